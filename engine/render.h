@@ -1,0 +1,11 @@
+// The single renderer object.
+#pragma once
+
+namespace pelm {
+
+class Render {
+ public:
+  // Filled in with the graphics device.
+};
+
+}  // namespace pelm

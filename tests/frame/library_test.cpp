@@ -1,0 +1,37 @@
+// The library as a host sees it: loaded by file name, exports bound by decorated name.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string RunHost(const std::string& arguments) {
+  std::string bin = std::getenv("PELM_BIN_DIR");
+  std::string command = "LD_LIBRARY_PATH=" + bin + " " + bin + "/library_host " + arguments + " 2>&1";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "popen failed";
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  return out;
+}
+
+TEST(Library, LoadWritesOnlyTheLoadLineThenOneLinePerIsItAPelm3D) {
+  EXPECT_EQ(RunHost("libPelm3D.so"), "Pelm3D engine loaded!\n");
+  EXPECT_EQ(RunHost("libPelm3D.so _IsItAPelm3D@0 _IsItAPelm3D@0"), "Pelm3D engine loaded!\n1\n1\n");
+}
+
+TEST(Library, DecoratedLookupCountsTheArgumentBytes) {
+  EXPECT_EQ(RunHost("libPelm3D.so _pInitialize@0 _IsItAPelm3D@4 _pStartDebug@0 _pNoSuchExport@0"),
+            "Pelm3D engine loaded!\nmissing _IsItAPelm3D@4\nmissing _pStartDebug@0\n"
+            "missing _pNoSuchExport@0\n");
+}
+
+TEST(Library, MissingLibraryIsReported) {
+  EXPECT_EQ(RunHost("libNoSuchLibrary.so"), "Invalid libNoSuchLibrary.so\n");
+}
+
+}  // namespace

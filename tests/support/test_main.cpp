@@ -1,0 +1,27 @@
+// The main of every test program: tests run headless, whatever the calling shell has set up.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+extern "C" {
+// Sanitizer settings, read before main runs.
+const char* __asan_default_options() { return "detect_leaks=1"; }
+const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+// Leaks inside the system libraries the engine uses, not in Pelm3D.
+const char* __lsan_default_suppressions() {
+  return "leak:libGLX\nleak:libEGL\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\n"
+         "leak:libfontconfig\nleak:libSDL2\nleak:libdbus\nleak:libX11\nleak:libopenal\n"
+         "leak:libglapi\nleak:libdrm\nleak:libepoxy\nleak:libfreetype\n";
+}
+}
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  setenv("PELM_TEST_DATA", PELM_TEST_DATA, 0);
+  setenv("PELM_BIN_DIR", PELM_BIN_DIR, 0);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
