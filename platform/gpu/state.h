@@ -78,10 +78,15 @@ struct DeviceState {
   D3DLIGHTSLOT* lights = nullptr;
   int light_count = 0;
   D3DVIEWPORT9 viewport{};
+  // Shader constant registers (SetVertexShaderConstantF / SetPixelShaderConstantF).
+  float vertex_constants[kVertexConstantRegisters][4]{};
+  float pixel_constants[kPixelConstantRegisters][4]{};
   // Counters the pipeline compares to skip re-uploading what did not change.
   std::uint64_t transform_serial = 0;
   std::uint64_t light_serial = 0;
   std::uint64_t material_serial = 0;
+  std::uint64_t vertex_constant_serial = 0;
+  std::uint64_t pixel_constant_serial = 0;
 };
 
 // What a draw feeds into the pipeline, besides DeviceState.

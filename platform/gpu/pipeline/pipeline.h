@@ -1,0 +1,41 @@
+// The device's program pipeline: the programmable vertex and pixel halves, and the
+// fixed-function pipeline of Direct3D 9 as generated GLSL for every half left unbound.
+// Programs follow the conventions of platform/gpu/state.h.
+#pragma once
+
+#include <string>
+
+#include "platform/gpu/state.h"
+
+namespace pgpu {
+
+enum class ProgramStage { kVertex, kPixel };
+
+// A compiled vertex or pixel program (GLSL source following the conventions of state.h).
+class Program;
+
+class Pipeline {
+ public:
+  // Needs the device's GL context to be current, now and for every call.
+  Pipeline();
+  ~Pipeline();
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  // Compiles a program; null on failure, with the compiler's messages in *log when given.
+  Program* CreateProgram(ProgramStage stage, const char* glsl, std::string* log);
+  void DestroyProgram(Program* program);
+
+  // Makes current the GL program for the next draw: the bound halves, with generated
+  // fixed-function code for each half that is null, and uploads what changed since the last
+  // draw (transforms, lights, material, constants, the pixel offset). Allocates nothing once
+  // the programs for a combination of states exist.
+  void Prepare(const DeviceState& state, const DrawInputs& inputs, const Program* vertex,
+               const Program* pixel);
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace pgpu
