@@ -37,6 +37,29 @@ PELM_API void pStartDebug(int ignored);
 /* ---- Graphics and device ------------------------------------------------------------- */
 
 /* ---- Entities ------------------------------------------------------------------------ */
+PELM_API void pPositionEntity(PHandle entity, float x, float y, float z, int global);
+PELM_API void pMoveEntity(PHandle entity, float x, float y, float z, int ignored);
+PELM_API void pTranslateEntity(PHandle entity, float x, float y, float z, int ignored);
+PELM_API void pRotateEntity(PHandle entity, float pitch, float yaw, float roll, int global);
+PELM_API void pTurnEntity(PHandle entity, float pitch, float yaw, float roll, int global);
+PELM_API void pScaleEntity(PHandle entity, float x, float y, float z, int ignored);
+PELM_API float pEntityX(PHandle entity, int global);
+PELM_API float pEntityY(PHandle entity, int global);
+PELM_API float pEntityZ(PHandle entity, int global);
+PELM_API float pEntityPitch(PHandle entity, int global);
+PELM_API float pEntityYaw(PHandle entity, int global);
+PELM_API float pEntityRoll(PHandle entity, int global);
+PELM_API void pEntityParent(PHandle child, PHandle parent, int global);
+PELM_API float pDeltaPitch(PHandle first, PHandle second);
+PELM_API float pDeltaYaw(PHandle first, PHandle second);
+PELM_API void pPointEntity(PHandle first, PHandle second, float roll);
+PELM_API void pAlingToVector(PHandle entity, float x, float y, float z, int axis, float rate);
+PELM_API void pTFormPoint(float x, float y, float z, PHandle source, PHandle destination);
+PELM_API void pTFormVector(float x, float y, float z, PHandle source, PHandle destination);
+PELM_API void pTFormNormal(float x, float y, float z, PHandle source, PHandle destination);
+PELM_API float pTFormedX(void);
+PELM_API float pTFormedY(void);
+PELM_API float pTFormedZ(void);
 
 /* ---- Entity management --------------------------------------------------------------- */
 
