@@ -9,6 +9,8 @@
 
 namespace pelm {
 
+class Camera;
+
 enum EntityKind : int {
   kCameraKind = 0,
   kMeshKind = 1,  // also every pivot
@@ -92,6 +94,11 @@ class Entity {
   void Turn(float pitch, float yaw, float roll, bool global);
   void SetScale(float x, float y, float z);
   void SetAnimScale(float x, float y, float z);
+
+  // Draws the entity by its kind in the current pass.
+  virtual void Draw() {}
+  // Whether the camera's view volume (as of its last set-up) holds the entity.
+  virtual bool InView(Camera* camera);
 };
 
 }  // namespace pelm
