@@ -17,7 +17,9 @@ void ReportError(const char* message, const char* function, const char* file, in
   std::tm local{};
   if (localtime_r(&now, &local) != nullptr) {
     std::strftime(time_text, sizeof time_text, "%H:%M:%S", &local);
-    std::strftime(date_text, sizeof date_text, "%m/%d/%y", &local);
+    // The report shows the year in two digits.
+    static const char* const date_format = "%m/%d/%y";
+    std::strftime(date_text, sizeof date_text, date_format, &local);
   }
   char line_text[16];
   if (line == -1)
