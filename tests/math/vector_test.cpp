@@ -34,6 +34,10 @@ TEST(Vector3, NewVectorsSnapButScaleInPlaceDoesNot) {
       {"Scaled", a.Scaled(0.000004f), Vector3(0, 0, 0.000012f)},
       {"Lerp", Vector3::Lerp(a, b, 0.5f), Vector3(1, 3.5f, 0)},
       {"Lerp end", Vector3::Lerp(a, b, 1), Vector3(1, 5, b.z)},
+      // The difference snaps before it is scaled: -0.000004 stays 0 even times 4.
+      // ... and the scaled difference snaps before it is added: 0.0000075 is lost.
+      {"Lerp small step", Vector3::Lerp(Vector3(1, 0, 0), Vector3(1.000015f, 0, 0), 0.5f), Vector3(1, 0, 0)},
+      {"Lerp beyond", Vector3::Lerp(a, b, 4), Vector3(1, 14, 3 + (b.z - 3) * 4)},
   };
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(c.result.x, c.expected.x) << c.name;
