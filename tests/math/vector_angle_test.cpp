@@ -45,4 +45,11 @@ TEST(VectorAngles, BackwardsTakesTheHalfTurnAndStaysFinite) {
   EXPECT_NEAR(std::fabs(yaw), 180, 1e-4);
 }
 
+TEST(VectorAngles, NoDirectionGivesZeroAngles) {
+  for (float tiny : {0.0f, 0.000009f, -0.000009f}) {
+    EXPECT_EQ(pVectorPitch(tiny, tiny, tiny), 0.0f) << tiny;
+    EXPECT_EQ(pVectorYaw(tiny, -tiny, tiny), 0.0f) << tiny;
+  }
+}
+
 }  // namespace
