@@ -33,6 +33,8 @@ PELM_API void pInitialize(void);
 PELM_API void pStartDebug(int ignored);
 
 /* ---- Math ---------------------------------------------------------------------------- */
+PELM_API float pVectorPitch(float x, float y, float z);
+PELM_API float pVectorYaw(float x, float y, float z);
 
 /* ---- Graphics and device ------------------------------------------------------------- */
 
