@@ -22,10 +22,12 @@ namespace pelm {
 // The snap of one component.
 inline float Snap(float v) { return (v < 0.00001f && v > -0.00001f) ? 0.0f : v; }
 
+// Three floats x, y, z (0 when not given); the constructors store values as given, without
+// the snap.
 struct Vector3 : pgpu::D3DVECTOR {
   constexpr Vector3() : D3DVECTOR{0, 0, 0} {}
   constexpr Vector3(float x_, float y_, float z_) : D3DVECTOR{x_, y_, z_} {}
-  constexpr Vector3(const pgpu::D3DVECTOR& other) : D3DVECTOR(other) {}  // NOLINT: same record
+  constexpr Vector3(const pgpu::D3DVECTOR& other) : D3DVECTOR(other) {}  // implicit: the same record
 
   // Stores the three values with the snap.
   void Set(float x_, float y_, float z_);
@@ -47,7 +49,7 @@ struct Vector3 : pgpu::D3DVECTOR {
 // translation lies in the fourth row. A new matrix is all zeros.
 struct Matrix4 : pgpu::D3DMATRIX {
   constexpr Matrix4() : D3DMATRIX{} {}
-  constexpr Matrix4(const pgpu::D3DMATRIX& other) : D3DMATRIX(other) {}  // NOLINT: same record
+  constexpr Matrix4(const pgpu::D3DMATRIX& other) : D3DMATRIX(other) {}  // implicit: the same record
 
   void Set(float m11, float m12, float m13, float m14, float m21, float m22, float m23,
            float m24, float m31, float m32, float m33, float m34, float m41, float m42,
@@ -55,7 +57,8 @@ struct Matrix4 : pgpu::D3DMATRIX {
   void Copy(const Matrix4& other) { *this = other; }
 };
 
-// A rotation (x, y, z, w); a new quaternion is the identity (0, 0, 0, 1).
+// A rotation (x, y, z, w); a new quaternion is the identity (0, 0, 0, 1). The constructor
+// stores values as given, without the snap.
 struct Quaternion : pgpukit::Quat {
   constexpr Quaternion() : Quat{0, 0, 0, 1} {}
   constexpr Quaternion(float x_, float y_, float z_, float w_) : Quat{x_, y_, z_, w_} {}

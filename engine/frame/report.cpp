@@ -17,7 +17,11 @@ void ReportError(const char* message, const char* function, const char* file, in
   std::tm local{};
   if (localtime_r(&now, &local) != nullptr) {
     std::strftime(time_text, sizeof time_text, "%H:%M:%S", &local);
+    // The report shows the year in two digits.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-y2k"
     std::strftime(date_text, sizeof date_text, "%m/%d/%y", &local);
+#pragma GCC diagnostic pop
   }
   char line_text[16];
   if (line == -1)

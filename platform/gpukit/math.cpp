@@ -38,6 +38,12 @@ Minors PairMinors(const float* r, const float* s) {
            double(r[1]) * s[3] - double(r[3]) * s[1], double(r[2]) * s[3] - double(r[3]) * s[2]}};
 }
 
+// Laplace expansion by the first two rows (minors s) against the last two (minors c).
+double Determinant(const Minors& s, const Minors& c) {
+  return s.m[0] * c.m[5] - s.m[1] * c.m[4] + s.m[2] * c.m[3] + s.m[3] * c.m[2] - s.m[4] * c.m[1] +
+         s.m[5] * c.m[0];
+}
+
 }  // namespace
 
 // ---- Matrices ---------------------------------------------------------------------------
@@ -63,11 +69,7 @@ D3DMATRIX* MatrixTranspose(D3DMATRIX* out, const D3DMATRIX* m) {
 }
 
 float MatrixDeterminant(const D3DMATRIX* m) {
-  // Laplace expansion by the first two rows against the last two, in double precision.
-  Minors top = PairMinors(m->m[0], m->m[1]);
-  Minors bottom = PairMinors(m->m[2], m->m[3]);
-  return float(top.m[0] * bottom.m[5] - top.m[1] * bottom.m[4] + top.m[2] * bottom.m[3] +
-               top.m[3] * bottom.m[2] - top.m[4] * bottom.m[1] + top.m[5] * bottom.m[0]);
+  return float(Determinant(PairMinors(m->m[0], m->m[1]), PairMinors(m->m[2], m->m[3])));
 }
 
 D3DMATRIX* MatrixInverse(D3DMATRIX* out, float* determinant, const D3DMATRIX* m) {
@@ -78,8 +80,8 @@ D3DMATRIX* MatrixInverse(D3DMATRIX* out, float* determinant, const D3DMATRIX* m)
   // s: minors of rows 0 and 1; c: minors of rows 2 and 3 (column pairs 01 02 03 12 13 23).
   Minors s = PairMinors(r0, r1);
   Minors c = PairMinors(r2, r3);
-  double det = s.m[0] * c.m[5] - s.m[1] * c.m[4] + s.m[2] * c.m[3] + s.m[3] * c.m[2] -
-               s.m[4] * c.m[1] + s.m[5] * c.m[0];
+  // In double precision: the cofactors of a float matrix then round only once.
+  double det = Determinant(s, c);
   if (determinant != nullptr) *determinant = float(det);
   if (det == 0.0) return nullptr;
   double k = 1.0 / det;
