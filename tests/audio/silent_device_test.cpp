@@ -20,13 +20,13 @@ const bool no_device = setenv("ALSOFT_DRIVERS", "no-such-driver", 1) == 0;
 TEST(SilentDevice, InitSucceedsAndPlaysStillEndInRealTime) {
   ASSERT_TRUE(no_device);
   ASSERT_EQ(paudio::Init(nullptr), 0);
-  int sample = paudio::Sample_LoadFile(WriteTone("tone.wav", 440, 0.2).c_str(), 1, nullptr);
+  int sample = paudio::Sample_LoadFile(WriteTone("tone.wav", 440, 0.5).c_str(), 1, nullptr);
   ASSERT_GT(sample, 0);
   int channel = paudio::Sample_Play(sample, 0, 0, 1);
   int looped = paudio::Sample_Play(sample, 1, 0, 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(paudio::Channel_Status(channel), paudio::kPlaying);
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
   EXPECT_EQ(paudio::Channel_Status(channel), paudio::kNone);
   EXPECT_EQ(paudio::Channel_Status(looped), paudio::kPlaying);
   paudio::Free();
