@@ -17,7 +17,6 @@ class OutputDevice {
   bool Open();
   void Close();
   bool IsOpen() const { return context_ != nullptr; }
-  bool IsSilent() const { return rendering_.load(); }
 
  private:
   bool OpenDefault();
