@@ -84,17 +84,22 @@ TEST(Playback, EachFormatPlaysItsToneAtItsOwnRate) {
 TEST(Playback, PanMovesAMonoSampleBetweenTheSpeakers) {
   WaveSession session;
   int sample = paudio::Sample_LoadFile(WriteTone("a.wav", 440, 1).c_str(), 1, nullptr);
-  const int pans[] = {0, 25, 50, 75, 100};
-  PlayEach(sample, 5, [&](int i, int s) {
+  const int pans[] = {0, 25, 50, 75, 100, 50};
+  PlayEach(sample, 6, [&](int i, int s) {
+    if (i == 5) {
+      // A 2D play goes with the listener, wherever it stands and looks.
+      paudio::Vector away{40, 0, 30}, turned{1, 0, 0};
+      paudio::Listener_SetParameters(&away, &turned, nullptr, nullptr);
+    }
     int channel = Play2D(s);
     paudio::Channel_SetPan(channel, pans[i]);
     return channel;
   });
   WaveRecording out = session.Finish();
   auto segments = out.Segments();
-  ASSERT_EQ(segments.size(), 5u);
-  double left[5], right[5];
-  for (int i = 0; i < 5; ++i) {
+  ASSERT_EQ(segments.size(), 6u);
+  double left[6], right[6];
+  for (int i = 0; i < 6; ++i) {
     Segment s = out.Inner(segments[i]);
     left[i] = out.Rms(0, s);
     right[i] = out.Rms(1, s);
@@ -104,6 +109,8 @@ TEST(Playback, PanMovesAMonoSampleBetweenTheSpeakers) {
   EXPECT_NEAR(left[2], right[2], left[2] * 0.02);
   EXPECT_GT(left[1], 2 * right[1]);
   EXPECT_GT(right[3], 2 * left[3]);
+  EXPECT_NEAR(left[5], left[2], left[2] * 0.02);
+  EXPECT_NEAR(right[5], right[2], right[2] * 0.02);
 }
 
 TEST(Playback, VolumeScalesTheAmplitudeLinearly) {
@@ -243,13 +250,18 @@ TEST(Playback, DistanceAttenuatesByInverseDistanceWithTheRolloff) {
   WaveSession session;
   int sample = paudio::Sample_LoadFile(WriteTone("a.wav", 440, 1).c_str(), 1, nullptr);
   struct Case {
-    float rolloff, distance;
+    float rolloff, distance, listener_z;
   };
-  const Case cases[] = {{1, 1}, {1, 2}, {1, 4}, {0.5f, 4}, {0, 8}, {1, 0.5f}};
-  PlayEach(sample, 6, [&](int i, int s) {
+  const Case cases[] = {{1, 1, 0}, {1, 2, 0}, {1, 4, 0}, {0.5f, 4, 0}, {0, 8, 0}, {1, 0.5f, 0},
+                        {1, 2, 10}};
+  PlayEach(sample, 7, [&](int i, int s) {
+    paudio::Vector listener{0, 0, cases[i].listener_z};
+    paudio::Listener_SetParameters(&listener, nullptr, nullptr, nullptr);
     paudio::Listener_SetRolloffFactor(cases[i].rolloff);
-    return Play3DAt(s, 0, 0, cases[i].distance);
+    return Play3DAt(s, 0, 0, cases[i].listener_z + cases[i].distance);
   });
+  paudio::Vector origin{0, 0, 0};
+  paudio::Listener_SetParameters(&origin, nullptr, nullptr, nullptr);
   // A new rolloff reaches a play already going.
   paudio::Listener_SetRolloffFactor(1);
   int channel = Play3DAt(sample, 0, 0, 4);
@@ -260,14 +272,14 @@ TEST(Playback, DistanceAttenuatesByInverseDistanceWithTheRolloff) {
   Wait(kGap);
   WaveRecording out = session.Finish();
   auto segments = out.Segments();
-  ASSERT_EQ(segments.size(), 7u);
+  ASSERT_EQ(segments.size(), 8u);
   double near = Mid(out, out.Inner(segments[0]));
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 7; ++i) {
     double d = std::max(1.0f, cases[i].distance);
     double expected = 1 / (1 + cases[i].rolloff * (d - 1));
     EXPECT_NEAR(Mid(out, out.Inner(segments[i])) / near, expected, 0.02) << i;
   }
-  Segment both = segments[6];
+  Segment both = segments[7];
   long half = (both.end - both.begin) / 2;
   EXPECT_NEAR(Mid(out, out.Inner({both.begin, both.begin + half})) / near, 0.25, 0.02);
   EXPECT_NEAR(Mid(out, out.Inner({both.begin + half, both.end})) / near, 1, 0.02);
