@@ -39,7 +39,8 @@ std::string WriteTone() {
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   std::vector<float> data(44100);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = 0.5f * std::sin(2 * 3.14159265f * 440 * i / 44100);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = 0.5f * std::sin(2 * 3.14159265f * 440 * i / 44100);
   sf_writef_float(file, data.data(), static_cast<sf_count_t>(data.size()));
   sf_close(file);
   return path;

@@ -66,13 +66,13 @@ void Sample_UnloadAll();
 // kPlaying, kPaused, or kNone for channel 0, unknown and ended channels.
 int Channel_Status(int channel);
 int Channel_Stop(int channel);
-int Channel_Pause(int channel, int pause);          // 1 pause, 0 resume
+int Channel_Pause(int channel, int pause);  // 1 pause, 0 resume
 int Channel_SetLoop(int channel, int loop);
-int Channel_SetFrequency(int channel, int hertz);   // 100..100000; plays at hertz / file rate
-int Channel_SetVolume(int channel, int volume);     // 0..100, linear: 50 is half the amplitude
+int Channel_SetFrequency(int channel, int hertz);  // 100..100000; plays at hertz / file rate
+int Channel_SetVolume(int channel, int volume);    // 0..100, linear: 50 is half the amplitude
 // 0..100, 50 centre. 2D plays only: a mono sample moves on the half circle in front of the
-// listener (0 left only, 100 right only); a stereo sample keeps its near channel where it is and moves
-// the other one across, so 0 and 100 put both channels on one side.
+// listener (0 left only, 100 right only); a stereo sample keeps its near channel where it is and
+// moves the other one across, so 0 and 100 put both channels on one side.
 int Channel_SetPan(int channel, int pan);
 int Channel_Set3DPosition(int channel, const Vector* position);  // 3D plays only
 

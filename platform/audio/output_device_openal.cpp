@@ -38,9 +38,9 @@ bool OutputDevice::OpenSilent() {
   if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
   device_ = alcLoopbackOpenDeviceSOFT(nullptr);
   if (device_ == nullptr) return false;
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                               ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
-                               ALC_FREQUENCY,            kSilentFrequency,
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,   //
+                               ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,    //
+                               ALC_FREQUENCY,            kSilentFrequency,  //
                                0};
   context_ = alcCreateContext(device_, attributes);
   if (context_ == nullptr || alcMakeContextCurrent(context_) != ALC_TRUE) {
@@ -55,7 +55,8 @@ bool OutputDevice::OpenSilent() {
 
 void OutputDevice::RenderSilently() {
   using Clock = std::chrono::steady_clock;
-  constexpr auto kStep = std::chrono::microseconds(1000000LL * kSilentStepFrames / kSilentFrequency);
+  constexpr auto kStep =
+      std::chrono::microseconds(1000000LL * kSilentStepFrames / kSilentFrequency);
   auto next = Clock::now();
   while (rendering_.load()) {
     alcRenderSamplesSOFT(device_, scratch_.data(), kSilentStepFrames);

@@ -26,12 +26,15 @@ TEST(Channels, IdsKeepGrowingAndTheOldestPlayMakesRoomWhenAllAreBusy) {
     ASSERT_GT(channels[i], i == 0 ? 0 : channels[i - 1]);
   }
   int playing = 0;
-  for (int i = 0; i < kPlays; ++i) playing += paudio::Channel_Status(channels[i]) == paudio::kPlaying;
+  for (int i = 0; i < kPlays; ++i)
+    playing += paudio::Channel_Status(channels[i]) == paudio::kPlaying;
   EXPECT_GE(playing, 16);
   EXPECT_LT(playing, kPlays);
   // The ones that made room were the first.
-  for (int i = 0; i < kPlays - playing; ++i) EXPECT_EQ(paudio::Channel_Status(channels[i]), paudio::kNone) << i;
-  for (int i = kPlays - playing; i < kPlays; ++i) EXPECT_EQ(paudio::Channel_Status(channels[i]), paudio::kPlaying) << i;
+  for (int i = 0; i < kPlays - playing; ++i)
+    EXPECT_EQ(paudio::Channel_Status(channels[i]), paudio::kNone) << i;
+  for (int i = kPlays - playing; i < kPlays; ++i)
+    EXPECT_EQ(paudio::Channel_Status(channels[i]), paudio::kPlaying) << i;
   for (int channel : channels) paudio::Channel_Stop(channel);
   EXPECT_GT(paudio::Sample_Play(sample, 0, 0, 1), channels[kPlays - 1]);
 }
@@ -128,13 +131,14 @@ TEST(Samples, LoadFailuresAnswerBelowZero) {
   WaveSession session;
   std::string text = ScratchDirectory() + "/notes.wav";
   std::ofstream(text) << "not a sound\n";
-  std::string three = WriteSoundFile("three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 3,
-                                     0.1, [](int, double) { return 0.25f; });
-  std::string empty = WriteSoundFile("empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1,
-                                     0, [](int, double) { return 0.0f; });
+  std::string three = WriteSoundFile("three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 3, 0.1,
+                                     [](int, double) { return 0.25f; });
+  std::string empty = WriteSoundFile("empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 0,
+                                     [](int, double) { return 0.0f; });
   const std::string bad[] = {ScratchDirectory() + "/missing.wav", text, three, empty,
                              ScratchDirectory()};
-  for (const std::string& path : bad) EXPECT_LT(paudio::Sample_LoadFile(path.c_str(), 1, nullptr), 0) << path;
+  for (const std::string& path : bad)
+    EXPECT_LT(paudio::Sample_LoadFile(path.c_str(), 1, nullptr), 0) << path;
   EXPECT_LT(paudio::Sample_LoadFile(nullptr, 1, nullptr), 0);
   EXPECT_GT(paudio::Sample_LoadFile(tone.c_str(), 1, nullptr), 0);
 }

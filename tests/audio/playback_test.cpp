@@ -154,7 +154,8 @@ TEST(Playback, FrequencySetsThePitchAgainstTheFileRate) {
   ASSERT_EQ(segments.size(), 4u);
   for (int i = 0; i < 4; ++i) {
     double expected = 440.0 * hertz[i] / 22050;
-    EXPECT_NEAR(out.ToneFrequency(0, out.Inner(segments[i])), expected, expected * 0.01) << hertz[i];
+    EXPECT_NEAR(out.ToneFrequency(0, out.Inner(segments[i])), expected, expected * 0.01)
+        << hertz[i];
   }
 }
 
@@ -222,10 +223,10 @@ TEST(Playback, StopEndsTheChannelAndItsIdThenNamesNothing) {
 
 TEST(Playback, AStereoFileKeepsItsChannelsAndPanMovesThemToOneSide) {
   WaveSession session;
-  std::string path = WriteSoundFile("stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 1,
-                                    [](int c, double t) {
-                                      return static_cast<float>(0.5 * std::sin(2 * M_PI * (c == 0 ? 440 : 660) * t));
-                                    });
+  std::string path = WriteSoundFile(
+      "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 1, [](int c, double t) {
+        return static_cast<float>(0.5 * std::sin(2 * M_PI * (c == 0 ? 440 : 660) * t));
+      });
   int sample = paudio::Sample_LoadFile(path.c_str(), 1, nullptr);
   ASSERT_GT(sample, 0);
   const int pans[] = {50, 100, 0};
@@ -252,8 +253,8 @@ TEST(Playback, DistanceAttenuatesByInverseDistanceWithTheRolloff) {
   struct Case {
     float rolloff, distance, listener_z;
   };
-  const Case cases[] = {{1, 1, 0}, {1, 2, 0}, {1, 4, 0}, {0.5f, 4, 0}, {0, 8, 0}, {1, 0.5f, 0},
-                        {1, 2, 10}};
+  const Case cases[] = {{1, 1, 0}, {1, 2, 0},    {1, 4, 0}, {0.5f, 4, 0},
+                        {0, 8, 0}, {1, 0.5f, 0}, {1, 2, 10}};
   PlayEach(sample, 7, [&](int i, int s) {
     paudio::Vector listener{0, 0, cases[i].listener_z};
     paudio::Listener_SetParameters(&listener, nullptr, nullptr, nullptr);
@@ -297,8 +298,10 @@ TEST(Playback, LeftHandedPositionsAreHeardOnTheRightSide) {
     float x, z;
     bool right;
   };
-  const Case cases[] = {{nullptr, 3, 0, true}, {nullptr, -3, 0, false},
-                        {&along_x, 0, -3, true}, {&along_x, 0, 3, false}};
+  const Case cases[] = {{nullptr, 3, 0, true},
+                        {nullptr, -3, 0, false},
+                        {&along_x, 0, -3, true},
+                        {&along_x, 0, 3, false}};
   PlayEach(sample, 4, [&](int i, int s) {
     paudio::Listener_SetParameters(nullptr, cases[i].front ? cases[i].front : &default_front,
                                    nullptr, nullptr);
@@ -317,8 +320,9 @@ TEST(Playback, LeftHandedPositionsAreHeardOnTheRightSide) {
 
 TEST(Playback, AStereoFilePlaysIn3DToo) {
   WaveSession session;
-  std::string path = WriteSoundFile("stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 1,
-                                    [](int, double t) { return static_cast<float>(0.5 * std::sin(2 * M_PI * 440 * t)); });
+  std::string path = WriteSoundFile(
+      "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 1,
+      [](int, double t) { return static_cast<float>(0.5 * std::sin(2 * M_PI * 440 * t)); });
   int sample = paudio::Sample_LoadFile(path.c_str(), 1, nullptr);
   PlayEach(sample, 2, [](int i, int s) { return Play3DAt(s, 0, 0, i == 0 ? 1.0f : 4.0f); });
   WaveRecording out = session.Finish();

@@ -33,7 +33,8 @@ TEST(SilentDevice, InitSucceedsAndPlaysStillEndInRealTime) {
 }
 
 std::string RunHost(const std::string& arguments) {
-  std::string command = std::string(std::getenv("PELM_BIN_DIR")) + "/unload_trace_host " + arguments;
+  std::string command =
+      std::string(std::getenv("PELM_BIN_DIR")) + "/unload_trace_host " + arguments;
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "popen failed";
@@ -55,7 +56,8 @@ TEST(SilentDevice, EngineUnloadUnloadsEverySampleThenFreesTheLibrary) {
       {"start exit", "Init\nSample_UnloadAll\nFree\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RunHost(c.arguments), std::string("Pelm3D engine loaded!\n") + c.calls) << c.arguments;
+    EXPECT_EQ(RunHost(c.arguments), std::string("Pelm3D engine loaded!\n") + c.calls)
+        << c.arguments;
 }
 
 }  // namespace

@@ -51,10 +51,9 @@ std::string WriteSoundFile(const std::string& name, int format, int rate, int ch
 }
 
 std::string WriteTone(const std::string& name, double hertz, double seconds, int rate) {
-  return WriteSoundFile(name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1, seconds,
-                        [hertz](int, double t) {
-                          return static_cast<float>(0.5 * std::sin(2 * M_PI * hertz * t));
-                        });
+  return WriteSoundFile(
+      name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1, seconds,
+      [hertz](int, double t) { return static_cast<float>(0.5 * std::sin(2 * M_PI * hertz * t)); });
 }
 
 }  // namespace audio_test

@@ -20,7 +20,8 @@ struct WaveOutput {
     std::ofstream(config) << "[general]\nchannels = stereo\nsample-type = float32\n"
                              "frequency = 48000\nperiod_size = 256\nstereo-mode = speakers\n"
                              "stereo-encoding = panpot\nhrtf = false\noutput-limiter = false\n"
-                             "[wave]\nfile = " << path << "\n";
+                             "[wave]\nfile = "
+                          << path << "\n";
     setenv("ALSOFT_CONF", config.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
   }

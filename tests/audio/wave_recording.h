@@ -32,7 +32,9 @@ class WaveRecording {
   double ToneFrequency(int channel, const Segment& segment) const;
 
  private:
-  double At(int channel, long frame) const { return samples_[static_cast<size_t>(frame) * 2 + static_cast<size_t>(channel)]; }
+  double At(int channel, long frame) const {
+    return samples_[static_cast<size_t>(frame) * 2 + static_cast<size_t>(channel)];
+  }
 
   int rate_ = 0;
   long frames_ = 0;
