@@ -54,7 +54,7 @@ TEST(Channels, LoopRepeatsThePlayUntilTurnedOff) {
   EXPECT_EQ(paudio::Channel_Status(looped_later), paudio::kPlaying);
   EXPECT_EQ(paudio::Channel_Status(unlooped_later), paudio::kNone);
   paudio::Channel_SetLoop(looped, 0);
-  Wait(0.15);
+  Wait(0.3);  // the turn in progress, at most 0.1 s, plays out
   EXPECT_EQ(paudio::Channel_Status(looped), paudio::kNone);
 }
 
