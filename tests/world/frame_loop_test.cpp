@@ -1,5 +1,6 @@
 #include "world_fixture.h"
 
+#include "engine/camera.h"
 #include "platform/window/clock.h"
 
 namespace {
