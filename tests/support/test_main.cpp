@@ -20,8 +20,14 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("ALSOFT_DRIVERS", "null", 0);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  // Small frames draw fastest on one thread, and fewer threads keep the leak checker's scan
+  // of them reliable.
+  setenv("LP_NUM_THREADS", "0", 0);
   setenv("PELM_TEST_DATA", PELM_TEST_DATA, 0);
   setenv("PELM_BIN_DIR", PELM_BIN_DIR, 0);
   testing::InitGoogleTest(&argc, argv);
+  // A death test's child runs the test again from the start rather than forking a process
+  // that holds an OpenGL context and its threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   return RUN_ALL_TESTS();
 }
