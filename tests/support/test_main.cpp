@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 extern "C" {
+// Present only in builds with the leak checker.
+void __lsan_disable() __attribute__((weak));
+
 // Sanitizer settings, read before main runs.
 const char* __asan_default_options() { return "detect_leaks=1"; }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
@@ -16,6 +20,11 @@ const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  // A death test's child ends through exit() on purpose, with the engine's objects still
+  // alive by design; what it leaves behind is not a leak.
+  for (int i = 1; i < argc; ++i)
+    if (std::strstr(argv[i], "gtest_internal_run_death_test") != nullptr && __lsan_disable != nullptr)
+      __lsan_disable();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("ALSOFT_DRIVERS", "null", 0);
