@@ -21,7 +21,7 @@ TEST_F(Cameras, ZoomGivesTheFieldOfView) {
   pCameraZoom(cam, 0);
   EXPECT_NEAR(VerticalFov(C(cam)->projection), M_PI / 2, 1e-5);
   pCameraZoom(cam, 2);
-  EXPECT_NEAR(VerticalFov(C(cam)->projection), 2 * std::atan(0.5), 1e-5);
+  EXPECT_NEAR(VerticalFov(C(cam)->projection), std::atan(0.5), 1e-5);  // atan(1 / zoom)
   // Aspect from the viewport.
   EXPECT_NEAR(C(cam)->projection.m[0][0], C(cam)->projection.m[1][1] * 120.0 / 160.0, 1e-5);
 }
