@@ -79,12 +79,23 @@ bool SetCursorPosition(Window handle, int x, int y) {
   internal::FromClient(*window, &rx, &ry);
   internal::ClientOrigin(*window, &ox, &oy);
   internal::NoteCursorScreenPosition(ox + rx, oy + ry);
+  if (internal::DesktopPointerAvailable()) {
+    SDL_WarpMouseInWindow(window->native, rx, ry);
+    return true;
+  }
+  // Without a desktop pointer SDL could only clamp the point into its focused window. The
+  // position is remembered instead, and a move inside the window is announced as the window
+  // system would announce it.
   int w = 0, h = 0;
   SDL_GetWindowSize(window->native, &w, &h);
-  // Without a desktop pointer SDL can only place the pointer inside a window (it would clamp
-  // the point to the edge); outside it, the position is simply remembered.
-  bool inside = rx >= 0 && ry >= 0 && rx < w && ry < h;
-  if (inside || internal::DesktopPointerAvailable()) SDL_WarpMouseInWindow(window->native, rx, ry);
+  if (rx >= 0 && ry >= 0 && rx < w && ry < h) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(window->native);
+    event.motion.x = rx;
+    event.motion.y = ry;
+    SDL_PushEvent(&event);
+  }
   return true;
 }
 

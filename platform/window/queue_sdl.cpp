@@ -242,8 +242,14 @@ namespace internal {
 
 void DropMessagesOf(Window window) {
   Queue& queue = TheQueue();
-  for (std::size_t i = queue.items.size(); i-- > queue.head;)
-    if (queue.items[i].window == window) queue.Remove(i);
+  auto waiting = queue.items.begin() + static_cast<std::ptrdiff_t>(queue.head);
+  queue.items.erase(std::remove_if(waiting, queue.items.end(),
+                                   [window](const Message& m) { return m.window == window; }),
+                    queue.items.end());
+  if (queue.head == queue.items.size()) {
+    queue.items.clear();
+    queue.head = 0;
+  }
 }
 
 }  // namespace internal

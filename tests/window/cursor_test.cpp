@@ -40,6 +40,9 @@ TEST_F(Cursor, ClientCoordinatesFollowTheWindowsPlace) {
   SetWindowPosition(window_, 100, 50, 0, 0, kNoSize | kNoZOrder);
   SetWindowPosition(other, 300, 200, 0, 0, kNoSize | kNoZOrder);
   SetCursorPosition(window_, 10, 20);
+  Message m = Take();
+  EXPECT_EQ(m.window, window_) << "the move belongs to the window it was made in";
+  EXPECT_EQ(m.lparam, MakeLParam(10, 20));
   int x = 0, y = 0;
   ASSERT_TRUE(GetCursorPosition(other, &x, &y));
   EXPECT_EQ(x, 10 + 100 - 300);

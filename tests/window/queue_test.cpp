@@ -100,10 +100,11 @@ TEST_F(Queue, KeyStateChangesAsTheMessagesAreTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.push(true);
-    for (int vk : c.held_keys) EXPECT_FALSE(Held(vk)) << "before the message is taken";
-    Take();
-    for (int vk : c.held_keys) EXPECT_TRUE(Held(vk));
     c.push(false);
+    Message m{};
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, kNoRemove));  // both events are read by now
+    for (int vk : c.held_keys) EXPECT_FALSE(Held(vk)) << "before the press is taken";
+    Take();
     for (int vk : c.held_keys) EXPECT_TRUE(Held(vk)) << "until the release is taken";
     Take();
     for (int vk : c.held_keys) EXPECT_FALSE(Held(vk));
@@ -277,10 +278,21 @@ TEST_F(Queue, SetCursorIsSentBeforeAMouseMessageOverTheClientArea) {
   EXPECT_TRUE(Log().empty());
 }
 
-TEST_F(Queue, MessagesOfADestroyedWindowAreDropped) {
-  PushKeyEvent(window_, kScanQ, true);
+TEST_F(Queue, MessagesOfADestroyedWindowAreDroppedAndTheRestKept) {
+  Window other = CreateWindow(testwin::ClassName(), "", kStyleVisible, 0, 0, 64, 64);
+  ASSERT_NE(other, nullptr);
+  ValidateRect(other);
+  for (unsigned scan : {kScanQ, kScanW, kScanX}) PushKeyEvent(window_, scan, true);
+  EXPECT_EQ(Take().wparam, 'Q');  // the queue's front has moved on
   DestroyWindow(window_);
   EXPECT_TRUE(NothingWaits());
+  PushKeyEvent(other, kScanQ, false);
+  Message m = Take();
+  EXPECT_EQ(m.window, other);
+  EXPECT_EQ(m.message, WM_KEYUP);
+  for (unsigned scan : {kScanW, kScanX}) PushKeyEvent(other, scan, false);
+  Take(), Take();
+  DestroyWindow(other);
 }
 
 }  // namespace
