@@ -105,7 +105,8 @@ void GetScreenSize(int* width, int* height);
 // Marks the whole client area painted: WM_PAINT stops until the window needs painting again.
 bool ValidateRect(Window window);
 // The default handling: WM_CLOSE destroys the window, WM_PAINT validates it, WM_SETCURSOR over
-// the client area sets the class cursor; everything else returns 0.
+// the client area sets the class cursor, Alt+F4 (WM_SYSKEYDOWN) sends WM_CLOSE; everything
+// else returns 0.
 long DefWindowProc(Window window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam);
 
 }  // namespace pwindow

@@ -309,7 +309,7 @@ bool ValidateRect(Window handle) {
   return true;
 }
 
-long DefWindowProc(Window handle, unsigned message, std::uintptr_t, std::intptr_t lparam) {
+long DefWindowProc(Window handle, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
   WindowObject* window = internal::Find(handle);
   if (window == nullptr) return 0;
   switch (message) {
@@ -318,6 +318,11 @@ long DefWindowProc(Window handle, unsigned message, std::uintptr_t, std::intptr_
       return 0;
     case WM_PAINT:
       window->needs_paint = false;
+      return 0;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 asks the window to close, as the system menu's Close does.
+      if (wparam == 0x73 && ((static_cast<std::uint32_t>(lparam) >> 29) & 1u))
+        internal::CallWindow(*window, WM_CLOSE, 0, 0);
       return 0;
     case WM_SETCURSOR:
       if ((lparam & 0xFFFF) == kHitClient && window->cursor != kNoCursor) {

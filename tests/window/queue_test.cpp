@@ -263,6 +263,22 @@ TEST_F(Queue, CloseBoxGivesWmCloseWhichDefWindowProcTurnsIntoDestroy) {
   EXPECT_EQ(DispatchMessage(&m), 0);
 }
 
+TEST_F(Queue, AltF4ClosesThroughDefWindowProc) {
+  PushKeyEvent(window_, kScanAlt, true);
+  PushKeyEvent(window_, 0x3E, true);  // F4
+  PushKeyEvent(window_, 0x3E, false);
+  PushKeyEvent(window_, kScanAlt, false);
+  for (int i = 0; i < 2; ++i) {
+    Message m = Take();
+    DispatchMessage(&m);
+  }
+  std::vector<unsigned> seen;
+  for (const testwin::Received& r : Log()) seen.push_back(r.message);
+  EXPECT_EQ(seen, (std::vector<unsigned>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_CLOSE, WM_DESTROY}));
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_TRUE(NothingWaits()) << "the releases went with the window";
+}
+
 TEST_F(Queue, SetCursorIsSentBeforeAMouseMessageOverTheClientArea) {
   PushMouseMotionEvent(window_, 10, 20);
   Message m = Take();
