@@ -130,6 +130,64 @@ TEST(Window, FullScreenHasTheSizeAskedAndHidesTheCursorForGood) {
   DestroyWindow(window);
 }
 
+// Where the display cannot take the mode asked for, the real window differs in size; the
+// engine still sees pixels of the size it asked for.
+TEST(Window, FullScreenCoordinatesArePixelsOfTheSizeAsked) {
+  ASSERT_NE(RegisterWindowClass({"ScaledClass", 0, Quiet, kArrowCursor}), 0);
+  Window window = CreateFullScreenWindow("ScaledClass", "fs", kStyleVisible, 800, 600);
+  ASSERT_NE(window, nullptr);
+  SDL_Window* native = NativeWindow(window);
+  SDL_SetWindowFullscreen(native, 0);
+  SDL_SetWindowSize(native, 400, 300);  // a mode of half the size
+  SDL_SetWindowPosition(native, 0, 0);
+  Message m{};
+  // Its procedure never validates: take what waits, then stop the painting.
+  auto drain = [&] {
+    for (int i = 0; i < 100 && PeekMessage(&m, nullptr, 0, 0, kRemove); ++i) ValidateRect(window);
+  };
+  drain();
+
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = SDL_GetWindowID(native);
+  motion.motion.x = 200;
+  motion.motion.y = 150;
+  SDL_PushEvent(&motion);
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, kRemove));
+  EXPECT_EQ(m.lparam, MakeLParam(400, 300));
+  Rect client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+
+  struct Case { int x, y; };
+  for (Case c : {Case{799, 599}, {0, 0}, {-10, 612}, {402, 300}}) {
+    SetCursorPosition(window, c.x, c.y);
+    drain();
+    int x = 0, y = 0;
+    GetCursorPosition(window, &x, &y);
+    // One real pixel is two client pixels: the point read back is the even one at or below.
+    EXPECT_EQ(x, c.x - (((c.x % 2) + 2) % 2)) << c.x;
+    EXPECT_EQ(y, c.y - (((c.y % 2) + 2) % 2)) << c.y;
+  }
+  DestroyWindow(window);
+}
+
+TEST(Window, UpdateWindowPaintsAtOnceAndShowingNeedsPaint) {
+  Window window = CreateWindow(testwin::ClassName(), "", kStyleOverlappedWindow, 0, 0, 64, 48);
+  ASSERT_NE(window, nullptr);
+  testwin::Log().clear();
+  UpdateWindow(window);
+  EXPECT_TRUE(testwin::Log().empty()) << "a hidden window has nothing to paint";
+  ShowWindow(window, kShow);
+  UpdateWindow(window);
+  ASSERT_EQ(testwin::Log().size(), 1u);
+  EXPECT_EQ(testwin::Log()[0].message, WM_PAINT);
+  Message m{};
+  EXPECT_FALSE(PeekMessage(&m, window, WM_PAINT, WM_PAINT, kNoRemove)) << "painted and validated";
+  DestroyWindow(window);
+}
+
 TEST(Window, DestroySendsWmDestroyAndTheHandleDies) {
   Window window = CreateWindow(testwin::ClassName(), "", kStyleVisible, 0, 0, 64, 48);
   ASSERT_NE(window, nullptr);
