@@ -39,7 +39,7 @@ std::string ResolvePath(std::string_view host_path) {
   resolved.reserve(host_path.size());
   std::size_t i = 0;
   if (!host_path.empty() && IsSeparator(host_path[0])) {
-    resolved = "/";
+    resolved.push_back('/');
     while (i < host_path.size() && IsSeparator(host_path[i])) ++i;
   }
   bool missing = false;  // once a folder is missing, nothing below it can be matched
