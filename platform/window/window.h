@@ -78,8 +78,9 @@ Window CreateFullScreenWindow(const char* class_name, const char* title, unsigne
 // Wraps a window the host made; it has no class and no procedure (its messages go to
 // DefWindowProc). `host_window` is either an SDL_Window* the host created with the same SDL
 // library (give it SDL_WINDOW_OPENGL for drawing), or the display server's window id (an X11
-// Window). Null when neither works. The host's window is never destroyed by DestroyWindow,
-// only forgotten.
+// Window). Null when neither works. Adopting the same window again gives the same handle.
+// DestroyWindow destroys an adopted SDL_Window* as it destroys any window; of a display
+// server's window only the wrapper goes (SDL cannot destroy a window it did not make).
 Window AdoptHostWindow(std::uintptr_t host_window);
 
 // Sends WM_DESTROY to the window's procedure, then destroys it. False for an unknown handle.

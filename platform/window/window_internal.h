@@ -12,8 +12,7 @@ namespace pwindow {
 
 struct WindowObject {
   SDL_Window* native = nullptr;
-  bool owned = true;     // the SDL window is ours to destroy
-  bool adopted = false;  // a host's window: no class, never destroyed, only forgotten
+  bool adopted = false;  // a host's window: no class, no procedure
   std::string class_name;
   WindowProcedure procedure = nullptr;
   Cursor cursor = kNoCursor;

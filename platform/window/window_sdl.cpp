@@ -189,7 +189,6 @@ Window AdoptHostWindow(std::uintptr_t host_window) {
   // An SDL_Window* is recognised among the windows SDL knows, without touching the pointer
   // itself (it may be a window id). SDL numbers its windows from 1.
   SDL_Window* native = nullptr;
-  bool ours_to_destroy = false;
   for (Uint32 id = 1; id <= 0xFFFF && native == nullptr; ++id) {
     SDL_Window* candidate = SDL_GetWindowFromID(id);
     if (candidate != nullptr && reinterpret_cast<std::uintptr_t>(candidate) == host_window)
@@ -202,11 +201,9 @@ Window AdoptHostWindow(std::uintptr_t host_window) {
     if (host_window > 0xFFFFFFFFu) return nullptr;
     native = SDL_CreateWindowFrom(reinterpret_cast<const void*>(host_window));
     if (native == nullptr) return nullptr;
-    ours_to_destroy = true;  // SDL's wrapper; destroying it leaves the host's window alone
   }
   auto window = std::make_unique<WindowObject>();
   window->native = native;
-  window->owned = ours_to_destroy;
   window->adopted = true;
   SDL_GetWindowSize(native, &window->client_width, &window->client_height);
   return Register(std::move(window));
@@ -225,7 +222,7 @@ bool DestroyWindow(Window handle) {
   internal::DropMessagesOf(handle);
   Registry& registry = Windows();
   if (registry.active == window) registry.active = nullptr;
-  if (window->owned) SDL_DestroyWindow(window->native);
+  SDL_DestroyWindow(window->native);
   registry.windows.erase(std::find_if(registry.windows.begin(), registry.windows.end(),
                                       [&](const auto& w) { return w.get() == window; }));
   return true;

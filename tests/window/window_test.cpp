@@ -203,10 +203,11 @@ TEST(Window, DestroySendsWmDestroyAndTheHandleDies) {
   EXPECT_FALSE(GetClientRect(window, &r));
 }
 
-TEST(Window, HostWindowIsAdoptedAndLeftAliveByDestroy) {
+TEST(Window, HostWindowIsAdoptedAndDestroyedLikeAnyOther) {
   GetScreenSize(nullptr, nullptr);  // starts the video system
   SDL_Window* host = SDL_CreateWindow("host", 0, 0, 200, 100, SDL_WINDOW_OPENGL);
   ASSERT_NE(host, nullptr);
+  const Uint32 host_id = SDL_GetWindowID(host);
   Window adopted = AdoptHostWindow(reinterpret_cast<std::uintptr_t>(host));
   ASSERT_NE(adopted, nullptr);
   EXPECT_EQ(NativeWindow(adopted), host);
@@ -219,16 +220,16 @@ TEST(Window, HostWindowIsAdoptedAndLeftAliveByDestroy) {
 
   // Its input reaches the queue; with no procedure, dispatch ends in DefWindowProc.
   PushKeyEvent(adopted, 16, true);
+  PushKeyEvent(adopted, 16, false);
   Message m{};
   ASSERT_TRUE(PeekMessage(&m, adopted, 0, 0, kRemove));
   EXPECT_EQ(m.message, WM_KEYDOWN);
   EXPECT_EQ(DispatchMessage(&m), 0);
-  PushKeyEvent(adopted, 16, false);
-  PeekMessage(&m, adopted, 0, 0, kRemove);
+  ASSERT_TRUE(PeekMessage(&m, adopted, 0, 0, kRemove));
 
+  // The host handed its window over to be closed (a start-up window, say).
   EXPECT_TRUE(DestroyWindow(adopted));
-  EXPECT_NE(SDL_GetWindowID(host), 0u) << "the host's window lives on";
-  SDL_DestroyWindow(host);
+  EXPECT_EQ(SDL_GetWindowFromID(host_id), nullptr);
 
   EXPECT_EQ(AdoptHostWindow(0), nullptr);
   // Offscreen there are no native windows to wrap; a value that is no window is refused.
