@@ -35,6 +35,11 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name)
 }  // namespace
 
 std::string ResolvePath(std::string_view host_path) {
+  std::string as_written(host_path);
+  for (char& c : as_written)
+    if (c == '\\') c = '/';
+  if (as_written.empty() || Exists(as_written)) return as_written;  // the usual case, one call
+
   std::string resolved;
   resolved.reserve(host_path.size());
   std::size_t i = 0;

@@ -77,7 +77,8 @@ TEST(KeyTable, EveryScanCodeRoundTripsThroughItsVirtualKey) {
 }
 
 TEST(KeyTable, SdlSideAgreesWithSdlsUsKeyMap) {
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  pwindow::GetScreenSize(nullptr, nullptr);  // starts the video system, and with it SDL's key map
+  ASSERT_TRUE(SDL_WasInit(SDL_INIT_VIDEO));
   // Each character key's SDL scancode types the character its virtual key stands for.
   const std::pair<unsigned, char> punctuation[] = {
       {0xBA, ';'}, {0xBB, '='}, {0xBC, ','}, {0xBD, '-'}, {0xBE, '.'}, {0xBF, '/'},
