@@ -26,6 +26,7 @@ struct ClassRecord {
 struct Registry {
   std::vector<ClassRecord> classes;
   std::vector<std::unique_ptr<WindowObject>> windows;
+  std::vector<std::unique_ptr<WindowObject>> dead;
   WindowObject* active = nullptr;
   std::uint16_t next_class_number = 0xC000;  // where Win32 starts its class atoms
 };
@@ -215,16 +216,19 @@ bool DestroyWindow(Window handle) {
   WindowObject* window = internal::Find(handle);
   if (window == nullptr || window->destroying) return false;
   window->destroying = true;
+  // The procedure may end the process here; it cannot destroy the window a second time.
   internal::CallWindow(*window, WM_DESTROY, 0, 0);
-  // The procedure may have destroyed it meanwhile, or ended the process.
-  window = internal::Find(handle);
-  if (window == nullptr) return true;
   internal::DropMessagesOf(handle);
   Registry& registry = Windows();
   if (registry.active == window) registry.active = nullptr;
   SDL_DestroyWindow(window->native);
-  registry.windows.erase(std::find_if(registry.windows.begin(), registry.windows.end(),
-                                      [&](const auto& w) { return w.get() == window; }));
+  window->native = nullptr;
+  // The record is kept, so that its address never names a later window: a stale handle
+  // stays dead instead of reaching someone else's window.
+  auto it = std::find_if(registry.windows.begin(), registry.windows.end(),
+                         [&](const auto& w) { return w.get() == window; });
+  registry.dead.push_back(std::move(*it));
+  registry.windows.erase(it);
   return true;
 }
 

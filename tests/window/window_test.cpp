@@ -201,6 +201,13 @@ TEST(Window, DestroySendsWmDestroyAndTheHandleDies) {
   EXPECT_EQ(NativeWindow(window), nullptr);
   Rect r{};
   EXPECT_FALSE(GetClientRect(window, &r));
+  // A later window never takes over the dead handle.
+  for (int i = 0; i < 3; ++i) {
+    Window later = CreateWindow(testwin::ClassName(), "", kStyleVisible, 0, 0, 64, 48);
+    EXPECT_NE(later, window);
+    DestroyWindow(later);
+  }
+  EXPECT_FALSE(IsWindow(window));
 }
 
 TEST(Window, HostWindowIsAdoptedAndDestroyedLikeAnyOther) {
