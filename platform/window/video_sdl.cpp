@@ -17,6 +17,8 @@ bool EnsureVideo() {
   // The click that brings a window to the front is a click, as on Windows.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(kSystems) != 0) return false;
+  // No character messages are made, so no input method needs to see the keys.
+  SDL_StopTextInput();
   // Load OpenGL once for the process: SDL would otherwise unload it with the last OpenGL
   // window and load it again with the next. Where there is none, windows are made without.
   SDL_GL_LoadLibrary(nullptr);
