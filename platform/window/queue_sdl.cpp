@@ -29,6 +29,11 @@ struct Queue {
     if (head == items.size()) {
       items.clear();
       head = 0;
+    } else if (head >= 256 && head * 2 >= items.size()) {
+      // A queue that never runs dry (input faster than one message a frame) still reuses
+      // the room its taken messages held.
+      items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(head));
+      head = 0;
     }
   }
 };
@@ -63,8 +68,13 @@ unsigned MouseFlags() {
   return flags;
 }
 
+// As many messages as a Win32 queue holds; input beyond it is lost, as there (a close request
+// is never lost).
+constexpr std::size_t kQueueLimit = 10000;
+
 void Post(WindowObject* window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
   Queue& queue = TheQueue();
+  if (queue.Waiting() >= kQueueLimit && message != WM_MOUSEMOVE && message != WM_CLOSE) return;
   if (message == WM_MOUSEMOVE) {
     // The one waiting move gives way to the newer one, which joins the end of the queue.
     for (std::size_t i = queue.head; i < queue.items.size(); ++i)

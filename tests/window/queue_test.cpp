@@ -192,6 +192,27 @@ TEST_F(Queue, WheelNotchesCarryTheSignedDeltaInTheHighWord) {
   EXPECT_TRUE(NothingWaits());
 }
 
+// Input faster than the pump: nothing is reordered or lost up to the queue's limit of 10000.
+TEST_F(Queue, AQueueThatNeverRunsDryKeepsItsOrderUpToItsLimit) {
+  int pushed = 0, taken = 0;
+  auto notches = [](int n) { return n % 200 + 1; };
+  auto take_next = [&] {
+    Message m = Take();
+    ASSERT_EQ(m.message, WM_MOUSEWHEEL);
+    ASSERT_EQ(HighWordSigned(m.wparam), notches(taken) * 120) << "message " << taken;
+    ++taken;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(PushMouseWheelEvent(window_, notches(pushed++)));
+    take_next();
+  }
+  for (int i = 0; i < 8000; ++i) ASSERT_TRUE(PushMouseWheelEvent(window_, notches(pushed++)));
+  Message m{};
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, kNoRemove));  // reads them all
+  while (taken < 3000 + 10000) take_next();
+  EXPECT_TRUE(NothingWaits()) << "the newest 1000 were beyond the limit";
+}
+
 TEST_F(Queue, ButtonMessagesCarryTheirPositionAndFlags) {
   struct Case { MouseButton button; unsigned down, up; std::uintptr_t flag; int x_button; };
   const Case cases[] = {
