@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/window/cursor.h"
+#include "platform/window/input_events.h"
 #include "platform/window/window_internal.h"
 
 namespace pwindow {
@@ -88,14 +89,7 @@ bool SetCursorPosition(Window handle, int x, int y) {
   // system would announce it.
   int w = 0, h = 0;
   SDL_GetWindowSize(window->native, &w, &h);
-  if (rx >= 0 && ry >= 0 && rx < w && ry < h) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = SDL_GetWindowID(window->native);
-    event.motion.x = rx;
-    event.motion.y = ry;
-    SDL_PushEvent(&event);
-  }
+  if (rx >= 0 && ry >= 0 && rx < w && ry < h) PushMouseMotionEvent(handle, x, y);
   return true;
 }
 
