@@ -24,8 +24,12 @@ std::uint32_t Blend(std::uint32_t below, std::uint32_t colour, std::uint32_t cov
   return out;
 }
 
+// Rectangles in 64 bits: positions and text widths the host passes cannot overflow on the way
+// to being clipped to the bitmap.
+using Coord = long long;
+
 struct Clip {
-  int left, top, right, bottom;
+  Coord left, top, right, bottom;
   Clip Intersect(const Clip& o) const {
     return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
   }
@@ -34,7 +38,7 @@ struct Clip {
 void Fill(DibSection* bitmap, const Clip& clip, const Clip& area, std::uint32_t pixel) {
   const Clip c = clip.Intersect(area);
   if (c.left >= c.right) return;
-  for (int y = c.top; y < c.bottom; ++y)
+  for (Coord y = c.top; y < c.bottom; ++y)
     std::fill(bitmap->Bits() + std::size_t(y) * bitmap->Width() + c.left,
               bitmap->Bits() + std::size_t(y) * bitmap->Width() + c.right, pixel);
 }
@@ -82,11 +86,11 @@ bool DeviceContext::ExtTextOut(int x, int y, unsigned options, const RECT* rect,
   if (!bitmap_ || !font_ || count < 0 || (count > 0 && !text)) return false;
   const Font::Impl& f = font_->impl();
   const TextMetric& m = f.metrics;
-  int width = 0;
+  Coord width = 0;
   for (int i = 0; i < count; ++i) width += dx ? dx[i] : f.advances[static_cast<std::uint8_t>(text[i])];
 
   // The reference point: left, right or centre; top, bottom or baseline.
-  int left = x, top = y;
+  Coord left = x, top = y;
   if ((align_ & TA_CENTER) == TA_CENTER) left = x - width / 2;
   else if (align_ & TA_RIGHT) left = x - width;
   if ((align_ & TA_BASELINE) == TA_BASELINE) top = y - m.Ascent;
@@ -100,16 +104,16 @@ bool DeviceContext::ExtTextOut(int x, int y, unsigned options, const RECT* rect,
          background);
   if (bk_mode_ == OPAQUE) Fill(bitmap_, clip, {left, top, left + width, top + m.Height}, background);
 
-  const int baseline = top + m.Ascent;
-  int pen = left;
+  const Coord baseline = top + m.Ascent;
+  Coord pen = left;
   GlyphCoverage glyph;
   for (int i = 0; i < count; ++i) {
     const std::uint8_t byte = static_cast<std::uint8_t>(text[i]);
     if (f.Render(byte, &glyph)) {
-      const int gx = pen + glyph.left, gy = baseline - glyph.top;
+      const Coord gx = pen + glyph.left, gy = baseline - glyph.top;
       const Clip c = clip.Intersect({gx, gy, gx + glyph.width, gy + glyph.rows});
-      for (int py = c.top; py < c.bottom; ++py)
-        for (int px = c.left; px < c.right; ++px) {
+      for (Coord py = c.top; py < c.bottom; ++py)
+        for (Coord px = c.left; px < c.right; ++px) {
           const std::uint8_t a = glyph.alpha[std::size_t(py - gy) * glyph.width + (px - gx)];
           if (a == 0) continue;
           std::uint32_t& p = bitmap_->Bits()[std::size_t(py) * bitmap_->Width() + px];

@@ -8,6 +8,7 @@
 #include <freetype/tttables.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <mutex>
 
@@ -159,9 +160,9 @@ const TextMetric& Font::Metrics() const { return impl_->metrics; }
 double Font::PixelsPerEm() const { return impl_->ppem; }
 
 SIZE Font::TextExtent(const char* text, int count) const {
-  SIZE size{0, impl_->metrics.Height};
-  for (int i = 0; text && i < count; ++i) size.cx += impl_->advances[static_cast<std::uint8_t>(text[i])];
-  return size;
+  long long cx = 0;
+  for (int i = 0; text && i < count; ++i) cx += impl_->advances[static_cast<std::uint8_t>(text[i])];
+  return {static_cast<int>(std::min<long long>(cx, INT_MAX)), impl_->metrics.Height};
 }
 
 int Font::CharWidth(std::uint8_t byte) const { return impl_->advances[byte]; }

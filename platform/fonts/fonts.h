@@ -74,6 +74,7 @@ struct TextMetric {
   int AveCharWidth = 0, MaxCharWidth = 0;
 };
 
+// A font draws through one FreeType face: use it from one thread at a time.
 class Font {
  public:
   struct Impl;

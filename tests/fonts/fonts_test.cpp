@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include <freetype/tttables.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -221,7 +222,7 @@ TEST(TextOut, OpaqueCellColoursUnderlineAndClipping) {
   EXPECT_GE(red_rows, 1);
 
   // Text partly or wholly outside the bitmap is clipped (the sanitizers watch the writes).
-  for (auto [px, py] : {std::pair{35, 35}, {-8, -9}, {-1000, 5}, {5, 100000}})
+  for (auto [px, py] : {std::pair{35, 35}, {-8, -9}, {-1000, 5}, {5, 100000}, {INT_MAX - 2, INT_MIN + 2}})
     EXPECT_TRUE(dc.ExtTextOut(px, py, ETO_OPAQUE, nullptr, "Wg", 2, nullptr));
   EXPECT_FALSE(dc.ExtTextOut(0, 0, 0, nullptr, "x", -1, nullptr));
   DeviceContext empty;
