@@ -9,14 +9,23 @@ namespace pgpukit {
 
 namespace {
 
-std::uint32_t Channel(std::uint32_t pixel, std::uint32_t mask, std::uint32_t missing) {
-  if (mask == 0) return missing;
-  const std::uint32_t bits = static_cast<std::uint32_t>(std::popcount(mask));
-  const std::uint32_t v = (pixel & mask) >> std::countr_zero(mask);
-  if (bits >= 8) return v >> (bits - 8);
-  const std::uint32_t max = (1u << bits) - 1;
-  return (v * 255 + max / 2) / max;
-}
+// One channel's mask as a shift and a scale to 8 bits, worked out once a row.
+struct ChannelReader {
+  std::uint32_t mask = 0, shift = 0, bits = 0, missing = 0;
+  ChannelReader(std::uint32_t m, std::uint32_t missing_value) : mask(m), missing(missing_value) {
+    if (m) {
+      shift = static_cast<std::uint32_t>(std::countr_zero(m));
+      bits = static_cast<std::uint32_t>(std::popcount(m));
+    }
+  }
+  std::uint32_t operator()(std::uint32_t pixel) const {
+    if (mask == 0) return missing;
+    const std::uint32_t v = (pixel & mask) >> shift;
+    if (bits >= 8) return v >> (bits - 8);
+    const std::uint32_t max = (1u << bits) - 1;
+    return (v * 255 + max / 2) / max;
+  }
+};
 
 bool LayoutOf(D3DFORMAT format, PixelLayout* layout) {
   using namespace pgpu;
@@ -52,18 +61,16 @@ std::uint32_t BlockBytes(D3DFORMAT format) {
 
 void DecodeMaskedRow(const PixelLayout& layout, const std::uint8_t* row, std::uint32_t width,
                      std::uint32_t* out) {
+  if (layout.bytes == 4 && layout.r == 0xFF0000 && layout.g == 0xFF00 && layout.b == 0xFF && layout.a == 0xFF000000u) {
+    std::memcpy(out, row, std::size_t{width} * 4);  // already ARGB
+    return;
+  }
+  const ChannelReader r(layout.l ? layout.l : layout.r, 0), g(layout.l ? layout.l : layout.g, 0),
+      b(layout.l ? layout.l : layout.b, 0), a(layout.a, 0xFF);
   for (std::uint32_t x = 0; x < width; ++x, row += layout.bytes) {
     std::uint32_t p = 0;
     for (std::uint32_t i = 0; i < layout.bytes; ++i) p |= std::uint32_t{row[i]} << (8 * i);
-    std::uint32_t r, g, b;
-    if (layout.l) {
-      r = g = b = Channel(p, layout.l, 0);
-    } else {
-      r = Channel(p, layout.r, 0);
-      g = Channel(p, layout.g, 0);
-      b = Channel(p, layout.b, 0);
-    }
-    out[x] = (Channel(p, layout.a, 0xFF) << 24) | (r << 16) | (g << 8) | b;
+    out[x] = (a(p) << 24) | (r(p) << 16) | (g(p) << 8) | b(p);
   }
 }
 

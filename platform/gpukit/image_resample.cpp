@@ -97,27 +97,61 @@ ArgbVolume FromFloat(const FloatVolume& f) {
   return out;
 }
 
+// The volume seen along one axis is [outer][n][inner]: inner the texels below the axis
+// (contiguous), outer those above. Each destination index adds its taps' whole inner runs.
 FloatVolume ResampleAxis(const FloatVolume& in, int axis, std::uint32_t dst, pgpu::DWORD type, bool mirror) {
   FloatVolume out = in;
   out.size[axis] = dst;
   out.v.assign(std::size_t{out.size[0]} * out.size[1] * out.size[2] * 4, 0.0f);
   const std::vector<std::vector<Tap>> taps = TapsFor(in.size[axis], dst, type, mirror);
-  const std::size_t in_stride[3] = {1, in.size[0], std::size_t{in.size[0]} * in.size[1]};
-  const std::size_t out_stride[3] = {1, out.size[0], std::size_t{out.size[0]} * out.size[1]};
-  for (std::uint32_t z = 0; z < out.size[2]; ++z)
-    for (std::uint32_t y = 0; y < out.size[1]; ++y)
-      for (std::uint32_t x = 0; x < out.size[0]; ++x) {
-        const std::uint32_t at[3] = {x, y, z};
-        std::size_t base = 0;
-        for (int k = 0; k < 3; ++k)
-          if (k != axis) base += at[k] * in_stride[k];
-        float* o = &out.v[(x * out_stride[0] + y * out_stride[1] + z * out_stride[2]) * 4];
-        for (const Tap& tap : taps[at[axis]]) {
-          const float* s = &in.v[(base + tap.index * in_stride[axis]) * 4];
-          for (int c = 0; c < 4; ++c) o[c] += s[c] * tap.weight;
-        }
+  std::size_t inner = 4, outer = 1;
+  for (int k = 0; k < axis; ++k) inner *= in.size[k];
+  for (int k = axis + 1; k < 3; ++k) outer *= in.size[k];
+  const std::size_t n = in.size[axis];
+  for (std::size_t o = 0; o < outer; ++o) {
+    const float* src = &in.v[o * n * inner];
+    float* dst_run = &out.v[o * dst * inner];
+    for (std::uint32_t i = 0; i < dst; ++i, dst_run += inner) {
+      for (const Tap& tap : taps[i]) {
+        const float* s = src + tap.index * inner;
+        const float w = tap.weight;
+        for (std::size_t e = 0; e < inner; ++e) dst_run[e] += s[e] * w;
       }
+    }
+  }
   return out;
+}
+
+// The box filter halving every axis that is above 1, in integers: the rounded mean of the 2,
+// 4 or 8 texels below each one.
+bool HalveByBox(const ArgbVolume& in, ArgbVolume* out) {
+  const std::uint32_t size[3] = {in.width, in.height, in.depth};
+  std::uint32_t half[3], step[3];
+  for (int k = 0; k < 3; ++k) {
+    if (size[k] > 1 && size[k] % 2 != 0) return false;
+    half[k] = std::max(1u, size[k] / 2);
+    step[k] = size[k] > 1 ? 2 : 1;
+  }
+  const std::uint32_t count = step[0] * step[1] * step[2];
+  out->width = half[0], out->height = half[1], out->depth = half[2];
+  out->pixels.assign(std::size_t{half[0]} * half[1] * half[2], 0);
+  std::size_t at = 0;
+  for (std::uint32_t z = 0; z < half[2]; ++z)
+    for (std::uint32_t y = 0; y < half[1]; ++y)
+      for (std::uint32_t x = 0; x < half[0]; ++x) {
+        std::uint32_t sum[4] = {0, 0, 0, 0};
+        for (std::uint32_t dz = 0; dz < step[2]; ++dz)
+          for (std::uint32_t dy = 0; dy < step[1]; ++dy)
+            for (std::uint32_t dx = 0; dx < step[0]; ++dx) {
+              const std::uint32_t p = in.pixels[(std::size_t{z * step[2] + dz} * in.height + y * step[1] + dy) * in.width +
+                                                x * step[0] + dx];
+              for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+            }
+        std::uint32_t p = 0;
+        for (int c = 0; c < 4; ++c) p |= ((sum[c] + count / 2) / count) << (8 * c);
+        out->pixels[at++] = p;
+      }
+  return true;
 }
 
 ArgbVolume CopyWithoutScaling(const ArgbVolume& in, std::uint32_t w, std::uint32_t h, std::uint32_t d) {
@@ -146,6 +180,8 @@ ArgbVolume Resample(const ArgbVolume& source, std::uint32_t width, std::uint32_t
 
 ArgbVolume NextMipLevel(const ArgbVolume& level, pgpu::DWORD filter) {
   if ((filter & 0xFF) == D3DX_FILTER_NONE) filter = (filter & ~0xFFu) | D3DX_FILTER_POINT;
+  ArgbVolume halved;
+  if ((filter & 0xFF) == D3DX_FILTER_BOX && HalveByBox(level, &halved)) return halved;
   return Resample(level, std::max(1u, level.width / 2), std::max(1u, level.height / 2),
                   std::max(1u, level.depth / 2), filter);
 }
