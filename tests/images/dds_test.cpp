@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "image_fixtures.h"
 #include "platform/gpukit/image.h"
@@ -269,6 +270,34 @@ TEST(DdsRead, MalformedFilesFailCleanly) {
     D3DXIMAGE_INFO info;
     EXPECT_TRUE(pgpu::Failed(GetImageInfoFromMemory(cases[i].data(), cases[i].size(), &info))) << i;
     EXPECT_TRUE(pgpu::Failed(LoadTextureFromMemory(cases[i].data(), cases[i].size(), LoadOptions{}, &img))) << i;
+  }
+}
+
+TEST(DdsRead, CorruptedBytesNeverReadOutsideTheFile) {
+  // A cube map and a volume with mip levels; random bytes changed, header included. Whatever
+  // a change makes of the file, the reader either fails or returns what its sizes promise.
+  DdsSpec cube;
+  cube.width = cube.height = 4, cube.mips = 3, cube.four_cc = FourCC("DXT1"), cube.caps2 = DDSCAPS2_CUBEMAP_ALL;
+  DdsSpec volume;
+  volume.width = volume.height = 4, volume.depth = 4, volume.mips = 3, volume.caps2 = DDSCAPS2_VOLUME;
+  volume.pf_flags = DDPF_RGB, volume.bits = 16, volume.r = 0xF800, volume.g = 0x07E0, volume.b = 0x1F;
+  const std::vector<std::uint8_t> files[] = {Dds(cube, std::vector<std::uint8_t>(6 * 3 * 8, 0xA5)),
+                                             Dds(volume, std::vector<std::uint8_t>((64 + 8 + 1) * 2, 0x3C))};
+  std::mt19937 random(1234);
+  for (const auto& original : files) {
+    for (int round = 0; round < 1500; ++round) {
+      std::vector<std::uint8_t> file = original;
+      const int changes = 1 + int(random() % 4);
+      for (int c = 0; c < changes; ++c) file[random() % 128] = std::uint8_t(random());
+      file.resize(file.size() - random() % 8);
+      for (auto load : {LoadTextureFromMemory, LoadCubeTextureFromMemory, LoadVolumeTextureFromMemory}) {
+        Image img;
+        if (pgpu::Failed(load(file.data(), file.size(), LoadOptions{}, &img, nullptr))) continue;
+        ASSERT_EQ(img.Surfaces.size(), std::size_t{img.Faces} * img.Levels);
+        for (const ImageSurface& s : img.Surfaces)
+          ASSERT_GE(s.Bytes.size(), std::size_t{s.SlicePitch} * s.Depth);
+      }
+    }
   }
 }
 
