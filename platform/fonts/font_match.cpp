@@ -15,12 +15,24 @@ namespace {
 
 constexpr const char* kWineFontFolder = "/usr/share/wine/fonts";
 
+// Some of Wine's .ttf files hold bitmaps only. Left out, their names keep fontconfig's own
+// substitutes (Courier, System ...) instead of matching faces FreeType cannot scale.
+bool IsScalable(const char* file) {
+  int count = 0;
+  FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file), 0, nullptr, &count);
+  if (!p) return false;
+  FcBool scalable = FcFalse;
+  FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
+  FcPatternDestroy(p);
+  return scalable == FcTrue;
+}
+
 FcConfig* Config() {
   static FcConfig* config = [] {
     FcConfig* c = FcInitLoadConfigAndFonts();
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(kWineFontFolder, error)) {
-      if (entry.path().extension() == ".ttf")
+      if (entry.path().extension() == ".ttf" && IsScalable(entry.path().c_str()))
         FcConfigAppFontAddFile(c, reinterpret_cast<const FcChar8*>(entry.path().c_str()));
     }
     return c;
