@@ -91,9 +91,12 @@ struct Image {
 // size up to powers of two, D3DX_DEFAULT_NONPOW2 and D3DX_FROM_FILE keep it, any other value is
 // the exact size. Mip levels: D3DX_DEFAULT or 0 is the full chain down to 1x1, D3DX_FROM_FILE
 // the file's own levels, n at most n. Format: D3DFMT_FROM_FILE and D3DFMT_UNKNOWN keep the
-// file's (see D3DXIMAGE_INFO::Format); D3DFMT_A8R8G8B8 and D3DFMT_X8R8G8B8 decode; a DXT
-// format is accepted for a DXT file. Filters: D3DX_DEFAULT is the triangle filter for the
-// image and the box filter for the mip levels. Colour key: every source pixel whose ARGB value
+// file's (see D3DXIMAGE_INFO::Format), except that DXT blocks whose texels must change (a
+// colour key, a new size, mip levels the file lacks) are decoded to A8R8G8B8, as nothing here
+// compresses; D3DFMT_A8R8G8B8 and D3DFMT_X8R8G8B8 decode; a DXT format is accepted for a file
+// of that format needing no change; other formats fail. Filters: D3DX_DEFAULT (or 0) is the
+// triangle filter for the image and the box filter for the mip levels; mip levels the file
+// holds are used when the size is kept. Colour key: every source pixel whose ARGB value
 // (alpha 0xFF when the file has none) equals it becomes 0x00000000 before any resampling; 0 is
 // no key. MaxWidth/MaxHeight (0: none) are the device's limits: larger sizes are reduced.
 struct LoadOptions {
