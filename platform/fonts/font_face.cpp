@@ -178,8 +178,8 @@ std::unique_ptr<Font> CreateFontIndirect(const LogFont& request) {
     choice = MatchFace("", weight, request.Italic);
     if (!Open(choice, impl.get())) return nullptr;
   }
-  impl->embolden = weight >= 600 && !choice.is_bold;
-  impl->slant = request.Italic && !choice.is_italic;
+  impl->embolden = weight >= 600 && (choice.synthetic_bold || !choice.is_bold);
+  impl->slant = request.Italic && (choice.synthetic_slant || !choice.is_italic);
   if (!SetUp(impl.get())) return nullptr;
   return std::make_unique<Font>(std::move(impl));
 }

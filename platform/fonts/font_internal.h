@@ -19,6 +19,10 @@ struct FaceChoice {
   std::string family;
   bool is_bold = false;    // the file's own weight is bold or heavier
   bool is_italic = false;  // the file's own slant is italic or oblique
+  // fontconfig's own verdict that the face must be emboldened or slanted to serve the request
+  // (its synthetic rules then also report the requested weight and slant as matched).
+  bool synthetic_bold = false;
+  bool synthetic_slant = false;
 };
 
 // Null file when nothing matches at all (no fonts installed).

@@ -76,6 +76,10 @@ FaceChoice MatchFace(const std::string& face_name, int weight, bool italic) {
   choice.index = index;
   choice.is_bold = matched_weight >= FC_WEIGHT_DEMIBOLD;
   choice.is_italic = slant != FC_SLANT_ROMAN;
+  FcBool embolden = FcFalse;
+  choice.synthetic_bold = FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden;
+  FcMatrix* matrix = nullptr;
+  choice.synthetic_slant = FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix->xy != 0;
   FcPatternDestroy(match);
   return choice;
 }

@@ -149,8 +149,13 @@ TEST(FontMetrics, OemBytesAreCodePage866Characters) {
 
 TEST(FontMetrics, BoldIsWiderThanRegularAndMulDivRoundsAsGdi) {
   const char text[] = "Bold and regular text";
-  auto regular = Make("Arial", -16), bold = Make("Arial", -16, FW_BOLD);
-  EXPECT_GT(bold->TextExtent(text, int(std::strlen(text))).cx, regular->TextExtent(text, int(std::strlen(text))).cx);
+  // Arial has a bold face; DejaVu Math TeX Gyre has none and is emboldened.
+  for (const char* face : {"Arial", "DejaVu Math TeX Gyre"}) {
+    auto regular = Make(face, -16), bold = Make(face, -16, FW_BOLD);
+    EXPECT_GT(bold->TextExtent(text, int(std::strlen(text))).cx, regular->TextExtent(text, int(std::strlen(text))).cx)
+        << face;
+  }
+  EXPECT_EQ(Make("DejaVu Math TeX Gyre", -16, FW_BOLD)->FilePath(), Make("DejaVu Math TeX Gyre", -16)->FilePath());
   EXPECT_EQ(MulDiv(12, 96, 72), 16);
   EXPECT_EQ(MulDiv(10, 96, 72), 13);
   EXPECT_EQ(MulDiv(-5, 3, 2), -8);  // halves away from zero
@@ -227,6 +232,32 @@ TEST(TextOut, OpaqueCellColoursUnderlineAndClipping) {
   EXPECT_FALSE(dc.ExtTextOut(0, 0, 0, nullptr, "x", -1, nullptr));
   DeviceContext empty;
   EXPECT_FALSE(empty.ExtTextOut(0, 0, 0, nullptr, "x", 1, nullptr));
+}
+
+// Wine's Tahoma has no italic face: the regular one is slanted, so the top of an 'l' lies
+// right of its foot.
+TEST(TextOut, ItalicWithoutAnItalicFaceIsSlanted) {
+  auto mean_x = [](const char* face, bool italic, bool top_half) {
+    auto font = Make(face, -32, FW_NORMAL, italic);
+    DibSection dib(64, 64);
+    DeviceContext dc;
+    dc.SelectBitmap(&dib);
+    dc.SetBkColor(0);
+    dc.SetTextColor(0xFFFFFF);
+    dc.SelectFont(font.get());
+    dc.ExtTextOut(16, 8, 0, nullptr, "l", 1, nullptr);
+    const int middle = 8 + font->Metrics().Ascent / 2;
+    double sum = 0, weight = 0;
+    for (int y = top_half ? 0 : middle; y < (top_half ? middle : 64); ++y)
+      for (int x = 0; x < 64; ++x) {
+        const double a = dib.Pixel(x, y) & 0xFF;
+        sum += a * x, weight += a;
+      }
+    return weight > 0 ? sum / weight : -1.0;
+  };
+  EXPECT_EQ(Make("Tahoma", -32, FW_NORMAL, true)->FilePath(), Make("Tahoma", -32)->FilePath());
+  EXPECT_GT(mean_x("Tahoma", true, true), mean_x("Tahoma", true, false) + 2);
+  EXPECT_NEAR(mean_x("Tahoma", false, true), mean_x("Tahoma", false, false), 0.5);
 }
 
 }  // namespace
