@@ -106,6 +106,26 @@ TEST(DdsRead, Dxt1BlocksStayCompressedAndDecodeToHandComputedColours) {
   ASSERT_EQ(img.Format, pgpu::D3DFMT_A8R8G8B8);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(PixelAt(img.Surface(0, 0).Bytes, i), palette[kIndices[i]]) << i;
 
+  // Mip levels the file lacks are made from the decoded texels: the 1x1 level is the box
+  // average of the 2x2 averages.
+  ASSERT_EQ(LoadTextureFromMemory(file.data(), file.size(), LoadOptions{}, &img), pgpu::D3D_OK);
+  ASSERT_EQ(img.Format, pgpu::D3DFMT_A8R8G8B8);
+  ASSERT_EQ(img.Levels, 3u);
+  auto average = [](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    std::uint32_t out = 0;
+    for (int k = 0; k < 32; k += 8)
+      out |= ((((a >> k) & 255) + ((b >> k) & 255) + ((c >> k) & 255) + ((d >> k) & 255) + 2) / 4) << k;
+    return out;
+  };
+  std::uint32_t quarter[4];
+  for (int q = 0; q < 4; ++q) {
+    const int i = (q / 2) * 8 + (q % 2) * 2;
+    quarter[q] = average(palette[kIndices[i]], palette[kIndices[i + 1]], palette[kIndices[i + 4]],
+                         palette[kIndices[i + 5]]);
+    EXPECT_EQ(PixelAt(img.Surface(0, 1).Bytes, q), quarter[q]) << q;
+  }
+  EXPECT_EQ(PixelAt(img.Surface(0, 2).Bytes, 0), average(quarter[0], quarter[1], quarter[2], quarter[3]));
+
   // A colour key changes texels, so they stay decoded: blue becomes transparent.
   keep.Format = pgpu::D3DFMT_FROM_FILE;
   keep.ColorKey = 0xFF0000FF;
