@@ -80,8 +80,11 @@ std::uint32_t ColorByte(float c) {
 }
 
 // Entry sizes are worked out in 64 bits: the counts come from the file.
+// Beyond 2^32 floats a vertex cannot fit in any file; the cap keeps the byte count in range.
 std::int64_t TexCoordFloats(int sets, int size) {
-  return sets > 0 && size > 0 ? std::int64_t(sets) * size : 0;
+  if (sets <= 0 || size <= 0) return 0;
+  std::int64_t n = std::int64_t(sets) * size;
+  return n < (std::int64_t(1) << 32) ? n : (std::int64_t(1) << 32);
 }
 
 std::size_t Length(std::int32_t length) { return length > 0 ? std::size_t(length) : 0; }
