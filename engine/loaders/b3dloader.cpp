@@ -375,16 +375,14 @@ B3DVertex B3DLoader::ReadVertex(B3DCursor& in, int flags, int tex_coord_sets, in
                   a = ColorByte(in.Float());
     v.color = a << 24 | r << 16 | g << 8 | b;
   }
-  const std::int64_t per_set = tex_coord_set_size > 0 ? tex_coord_set_size : 0;
-  const std::int64_t sets = tex_coord_sets > 0 ? tex_coord_sets : 0;
-  for (std::int64_t s = 0; s < sets; ++s) {
-    for (std::int64_t c = 0; c < per_set; ++c) {
-      float value = in.Float();
-      if (s == 0 && c == 0) v.u0 = value;
-      if (s == 0 && c == 1) v.v0 = value;
-      if (s == 1 && c == 0) v.u1 = value;
-      if (s == 1 && c == 1) v.v1 = value;
-    }
+  // Walked as one count so that a huge number of empty sets costs nothing.
+  const std::int64_t floats = TexCoordFloats(tex_coord_sets, tex_coord_set_size);
+  for (std::int64_t i = 0; i < floats; ++i) {
+    float value = in.Float();
+    std::int64_t set = i / tex_coord_set_size, component = i % tex_coord_set_size;
+    if (set > 1 || component > 1) continue;
+    float& slot = set == 0 ? (component == 0 ? v.u0 : v.v0) : (component == 0 ? v.u1 : v.v1);
+    slot = value;
   }
   return v;
 }

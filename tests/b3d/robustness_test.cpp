@@ -119,20 +119,33 @@ TEST(B3DRobustness, DeepNestingIsCutAtTheDepthLimit) {
   EXPECT_EQ(levels, pelm::B3DLoader::kMaxNodeDepth);
 }
 
-TEST(B3DRobustness, HugeCountsInTheFileReadNothingPastTheBody) {
-  // Written with no coordinates and no brush ids; the counts are patched to INT_MAX after.
-  b3dw::Scene s;
-  s.roots = {MeshNode("M", 3)};
-  s.brushes = {b3dw::Brush{.name = "B", .textures = {}}};
-  std::vector<std::uint8_t> bytes = b3dw::Write(s);
-  std::size_t vrts = Find(bytes, "VRTS")[0], brus = Find(bytes, "BRUS")[0];
-  for (std::size_t at : {vrts + 12, vrts + 16, brus + 8})
-    for (int k = 0; k < 4; ++k) bytes[at + std::size_t(k)] = std::uint8_t(std::uint32_t(INT_MAX) >> (8 * k));
-  b3dtest::Loaded l = Read(bytes);
-  EXPECT_TRUE(l.brushes.empty());
-  ASSERT_EQ(l.root.tri_sets.size(), 1u);
-  EXPECT_TRUE(l.root.tri_sets[0].vertices.empty());
-  EXPECT_TRUE(l.root.tri_sets[0].triangles.empty());
+TEST(B3DRobustness, HugeCountsInTheFileNeitherOverrunNorStall) {
+  struct Case {
+    std::int32_t sets, size, n_texs;
+    std::size_t vertices, brushes;
+  } cases[] = {
+      {INT_MAX, INT_MAX, INT_MAX, 0, 0},  // entries larger than any body: none read
+      {INT_MAX, 0, 0, 3, 1},              // any number of empty sets costs nothing
+      {0, INT_MAX, -5, 3, 1},
+      {-1, -1, INT_MIN, 3, 1},
+      {65536, 65536, 9, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sets << " x " << c.size << ", " << c.n_texs);
+    // Written with no coordinates and no brush ids; the counts are patched in after.
+    b3dw::Scene s;
+    s.roots = {MeshNode("M", 3)};
+    s.brushes = {b3dw::Brush{.name = "B", .textures = {}}};
+    std::vector<std::uint8_t> bytes = b3dw::Write(s);
+    std::size_t vrts = Find(bytes, "VRTS")[0], brus = Find(bytes, "BRUS")[0];
+    for (auto [at, value] : {std::pair{vrts + 12, c.sets}, {vrts + 16, c.size}, {brus + 8, c.n_texs}})
+      for (int k = 0; k < 4; ++k) bytes[at + std::size_t(k)] = std::uint8_t(std::uint32_t(value) >> (8 * k));
+    b3dtest::Loaded l = Read(bytes);
+    EXPECT_EQ(l.brushes.size(), c.brushes);
+    ASSERT_EQ(l.root.tri_sets.size(), 1u);
+    EXPECT_EQ(l.root.tri_sets[0].vertices.size(), c.vertices);
+    EXPECT_EQ(l.root.tri_sets[0].triangles.size(), c.vertices == 3 ? 1u : 0u);
+  }
 }
 
 }  // namespace

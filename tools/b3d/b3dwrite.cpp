@@ -2,7 +2,8 @@
 //
 //   b3dwrite <scene> <file>   writes one scene: cube, skinned, skinned2 (version 2), demo,
 //                             grid (100,000 vertices)
-//   b3dwrite --all <dir>      writes every scene into <dir> as <scene>.b3d (the fuzz seeds)
+//   b3dwrite --all <dir>      writes every small scene (all but grid) into <dir> as
+//                             <scene>.b3d: the seeds of the reader's fuzz target
 //
 // The demonstration's scene is `b3dwrite demo Media/Visual/Scene1.b3d`; its textures are
 // Floor, Wall, Crate, Metal and Glass, each as <name>_D.png (diffuse) and <name>_N.png
@@ -18,6 +19,7 @@ namespace {
 struct Sample {
   const char* name;
   b3dw::Scene (*make)();
+  bool small = true;
 };
 
 const Sample kSamples[] = {
@@ -25,7 +27,7 @@ const Sample kSamples[] = {
     {"skinned", [] { return b3dw::SkinnedScene(1); }},
     {"skinned2", [] { return b3dw::SkinnedScene(2); }},
     {"demo", b3dw::DemoScene},
-    {"grid", [] { return b3dw::GridScene(100000); }},
+    {"grid", [] { return b3dw::GridScene(100000); }, false},
 };
 
 int Usage() {
@@ -47,7 +49,8 @@ int main(int argc, char** argv) {
   if (argc != 3) return Usage();
   if (std::strcmp(argv[1], "--all") == 0) {
     bool ok = true;
-    for (const Sample& s : kSamples) ok = Write(s, std::string(argv[2]) + "/" + s.name + ".b3d") && ok;
+    for (const Sample& s : kSamples)
+      if (s.small) ok = Write(s, std::string(argv[2]) + "/" + s.name + ".b3d") && ok;
     return ok ? 0 : 1;
   }
   for (const Sample& s : kSamples)
