@@ -25,19 +25,11 @@ void B3DCursor::Bytes(void* out, std::size_t n) {
   pos_ += have;
 }
 
-std::int32_t B3DCursor::Int() {
+std::int32_t B3DCursor::ShortInt() {
   std::uint8_t b[4];
   Bytes(b, 4);
-  std::uint32_t u = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-                    std::uint32_t(b[3]) << 24;
-  return static_cast<std::int32_t>(u);
-}
-
-float B3DCursor::Float() {
-  std::int32_t bits = Int();
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
+  return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
+                                   std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
 }
 
 std::string B3DCursor::String() {
@@ -341,7 +333,6 @@ std::vector<B3DTriSet> B3DLoader::ReadMesh(B3DCursor& body) {
     B3DTriSet set;
     int brush = tris.Int();
     set.brush_id = brush == -1 ? mesh_brush : brush;
-    set.vertices = vertices;
     set.triangles.reserve(tris.remaining() / 12);
     while (tris.remaining() >= 12) {
       std::int32_t id[3] = {tris.Int(), tris.Int(), tris.Int()};
@@ -357,6 +348,9 @@ std::vector<B3DTriSet> B3DLoader::ReadMesh(B3DCursor& body) {
     }
     sets.push_back(std::move(set));
   }
+  // Each set holds all the vertices; the last one takes the list itself.
+  for (std::size_t i = 0; i + 1 < sets.size(); ++i) sets[i].vertices = vertices;
+  if (!sets.empty()) sets.back().vertices = std::move(vertices);
   return sets;
 }
 

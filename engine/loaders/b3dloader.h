@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,14 +121,27 @@ class B3DCursor {
   B3DCursor Take(std::size_t length);
 
   void Bytes(void* out, std::size_t n);
-  std::int32_t Int();
-  float Float();
+  std::int32_t Int() {
+    if (remaining() < 4) [[unlikely]]
+      return ShortInt();
+    const std::uint8_t* b = data_ + pos_;
+    pos_ += 4;
+    return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
+                                     std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
+  }
+  float Float() {
+    std::int32_t bits = Int();
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+  }
   // Up to a zero byte (consumed, not kept) or the end.
   std::string String();
 
  private:
   B3DCursor(const std::uint8_t* data, std::size_t begin, std::size_t end)
       : data_(data), pos_(begin), end_(end) {}
+  std::int32_t ShortInt();  // an int cut by the end: the missing bytes read as zero
   const std::uint8_t* data_;
   std::size_t pos_ = 0;
   std::size_t end_;
