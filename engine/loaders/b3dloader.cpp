@@ -34,7 +34,7 @@ std::int32_t B3DCursor::ShortInt() {
 
 std::string B3DCursor::String() {
   const std::uint8_t* begin = data_ + pos_;
-  const void* zero = std::memchr(begin, 0, remaining());
+  const void* zero = remaining() > 0 ? std::memchr(begin, 0, remaining()) : nullptr;
   std::size_t n = zero ? static_cast<const std::uint8_t*>(zero) - begin : remaining();
   std::string s(reinterpret_cast<const char*>(begin), n);
   Seek(pos_ + n + (zero ? 1 : 0));

@@ -35,7 +35,12 @@ struct B3DVertex {
   float u0 = 0, v0 = 0;
   float u1 = 0, v1 = 0;
 };
-static_assert(sizeof(B3DVertex) == 84, "B3DVertex must keep the surface vertex layout");
+static_assert(sizeof(B3DVertex) == 84 && offsetof(B3DVertex, weight) == 12 &&
+                  offsetof(B3DVertex, bone) == 24 && offsetof(B3DVertex, normal) == 28 &&
+                  offsetof(B3DVertex, binormal) == 40 && offsetof(B3DVertex, tangent) == 52 &&
+                  offsetof(B3DVertex, color) == 64 && offsetof(B3DVertex, u0) == 68 &&
+                  offsetof(B3DVertex, u1) == 76,
+              "B3DVertex must keep the surface vertex layout");
 
 // Three 16-bit vertex indices in front-face (clockwise) order.
 struct B3DTriangle {
