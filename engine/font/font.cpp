@@ -92,20 +92,22 @@ void Font::CreateFont(const char* face, int points, std::uint32_t style_bits) {
 
   // Glyphs that overflow the atlas would be cut off and drawn from outside it: draw them
   // smaller instead (the largest em that fits) and let the scale enlarge them again.
-  if (em > 0 && !GlyphsFit(*gdi_font, width)) {
-    int fits = 1, fails = em;
+  // (A negative size asks for a cell height rather than an em: the same search serves.)
+  if (em != 0 && !GlyphsFit(*gdi_font, width)) {
+    const int sign = em < 0 ? -1 : 1;
+    int fits = 1, fails = sign * em;
     while (fails - fits > 1) {
       const int middle = fits + (fails - fits) / 2;
-      std::unique_ptr<pfonts::Font> probe = MakeGdiFont(face_name, middle, style);
+      std::unique_ptr<pfonts::Font> probe = MakeGdiFont(face_name, sign * middle, style);
       Check(probe != nullptr, "Failed creting font for rendering!");
       if (GlyphsFit(*probe, width))
         fits = middle;
       else
         fails = middle;
     }
-    gdi_font = MakeGdiFont(face_name, fits, style);
+    gdi_font = MakeGdiFont(face_name, sign * fits, style);
     Check(gdi_font != nullptr, "Failed creting font for rendering!");
-    scale = scale * static_cast<float>(fits) / static_cast<float>(em);
+    scale = scale * static_cast<float>(fits) / static_cast<float>(sign * em);
   }
 
   dc.SelectBitmap(&dib);

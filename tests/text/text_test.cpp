@@ -215,7 +215,7 @@ TEST_F(Text, AtlasSidesFollowThePointSizeAndEveryGlyphStaysInside) {
   struct Case {
     int size;
     unsigned side;
-  } cases[] = {{20, 512}, {21, 1024}, {40, 1024}, {41, 2048}, {150, 2048}, {400, 2048}};
+  } cases[] = {{20, 512}, {21, 1024}, {40, 1024}, {41, 2048}, {150, 2048}, {400, 2048}, {-400, 512}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     auto* font = reinterpret_cast<pelm::Font*>(pLoadFont("Arial", c.size, 0, 0, 0));
@@ -306,7 +306,8 @@ TEST_F(Text, AFreedFontDrawsNothingAndCannotBeFreedAgain) {
   Clear();
   pText(10, 10, "Hello", 0, 0);
   for (std::uint32_t p : ReadBackBuffer()) ASSERT_EQ(p & 0xFFFFFF, 0u);
-  EXPECT_EXIT(pFreeFont(font), testing::ExitedWithCode(0), "Font does not exists!");
+  EXPECT_EXIT(pFreeFont(font), testing::ExitedWithCode(0),
+              "engine/GUIManager.cpp.*GUIManager::DeleteFont\\(\\).*Font does not exists!");
   EXPECT_EXIT(pFreeFont(12345), testing::ExitedWithCode(0), "Font does not exists!");
 }
 
