@@ -292,6 +292,15 @@ TEST_F(Text, LoadingMakesCurrentAndSettingAcceptsAnyFont) {
   EXPECT_EQ(std::strlen(GUIManagerInstance.current_font->face_name), 79u);
   EXPECT_EQ(GUIManagerInstance.current_font->style, pelm::kFontUnderline);
   EXPECT_EQ(GUIManagerInstance.font_list.Size(), 3u);
+  // No current font: text draws nothing and measures nothing.
+  EXPECT_EQ(pSetFont(0), 0u);
+  EXPECT_EQ(pStringWidth("H"), 0);
+  EXPECT_EQ(pStringHeight("H"), 0);
+  EXPECT_EQ(pFontWidth(), 0);
+  EXPECT_EQ(pFontHeight(), 0);
+  Clear();
+  pText(10, 10, "H", 0, 0);
+  for (std::uint32_t p : ReadBackBuffer()) ASSERT_EQ(p & 0xFFFFFF, 0u);
 }
 
 // A freed font leaves the list; while it stays current, text draws nothing and measures
