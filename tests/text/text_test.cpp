@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "pelm3d.h"
 #include "platform/fonts/fonts.h"
 #include "reference_face.h"
+#include "world/world_fixture.h"
 
 namespace {
 
@@ -26,13 +28,17 @@ using pelm_test::ReferenceFace;
 constexpr int kWidth = 320, kHeight = 240;
 constexpr int kDefaultEm = 16;  // 12 points at 96 dots an inch
 
-std::vector<std::uint32_t> ReadBackBuffer() {
-  pgpu::Surface* back = nullptr;
-  EXPECT_EQ(pelm::Device->GetBackBuffer(0, 0, pgpu::D3DBACKBUFFER_TYPE_MONO, &back), pgpu::D3D_OK);
-  std::vector<std::uint32_t> pixels;
-  pelm::Device->ReadArgb(back, &pixels);
-  back->Release();
-  return pixels;
+using pelm_test::ReadBackBuffer;
+
+// The box of the pixels whose blue is over half: left, top, right, bottom (inclusive), or
+// right -1 when there are none.
+std::array<int, 4> InkBox(const std::vector<std::uint32_t>& pixels) {
+  std::array<int, 4> box{kWidth, kHeight, -1, -1};
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if ((pixels[std::size_t(y) * kWidth + std::size_t(x)] & 0xFF) > 127)
+        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+  return box;
 }
 
 // The picture text must leave on a black screen: glyph coverage at each pen, in a colour.
@@ -235,12 +241,7 @@ TEST_F(Text, OversizedFontsKeepTheirLastGlyphsAtTheirSize) {
   pLoadFont("Arial", 150, 0, 0, 0);
   Clear();
   pText(10, 10, "\xDF", 0, 0);  // 1251 capital ya, glyph 159
-  const std::vector<std::uint32_t> pixels = ReadBackBuffer();
-  int left = kWidth, top = kHeight, right = -1, bottom = -1;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      if ((pixels[std::size_t(y) * kWidth + std::size_t(x)] & 0xFF) > 127)
-        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  const auto [left, top, right, bottom] = InkBox(ReadBackBuffer());
   ReferenceFace face("Arial", em);
   const GlyphBox ya = face.Glyph(U'\u042F');
   ASSERT_GE(right, 0) << "nothing drawn";
@@ -270,12 +271,10 @@ TEST_F(CappedText, AtlasesShrinkToTheLimitAndEnlargeTheirGlyphs) {
   EXPECT_EQ(pStringHeight("H"), small.height);
   Clear();
   pText(10, 10, "H", 0, 0);
-  const std::vector<std::uint32_t> pixels = ReadBackBuffer();
-  int right = -1, bottom = -1;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      if ((pixels[std::size_t(y) * kWidth + std::size_t(x)] & 0xFF) > 127) right = std::max(right, x), bottom = std::max(bottom, y);
+  const auto [left, top, right, bottom] = InkBox(ReadBackBuffer());
   const GlyphBox hb = small.Glyph(U'H');
+  EXPECT_NEAR(left, 10 + 2 * hb.left, 3);
+  EXPECT_NEAR(top, 10 + 2 * (small.ascent - hb.top), 3);
   EXPECT_NEAR(right, 10 + 2 * (hb.left + hb.width) - 1, 3);
   EXPECT_NEAR(bottom, 10 + 2 * (small.ascent - hb.top + hb.rows) - 1, 3);
 }
