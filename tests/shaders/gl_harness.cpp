@@ -7,6 +7,21 @@
 
 namespace pelmtest {
 
+GlHarness* GlHarness::Shared(std::string* error) {
+  static GlHarness* shared = nullptr;
+  static std::string failure;
+  if (!shared && failure.empty()) {
+    auto* harness = new GlHarness;
+    if (harness->Open(32, 32, &failure)) {
+      shared = harness;
+    } else {
+      delete harness;
+    }
+  }
+  if (!shared) *error = failure;
+  return shared;
+}
+
 GlHarness::~GlHarness() {
   if (context_) {
     for (unsigned p : programs_) glDeleteProgram(p);
@@ -20,7 +35,8 @@ GlHarness::~GlHarness() {
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   }
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL's video stays initialised: quitting it unloads the GL driver, and the leak checker
+  // could then no longer name (and so suppress) the driver's own allocations.
 }
 
 bool GlHarness::Open(int width, int height, std::string* error) {

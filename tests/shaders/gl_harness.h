@@ -23,6 +23,11 @@ class GlHarness {
   GlHarness(const GlHarness&) = delete;
   GlHarness& operator=(const GlHarness&) = delete;
 
+  // The process's one context, opened on first use and kept to the end (the GL driver's
+  // own allocations stay reachable, and tests do not pay for a context each). Null with
+  // *error when no context can be made.
+  static GlHarness* Shared(std::string* error);
+
   // False with *error when no context can be made.
   bool Open(int width, int height, std::string* error);
   // 0 with the GL's log in *log when compiling or linking fails.

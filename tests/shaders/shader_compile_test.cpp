@@ -39,21 +39,23 @@ class ShaderRender : public testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(gl_.Open(32, 32, &error)) << error;
+    harness_ = pelmtest::GlHarness::Shared(&error);
+    ASSERT_TRUE(harness_) << error;
   }
   RegisterFile Vertex() { return {vc_, 256}; }
   RegisterFile Pixel() { return {pc_, 224}; }
   // Links the two programs, uploads the registers, draws and returns the centre pixel.
   void Draw(const CompiledShader& vs, const CompiledShader& ps, const std::vector<TestVertex>& t) {
     std::string log;
-    const unsigned program = gl_.Link(vs.glsl(), ps.glsl(), &log);
+    const unsigned program = gl().Link(vs.glsl(), ps.glsl(), &log);
     ASSERT_NE(program, 0u) << log << "\n" << vs.glsl() << "\n" << ps.glsl();
-    gl_.SetConstants(vc_, pc_);
-    gl_.Clear(0, 0, 0, 0);
-    gl_.Draw(program, t);
+    gl().SetConstants(vc_, pc_);
+    gl().Clear(0, 0, 0, 0);
+    gl().Draw(program, t);
   }
 
-  pelmtest::GlHarness gl_;
+  pelmtest::GlHarness* harness_ = nullptr;
+  pelmtest::GlHarness& gl() { return *harness_; }
   float vc_[256][4] = {};
   float pc_[224][4] = {};
 };
@@ -96,7 +98,7 @@ TEST_F(ShaderRender, ConstantColourFromDefaultsAndSetters) {
     c.ps->constants().SetDefaults(Pixel());
     c.set(c.ps->constants(), Pixel());
     Draw(*vs, *c.ps, FullScreen(kGrey));
-    EXPECT_EQ(gl_.Pixel(16, 16), c.expected);
+    EXPECT_EQ(gl().Pixel(16, 16), c.expected);
   }
 }
 
@@ -109,17 +111,17 @@ TEST_F(ShaderRender, StageValuesMatchBySemanticWithDefaults) {
   ASSERT_TRUE(pass && only_position && transform && show_colour && show_texcoord1);
   const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
   Draw(*pass, *show_colour, FullScreen(blue));
-  EXPECT_EQ(gl_.Pixel(5, 5), 0x0000FFFFu) << "COLOR0 passed through";
+  EXPECT_EQ(gl().Pixel(5, 5), 0x0000FFFFu) << "COLOR0 passed through";
   Draw(*only_position, *show_colour, FullScreen(blue));
-  EXPECT_EQ(gl_.Pixel(5, 5), 0xFFFFFFFFu) << "COLOR0 not written is white";
+  EXPECT_EQ(gl().Pixel(5, 5), 0xFFFFFFFFu) << "COLOR0 not written is white";
   Draw(*pass, *show_texcoord1, FullScreen(blue));
-  EXPECT_EQ(gl_.Pixel(5, 5), 0x000000FFu) << "TEXCOORD1 not written is (0, 0, 0, 1)";
+  EXPECT_EQ(gl().Pixel(5, 5), 0x000000FFu) << "TEXCOORD1 not written is (0, 0, 0, 1)";
   // float2 (0.25, 0.75) widened to (0.25, 0.75, 0, 1); identity transform.
   pgpu::D3DMATRIX identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   const auto& t = transform->constants();
   t.SetMatrix(Vertex(), t.GetConstantByName(nullptr, "WorldViewProj"), identity);
   Draw(*transform, *show_texcoord1, FullScreen(blue));
-  EXPECT_EQ(gl_.Pixel(5, 5), 0x40BF00FFu);
+  EXPECT_EQ(gl().Pixel(5, 5), 0x40BF00FFu);
 }
 
 TEST_F(ShaderRender, TextureLookupsReadTheSamplerRegistersUnit) {
@@ -132,22 +134,22 @@ TEST_F(ShaderRender, TextureLookupsReadTheSamplerRegistersUnit) {
   ASSERT_EQ(table.GetSamplerIndex(table.GetConstantByName(nullptr, "Base")), 2);
   // 2x2 texels, row 0 first, as bytes R, G, B, A in memory.
   const std::uint32_t texels[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
-  gl_.SetTexture2D(2, 2, 2, texels);
+  gl().SetTexture2D(2, 2, 2, texels);
   const std::uint32_t quadrant[4] = {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFFFF};
   for (const CompiledShader* ps : {lookup.get(), projected.get()}) {
     Draw(*vs, *ps, FullScreen(kGrey));
-    EXPECT_EQ(gl_.Pixel(8, 8), quadrant[0]);
-    EXPECT_EQ(gl_.Pixel(24, 8), quadrant[1]);
-    EXPECT_EQ(gl_.Pixel(8, 24), quadrant[2]);
-    EXPECT_EQ(gl_.Pixel(24, 24), quadrant[3]);
+    EXPECT_EQ(gl().Pixel(8, 8), quadrant[0]);
+    EXPECT_EQ(gl().Pixel(24, 8), quadrant[1]);
+    EXPECT_EQ(gl().Pixel(8, 24), quadrant[2]);
+    EXPECT_EQ(gl().Pixel(24, 24), quadrant[3]);
   }
   const int env = cube->constants().GetSamplerIndex(cube->constants().GetConstantByName(nullptr, "Env"));
   ASSERT_GE(env, 0);
   const std::uint32_t faces[6] = {0xFF00FFFFu, 0xFF000001u, 0xFF000002u,
                                   0xFF000003u, 0xFF000004u, 0xFF000005u};
-  gl_.SetCubeTexture(env, faces);
+  gl().SetCubeTexture(env, faces);
   Draw(*vs, *cube, FullScreen(kGrey));
-  EXPECT_EQ(gl_.Pixel(16, 16), 0xFFFF00FFu) << "+X face";
+  EXPECT_EQ(gl().Pixel(16, 16), 0xFFFF00FFu) << "+X face";
 }
 
 // A transform set with SetMatrix puts the vertex where the row vector times the matrix says.
@@ -157,10 +159,10 @@ TEST_F(ShaderRender, SetMatrixMakesMulOfRowVectorAndMatrix) {
   ASSERT_TRUE(vs && ps);
   // Scale, rotate about z by 30 degrees, translate, with a w that grows with y.
   const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
-  pgpu::D3DMATRIX m{{{0.5f * c, 0.5f * s, 0, 0.1f},
-                     {-0.5f * s, 0.5f * c, 0, 0.2f},
+  pgpu::D3DMATRIX m{{{0.5f * c, 0.5f * s, 0, 0.0f},
+                     {-0.5f * s, 0.5f * c, 0, 0.25f},
                      {0, 0, 1, 0},
-                     {0.3f, -0.2f, 0, 1.0f}}};
+                     {-0.5f, 0.4f, 0, 1.0f}}};
   const auto& t = vs->constants();
   t.SetDefaults(Vertex());
   t.SetMatrix(Vertex(), t.GetConstantByName(nullptr, "WorldViewProj"), m);
@@ -179,22 +181,22 @@ TEST_F(ShaderRender, SetMatrixMakesMulOfRowVectorAndMatrix) {
   project(false, &x, &y);
   project(true, &wrong_x, &wrong_y);
   ASSERT_GT(std::hypot(x - wrong_x, y - wrong_y), 8.0f);
-  const float d = 0.3f;
+  const float d = 0.2f;
   const std::vector<TestVertex> tri = {
       {{p[0] - d, p[1] - d, p[2], 1}, {}, {}},
       {{p[0] + d, p[1] - d, p[2], 1}, {}, {}},
       {{p[0], p[1] + 2 * d, p[2], 1}, {}, {}}};
   Draw(*vs, *ps, tri);
-  EXPECT_EQ(gl_.Pixel(static_cast<int>(x), static_cast<int>(y)), 0x00FF00FFu)
+  EXPECT_EQ(gl().Pixel(static_cast<int>(x), static_cast<int>(y)), 0x00FF00FFu)
       << "at " << x << ", " << y;
-  EXPECT_EQ(gl_.Pixel(static_cast<int>(wrong_x), static_cast<int>(wrong_y)), 0u);
+  EXPECT_EQ(gl().Pixel(static_cast<int>(wrong_x), static_cast<int>(wrong_y)), 0u);
   // SetMatrixTranspose of the transpose is the same transform.
   pgpu::D3DMATRIX mt;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) mt.m[i][j] = m.m[j][i];
   t.SetMatrixTranspose(Vertex(), t.GetConstantByName(nullptr, "WorldViewProj"), mt);
   Draw(*vs, *ps, tri);
-  EXPECT_EQ(gl_.Pixel(static_cast<int>(x), static_cast<int>(y)), 0x00FF00FFu);
+  EXPECT_EQ(gl().Pixel(static_cast<int>(x), static_cast<int>(y)), 0x00FF00FFu);
 }
 
 TEST(ShaderCompile, FailuresCarryTheCompilersMessage) {
