@@ -255,6 +255,9 @@ class GlslWriter : public spirv_cross::CompilerGLSL {
     if (!listed) global_variables.push_back(id);
   }
   std::string NameOf(spirv_cross::VariableID id) { return to_name(id); }
+  // Leaves a variable the code never reads out of the output: a sampler another program of
+  // the same file uses must not come with a binding of its own here.
+  void Hide(spirv_cross::VariableID id) { get<spirv_cross::SPIRVariable>(id).remapped_variable = true; }
 
   // Statements whose text is made when the entry point is written (names are final then).
   using Lines = std::function<std::vector<std::string>()>;
@@ -295,9 +298,8 @@ class ShaderTranslator {
     if (!(vertex ? VertexInterface(&w, resources) : PixelInterface(&w, resources))) return nullptr;
 
     spirv_cross::CompilerGLSL::Options options;
-    options.version = 330;
+    options.version = 420;
     options.es = false;
-    options.enable_420pack_extension = true;
     w.set_common_options(options);
     std::string glsl = w.compile();
 
@@ -401,7 +403,10 @@ class ShaderTranslator {
     std::vector<bool> taken(pgpu::kSamplerCount, false);
     for (int pass = 0; pass < 2; ++pass) {
       for (const spirv_cross::Resource& r : resources.sampled_images) {
-        if (!active.count(r.id)) continue;
+        if (!active.count(r.id)) {
+          if (pass == 0) w->Hide(r.id);
+          continue;
+        }
         const GlobalDecl* decl = source_.scan.FindGlobal(r.name);
         const bool fixed = decl && decl->register_kind == 's';
         if ((pass == 0) != fixed) continue;

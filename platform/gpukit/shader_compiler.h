@@ -1,7 +1,8 @@
 // HLSL compilation for the device's programmable slots (D3DXCompileShaderFromFileA of D3DX 9):
 // shader model 1-3 source through glslang's HLSL front end (DX9-compatible mode) to SPIR-V,
 // then SPIRV-Cross to GLSL that follows the program conventions of platform/gpu/state.h:
-// - GLSL 330 core with GL_ARB_shading_language_420pack for the binding qualifiers.
+// - GLSL 420 core: binding qualifiers, and the implicit int/uint conversions of the
+//   register indexing the translation writes.
 // - Vertex inputs at AttributeLocation(usage, index) of their input semantic.
 // - Values between the stages as vec4 pelm_COLOR0/1, pelm_TEXCOORD0..7 and float pelm_FOG;
 //   a vertex program writes all of them (white colours, (0, 0, 0, 1) coordinates, fog 1 for

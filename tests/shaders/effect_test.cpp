@@ -2,6 +2,7 @@
 // states Begin saves and End restores, load failures, and an effect pass drawn by the GL.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -292,6 +293,50 @@ TEST(EffectRender, PassProgramsDrawWhatTheParametersSay) {
   EXPECT_EQ(gl->Pixel(16, 16), 0xFF8040FFu);
   e->EndPass();
   e->End();
+}
+
+// The shadow map's depth pass writes the packed distance from the light over its range.
+TEST(EffectRender, ShadowDepthPassPacksTheDistanceFromTheLight) {
+  std::string error;
+  pelmtest::GlHarness* gl = pelmtest::GlHarness::Shared(&error);
+  ASSERT_TRUE(gl) << error;
+  std::string messages;
+  auto e = Effect::CreateFromFile(Fixture("SMPoint.fx").c_str(), &messages);
+  ASSERT_TRUE(e) << messages;
+  pgpu::D3DMATRIX identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  e->SetMatrix(e->GetParameterByName(nullptr, "MatWorldViewProj"), identity);
+  e->SetMatrix(e->GetParameterByName(nullptr, "MatWorld"), identity);
+  const float light[4] = {0.0f, 0.0f, -0.3f, 1.0f};
+  e->SetVector(e->GetParameterByName(nullptr, "PosLight"), light);
+  e->SetFloat(e->GetParameterByName(nullptr, "RngLight"), 2.0f);
+  RecordingSink sink;
+  unsigned passes = 0;
+  // Both techniques' programs link; the lit one is only linked, the depth one drawn.
+  e->SetTechnique(e->GetTechniqueByName("ShadowBump"));
+  e->Begin(&passes, 0, &sink);
+  e->BeginPass(0);
+  std::string log;
+  EXPECT_NE(gl->Link(sink.vertex->glsl(), sink.pixel->glsl(), &log), 0u) << log;
+  e->EndPass();
+  e->End();
+  e->SetTechnique(e->GetTechniqueByName("Depth"));
+  e->Begin(&passes, 0, &sink);
+  e->BeginPass(0);
+  const unsigned program = gl->Link(sink.vertex->glsl(), sink.pixel->glsl(), &log);
+  ASSERT_NE(program, 0u) << log;
+  gl->SetConstants(sink.vc, sink.pc);
+  gl->Clear(0, 0, 0, 0);
+  auto v = [](float x, float y) { return pelmtest::TestVertex{{x, y, 0.5f, 1}, {}, {}}; };
+  gl->Draw(program, {v(-1, 1), v(1, 1), v(-1, -1), v(1, 1), v(1, -1), v(-1, -1)});
+  e->EndPass();
+  e->End();
+  // The centre pixel is about (0, 0, 0.5): 0.8 from the light, 0.4 of the range.
+  const std::uint32_t p = gl->Pixel(16, 16);
+  const double unpacked = (p >> 24) / 255.0 + ((p >> 16) & 0xFF) / 65025.0 +
+                          ((p >> 8) & 0xFF) / 16581375.0;
+  const double x = (16 + 0.5) / 16.0 - 1.0 - 1.0 / 32, y = 1.0 - (16 + 0.5) / 16.0 + 1.0 / 32;
+  const double expected = std::sqrt(x * x + y * y + 0.8 * 0.8) / 2.0;
+  EXPECT_NEAR(unpacked, expected, 1.5 / 255.0);
 }
 
 }  // namespace

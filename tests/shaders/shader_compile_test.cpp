@@ -199,6 +199,20 @@ TEST_F(ShaderRender, SetMatrixMakesMulOfRowVectorAndMatrix) {
   EXPECT_EQ(gl().Pixel(static_cast<int>(x), static_cast<int>(y)), 0x00FF00FFu);
 }
 
+TEST_F(ShaderRender, IncludedGlobalsAndMacroSizedArraysKeepTheirDefaults) {
+  auto vs = Compile("colour.hlsl", "PassThrough", "vs_2_0");
+  auto ps = Compile("included.hlsl", "Picked", "ps_2_0");
+  ASSERT_TRUE(vs && ps);
+  const auto& t = ps->constants();
+  ASSERT_EQ(t.GetConstantDesc(t.GetConstantByName(nullptr, "Tints"))->type.elements, 3);
+  t.SetDefaults(Pixel());
+  Draw(*vs, *ps, FullScreen(kGrey));
+  EXPECT_EQ(gl().Pixel(16, 16), 0x0000FFFFu);
+  t.SetInt(Pixel(), t.GetConstantByName(nullptr, "Pick"), 1);
+  Draw(*vs, *ps, FullScreen(kGrey));
+  EXPECT_EQ(gl().Pixel(16, 16), 0x00FF00FFu);
+}
+
 TEST(ShaderCompile, FailuresCarryTheCompilersMessage) {
   struct Case {
     const char* file;
