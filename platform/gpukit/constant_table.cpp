@@ -77,8 +77,6 @@ HRESULT ConstantTable::WriteMatrix(const ConstantEntry& e, const pgpu::D3DMATRIX
   return D3D_OK;
 }
 
-bool ConstantTable::Owns(ConstantHandle h) const { return h != nullptr; }
-
 ConstantHandle ConstantTable::GetConstantByName(ConstantHandle parent,
                                                 std::string_view name) const {
   const std::vector<std::unique_ptr<ConstantEntry>>* scope =

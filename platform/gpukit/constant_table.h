@@ -90,7 +90,6 @@ class ConstantTable {
 
  private:
   friend class ConstantTableBuilder;
-  bool Owns(ConstantHandle h) const;
   static int Write(const ConstantEntry& e, const float* values, int count, RegisterFile file);
   static HRESULT WriteMatrix(const ConstantEntry& e, const pgpu::D3DMATRIX& m, bool transpose,
                              RegisterFile file);

@@ -54,7 +54,12 @@ class CompiledShader {
 
 // A source read and preprocessed once, from which several entry points can be compiled (an
 // effect compiles each pass's functions from one file).
+// The scan holds views into `preprocessed`, so a prepared source stays where it was made.
 struct PreparedSource {
+  PreparedSource() = default;
+  PreparedSource(const PreparedSource&) = delete;
+  PreparedSource& operator=(const PreparedSource&) = delete;
+
   std::string name;          // file name, for messages
   std::string preprocessed;  // after #include and #define, with #line marks
   std::string compiler_text; // what glslang reads: effect-only syntax blanked, int/bool

@@ -386,6 +386,8 @@ class Scanner {
     if (IsWord(t_[*i], "void")) {
       ++*i;
     } else if (!ParseTypeName(s_, i, &type)) {
+      if (t_[*i].kind == TokenKind::kIdentifier)
+        return Fail(t_[*i], "unsupported construct or unknown type '" + std::string(t_[*i].text) + "'");
       return Fail(t_[*i], "unexpected '" + std::string(t_[*i].text) + "'");
     }
     const std::size_t type_end = t_[*i - 1].offset + t_[*i - 1].text.size();

@@ -213,6 +213,11 @@ TEST(EffectLoad, FailuresNameTheProblemAndItsLine) {
        {"bad.fx(5)", "function 'Nowhere' not found"}},
       {"unsupported top-level construct", body + "cbuffer Block { float4 X; };\n",
        {"bad.fx", "line 4", "unsupported construct 'cbuffer'"}},
+      {"shader object parameter", body + "\nVertexShader Compiled = compile vs_2_0 VS();\n",
+       {"bad.fx", "line 5", "unsupported construct or unknown type 'VertexShader'"}},
+      {"texture without a texture parameter",
+       body + "sampler2D S = sampler_state { Texture = <Tint>; };\n",
+       {"bad.fx(4)", "names no texture parameter"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
