@@ -125,7 +125,11 @@ struct Effect::Impl {
 
   // ---- Loading ----------------------------------------------------------------------------
 
-  const std::vector<Token>& T() const { return source.scan.tokens; }
+  // Past the end every read sees the final kEnd token.
+  const Token& Tk(std::size_t k) const {
+    const std::vector<Token>& t = source.scan.tokens;
+    return k < t.size() ? t[k] : t.back();
+  }
   bool Fail(const Token& at, const std::string& what) {
     error = source.name + "(" + std::to_string(at.line) + "): error: " + what + "\n";
     return false;
@@ -167,7 +171,7 @@ struct Effect::Impl {
     for (const GlobalDecl& g : source.scan.globals) {
       if (g.is_static) continue;
       if (g.type.type == D3DXPT_VOID && g.type.cls != D3DXPC_STRUCT)
-        return Fail(T()[g.init_first], "unsupported parameter type of '" + g.name + "'");
+        return Fail(Tk(g.init_first), "unsupported parameter type of '" + g.name + "'");
       auto p = MakeParameter(g.name, g.type, &offset);
       p->desc.semantic = g.semantic;
       p->desc.annotations = g.annotations;
@@ -177,7 +181,7 @@ struct Effect::Impl {
           for (int k = 0; k < p->scalars && k < static_cast<int>(g.initial.size()); ++k)
             values[p->offset + k] = g.initial[k];
       } else if (g.type.IsTexture()) {
-        if (g.type.elements > 0) return Fail(T()[0], "unsupported construct 'texture array " + g.name + "'");
+        if (g.type.elements > 0) return Fail(Tk(0), "unsupported construct 'texture array " + g.name + "'");
         p->texture = static_cast<int>(textures.size());
         textures.push_back({});
       }
@@ -196,19 +200,19 @@ struct Effect::Impl {
 
   // The parameter a state value names: <name>, (name) or name.
   const Parameter* ReferencedParameter(std::size_t first, std::size_t last) {
-    if (last - first == 3 && ((IsPunct(T()[first], "<") && IsPunct(T()[first + 2], ">")) ||
-                              (IsPunct(T()[first], "(") && IsPunct(T()[first + 2], ")"))))
+    if (last - first == 3 && ((IsPunct(Tk(first), "<") && IsPunct(Tk(first + 2), ">")) ||
+                              (IsPunct(Tk(first), "(") && IsPunct(Tk(first + 2), ")"))))
       ++first;
     else if (last - first != 1)
       return nullptr;
-    if (T()[first].kind != TokenKind::kIdentifier) return nullptr;
-    return FindTop(T()[first].text);
+    if (Tk(first).kind != TokenKind::kIdentifier) return nullptr;
+    return FindTop(Tk(first).text);
   }
 
   // Tokens [first, last) as the value of a state.
   bool ParseValue(const EffectStateInfo& info, std::size_t first, std::size_t last,
                   StateValue* out) {
-    if (first >= last) return Fail(T()[first], "missing value for state '" + std::string(info.name) + "'");
+    if (first >= last) return Fail(Tk(first), "missing value for state '" + std::string(info.name) + "'");
     if (const Parameter* p = ReferencedParameter(first, last); p && p->desc.type.IsNumeric()) {
       out->parameter = p;
       return true;
@@ -216,13 +220,13 @@ struct Effect::Impl {
     DWORD value = 0;
     std::size_t i = first;
     while (i < last) {
-      const Token& t = T()[i];
+      const Token& t = Tk(i);
       DWORD term = 0;
       if (t.kind == TokenKind::kNumber || IsPunct(t, "-")) {
         const bool negative = IsPunct(t, "-");
         if (negative) ++i;
-        if (i >= last || T()[i].kind != TokenKind::kNumber) return Fail(t, "bad number");
-        const std::string text(T()[i].text);
+        if (i >= last || Tk(i).kind != TokenKind::kNumber) return Fail(t, "bad number");
+        const std::string text(Tk(i).text);
         const bool hex = text.size() > 2 && (text[1] == 'x' || text[1] == 'X');
         const double number = hex ? static_cast<double>(std::strtoul(text.c_str(), nullptr, 16))
                                   : std::strtod(text.c_str(), nullptr);
@@ -243,7 +247,7 @@ struct Effect::Impl {
       value |= term;
       ++i;
       if (i < last) {
-        if (!IsPunct(T()[i], "|")) return Fail(T()[i], "unexpected '" + std::string(T()[i].text) + "'");
+        if (!IsPunct(Tk(i), "|")) return Fail(Tk(i), "unexpected '" + std::string(Tk(i).text) + "'");
         ++i;
       }
     }
@@ -254,7 +258,7 @@ struct Effect::Impl {
   // One `Name[index] = value;` at tokens[*i], up to and past its ';'.
   bool ParseAssignment(std::size_t* i, std::size_t end, bool in_sampler, Assignment* a,
                        std::size_t* value_first, std::size_t* value_last) {
-    const Token& name = T()[*i];
+    const Token& name = Tk(*i);
     if (name.kind != TokenKind::kIdentifier)
       return Fail(name, "expected a state name before '" + std::string(name.text) + "'");
     a->info = FindEffectState(name.text, in_sampler);
@@ -262,19 +266,19 @@ struct Effect::Impl {
       return Fail(name, std::string("unsupported ") + (in_sampler ? "sampler " : "") + "state '" +
                             std::string(name.text) + "'");
     ++*i;
-    if (IsPunct(T()[*i], "[")) {
-      if (T()[*i + 1].kind != TokenKind::kNumber || !IsPunct(T()[*i + 2], "]"))
-        return Fail(T()[*i], "bad state index");
-      a->index = static_cast<DWORD>(std::atoi(std::string(T()[*i + 1].text).c_str()));
+    if (IsPunct(Tk(*i), "[")) {
+      if (Tk(*i + 1).kind != TokenKind::kNumber || !IsPunct(Tk(*i + 2), "]"))
+        return Fail(Tk(*i), "bad state index");
+      a->index = static_cast<DWORD>(std::atoi(std::string(Tk(*i + 1).text).c_str()));
       const DWORD limit = a->info->kind == EffectStateKind::kStage ? pgpu::kTextureStageCount
                                                                    : pgpu::kSamplerCount;
-      if (a->index >= limit) return Fail(T()[*i], "state index out of range");
+      if (a->index >= limit) return Fail(Tk(*i), "state index out of range");
       *i += 3;
     }
-    if (!IsPunct(T()[*i], "=")) return Fail(T()[*i], "expected '=' after '" + std::string(name.text) + "'");
+    if (!IsPunct(Tk(*i), "=")) return Fail(Tk(*i), "expected '=' after '" + std::string(name.text) + "'");
     ++*i;
     *value_first = *i;
-    while (*i < end && !IsPunct(T()[*i], ";")) ++*i;
+    while (*i < end && !IsPunct(Tk(*i), ";")) ++*i;
     if (*i >= end) return Fail(name, "expected ';' after the value of '" + std::string(name.text) + "'");
     *value_last = *i;
     ++*i;
@@ -283,18 +287,18 @@ struct Effect::Impl {
 
   bool ParseSamplerState(const GlobalDecl& g, Sampler* s) {
     std::size_t i = g.init_first;
-    if (T()[i].kind != TokenKind::kIdentifier || T()[i].text != "sampler_state" ||
-        !IsPunct(T()[i + 1], "{"))
-      return Fail(T()[i], "unsupported sampler initial value of '" + g.name + "'");
+    if (Tk(i).kind != TokenKind::kIdentifier || Tk(i).text != "sampler_state" ||
+        !IsPunct(Tk(i + 1), "{"))
+      return Fail(Tk(i), "unsupported sampler initial value of '" + g.name + "'");
     i += 2;
-    while (!IsPunct(T()[i], "}")) {
-      if (i >= g.init_last) return Fail(T()[g.init_first], "unterminated sampler_state");
+    while (!IsPunct(Tk(i), "}")) {
+      if (i >= g.init_last) return Fail(Tk(g.init_first), "unterminated sampler_state");
       Assignment a;
       std::size_t first, last;
       if (!ParseAssignment(&i, g.init_last, true, &a, &first, &last)) return false;
       if (a.info->kind == EffectStateKind::kTexture) {
         const Parameter* t = ReferencedParameter(first, last);
-        if (!t || t->texture < 0) return Fail(T()[first], "sampler '" + g.name + "' names no texture parameter");
+        if (!t || t->texture < 0) return Fail(Tk(first), "sampler '" + g.name + "' names no texture parameter");
         s->texture = t->texture;
         continue;
       }
@@ -305,25 +309,25 @@ struct Effect::Impl {
   }
 
   bool Annotations(std::size_t* i, std::vector<Annotation>* out) {
-    if (!IsPunct(T()[*i], "<")) return true;
+    if (!IsPunct(Tk(*i), "<")) return true;
     // Annotation blocks of techniques and passes: `< type name = value; ... >`.
     std::size_t close = *i;
-    while (T()[close].kind != TokenKind::kEnd && !IsPunct(T()[close], ">")) ++close;
+    while (Tk(close).kind != TokenKind::kEnd && !IsPunct(Tk(close), ">")) ++close;
     std::size_t k = *i + 1;
     while (k < close) {
       Annotation a;
       if (!ParseTypeName(source.scan, &k, &a.type))
-        return Fail(T()[k], "unknown annotation type '" + std::string(T()[k].text) + "'");
-      if (T()[k].kind != TokenKind::kIdentifier || !IsPunct(T()[k + 1], "="))
-        return Fail(T()[k], "bad annotation");
-      a.name = std::string(T()[k].text);
+        return Fail(Tk(k), "unknown annotation type '" + std::string(Tk(k).text) + "'");
+      if (Tk(k).kind != TokenKind::kIdentifier || !IsPunct(Tk(k + 1), "="))
+        return Fail(Tk(k), "bad annotation");
+      a.name = std::string(Tk(k).text);
       k += 2;
       std::size_t end = k;
-      while (end < close && !IsPunct(T()[end], ";")) ++end;
-      if (T()[k].kind == TokenKind::kString) {
-        a.text = std::string(T()[k].text.substr(1, T()[k].text.size() - 2));
+      while (end < close && !IsPunct(Tk(end), ";")) ++end;
+      if (Tk(k).kind == TokenKind::kString) {
+        a.text = std::string(Tk(k).text.substr(1, Tk(k).text.size() - 2));
       } else if (!EvaluateInitializer(source.scan, k, end, &a.values, &error)) {
-        return Fail(T()[k], error);
+        return Fail(Tk(k), error);
       }
       out->push_back(std::move(a));
       k = end + 1;
@@ -333,22 +337,22 @@ struct Effect::Impl {
   }
 
   bool ParseShader(const Assignment& a, std::size_t first, std::size_t last, ShaderUse* use) {
-    const Token& t = T()[first];
+    const Token& t = Tk(first);
     if (last - first == 1 && (t.text == "NULL" || t.text == "null")) return true;
     if (t.kind != TokenKind::kIdentifier || t.text != "compile")
       return Fail(t, "unsupported construct '" + std::string(t.text) + "' for " + std::string(a.info->name));
-    if (last - first < 5 || T()[first + 1].kind != TokenKind::kIdentifier ||
-        T()[first + 2].kind != TokenKind::kIdentifier || !IsPunct(T()[first + 3], "(") ||
-        !IsPunct(T()[last - 1], ")"))
+    if (last - first < 5 || Tk(first + 1).kind != TokenKind::kIdentifier ||
+        Tk(first + 2).kind != TokenKind::kIdentifier || !IsPunct(Tk(first + 3), "(") ||
+        !IsPunct(Tk(last - 1), ")"))
       return Fail(t, "expected 'compile profile function(arguments)'");
-    const std::string profile(T()[first + 1].text), entry(T()[first + 2].text);
+    const std::string profile(Tk(first + 1).text), entry(Tk(first + 2).text);
     ShaderProfile parsed;
-    if (!ParseShaderProfile(profile, &parsed)) return Fail(T()[first + 1], "unknown profile '" + profile + "'");
+    if (!ParseShaderProfile(profile, &parsed)) return Fail(Tk(first + 1), "unknown profile '" + profile + "'");
     const bool vertex = a.info->kind == EffectStateKind::kVertexShader;
     if ((parsed.stage == ShaderStage::kVertex) != vertex)
-      return Fail(T()[first + 1], "profile '" + profile + "' does not fit " + std::string(a.info->name));
+      return Fail(Tk(first + 1), "profile '" + profile + "' does not fit " + std::string(a.info->name));
     const FunctionDecl* function = source.scan.FindFunction(entry);
-    if (!function) return Fail(T()[first + 2], "function '" + entry + "' not found");
+    if (!function) return Fail(Tk(first + 2), "function '" + entry + "' not found");
     // Arguments bind to the function's uniform parameters in order.
     std::vector<const FunctionParam*> uniforms;
     for (const FunctionParam& p : function->params)
@@ -362,22 +366,22 @@ struct Effect::Impl {
     while (k < last - 1) {
       std::size_t end = k;
       int depth = 0;
-      while (end < last - 1 && !(depth == 0 && IsPunct(T()[end], ","))) {
-        if (IsPunct(T()[end], "(") || IsPunct(T()[end], "{")) ++depth;
-        if (IsPunct(T()[end], ")") || IsPunct(T()[end], "}")) --depth;
+      while (end < last - 1 && !(depth == 0 && IsPunct(Tk(end), ","))) {
+        if (IsPunct(Tk(end), "(") || IsPunct(Tk(end), "{")) ++depth;
+        if (IsPunct(Tk(end), ")") || IsPunct(Tk(end), "}")) --depth;
         ++end;
       }
       Argument arg;
-      if (end - k == 1 && T()[k].kind == TokenKind::kIdentifier && FindTop(T()[k].text)) {
-        arg.parameter = FindTop(T()[k].text);
+      if (end - k == 1 && Tk(k).kind == TokenKind::kIdentifier && FindTop(Tk(k).text)) {
+        arg.parameter = FindTop(Tk(k).text);
       } else if (!EvaluateInitializer(source.scan, k, end, &arg.values, &error)) {
-        return Fail(T()[k], error);
+        return Fail(Tk(k), error);
       }
       args.push_back(std::move(arg));
       k = end + 1;
     }
     if (args.size() > uniforms.size())
-      return Fail(T()[first + 2], "too many arguments for '" + entry + "'");
+      return Fail(Tk(first + 2), "too many arguments for '" + entry + "'");
     const std::string key = profile + " " + entry;
     auto& shader = compiled[key];
     if (!shader) {
@@ -396,7 +400,7 @@ struct Effect::Impl {
       const ConstantDesc& d = *table.GetConstantDesc(h);
       if (d.register_set == D3DXRS_SAMPLER) {
         const Parameter* p = FindTop(d.name);
-        if (!p || p->sampler < 0) return Fail(T()[first + 2], "sampler '" + d.name + "' is no parameter");
+        if (!p || p->sampler < 0) return Fail(Tk(first + 2), "sampler '" + d.name + "' is no parameter");
         use->samplers.push_back({static_cast<DWORD>(d.register_index), p->sampler});
         continue;
       }
@@ -406,7 +410,7 @@ struct Effect::Impl {
         std::size_t index = 0;
         while (index < uniforms.size() && uniforms[index]->name != d.name.substr(1)) ++index;
         if (index >= args.size())
-          return Fail(T()[first + 2], "no argument for uniform parameter '" + d.name.substr(1) + "' of '" + entry + "'");
+          return Fail(Tk(first + 2), "no argument for uniform parameter '" + d.name.substr(1) + "' of '" + entry + "'");
         link.parameter = args[index].parameter;
         link.literal = args[index].values;
       } else {
@@ -426,12 +430,12 @@ struct Effect::Impl {
   bool ParsePass(Technique* t, std::size_t* i, std::size_t end) {
     Pass pass;
     ++*i;  // 'pass'
-    if (T()[*i].kind == TokenKind::kIdentifier) pass.name = std::string(T()[(*i)++].text);
+    if (Tk(*i).kind == TokenKind::kIdentifier) pass.name = std::string(Tk((*i)++).text);
     if (!Annotations(i, &pass.annotations)) return false;
-    if (!IsPunct(T()[*i], "{")) return Fail(T()[*i], "expected '{' after pass");
+    if (!IsPunct(Tk(*i), "{")) return Fail(Tk(*i), "expected '{' after pass");
     ++*i;
-    while (!IsPunct(T()[*i], "}")) {
-      if (*i >= end) return Fail(T()[*i], "unterminated pass");
+    while (!IsPunct(Tk(*i), "}")) {
+      if (*i >= end) return Fail(Tk(*i), "unterminated pass");
       Assignment a;
       std::size_t first, last;
       if (!ParseAssignment(i, end, false, &a, &first, &last)) return false;
@@ -444,14 +448,14 @@ struct Effect::Impl {
           continue;
         case EffectStateKind::kTexture: {
           const Parameter* p = ReferencedParameter(first, last);
-          if (!p || p->texture < 0) return Fail(T()[first], "Texture names no texture parameter");
+          if (!p || p->texture < 0) return Fail(Tk(first), "Texture names no texture parameter");
           a.object = p->texture;
           AddOnce(&t->texture_units, a.index);
           break;
         }
         case EffectStateKind::kSamplerBind: {
           const Parameter* p = ReferencedParameter(first, last);
-          if (!p || p->sampler < 0) return Fail(T()[first], "Sampler names no sampler parameter");
+          if (!p || p->sampler < 0) return Fail(Tk(first), "Sampler names no sampler parameter");
           a.object = p->sampler;
           NoteSampler(t, a.index, a.object);
           break;
@@ -476,13 +480,13 @@ struct Effect::Impl {
     for (const TechniqueSpan& span : source.scan.techniques) {
       auto t = std::make_unique<Technique>();
       std::size_t i = span.first_token + 1;
-      if (T()[i].kind == TokenKind::kIdentifier) t->desc.name = std::string(T()[i++].text);
+      if (Tk(i).kind == TokenKind::kIdentifier) t->desc.name = std::string(Tk(i++).text);
       if (!Annotations(&i, &t->desc.annotations)) return false;
-      if (!IsPunct(T()[i], "{")) return Fail(T()[i], "expected '{' after technique");
+      if (!IsPunct(Tk(i), "{")) return Fail(Tk(i), "expected '{' after technique");
       ++i;
       while (i < span.last_token) {
-        if (T()[i].kind != TokenKind::kIdentifier || T()[i].text != "pass")
-          return Fail(T()[i], "expected 'pass' before '" + std::string(T()[i].text) + "'");
+        if (Tk(i).kind != TokenKind::kIdentifier || Tk(i).text != "pass")
+          return Fail(Tk(i), "expected 'pass' before '" + std::string(Tk(i).text) + "'");
         if (!ParsePass(t.get(), &i, span.last_token)) return false;
       }
       t->desc.passes = static_cast<int>(t->passes.size());

@@ -179,7 +179,7 @@ struct Evaluator {
       }
       std::size_t j = i;
       TypeDesc type;
-      if (ParseTypeName(scan, &j, &type) && j < last && IsPunct(scan.tokens[j], "(")) {
+      if (ParseTypeName(scan, &j, &type) && j < last && IsPunct(scan.tokens[j < last ? j : last], "(")) {
         i = j + 1;
         return List(")", out);
       }
@@ -200,22 +200,22 @@ class Scanner {
 
   bool Run() {
     std::size_t i = 0;
-    while (t_[i].kind != TokenKind::kEnd) {
-      const Token& t = t_[i];
+    while (tk(i).kind != TokenKind::kEnd) {
+      const Token& t = tk(i);
       if (IsPunct(t, ";")) {
         ++i;
       } else if (IsWord(t, "struct")) {
         if (!Struct(&i)) return false;
       } else if (IsWord(t, "technique") || IsWord(t, "technique9")) {
         std::size_t open = i;
-        while (t_[open].kind != TokenKind::kEnd && !IsPunct(t_[open], "{")) ++open;
-        if (t_[open].kind == TokenKind::kEnd) return Fail(t, "technique without a body");
+        while (tk(open).kind != TokenKind::kEnd && !IsPunct(tk(open), "{")) ++open;
+        if (tk(open).kind == TokenKind::kEnd) return Fail(t, "technique without a body");
         const std::size_t close = MatchingClose(t_, open);
-        if (t_[close].kind == TokenKind::kEnd) return Fail(t, "unterminated technique");
-        s_.techniques.push_back({i, close, t.offset, t_[close].offset + 1});
+        if (tk(close).kind == TokenKind::kEnd) return Fail(t, "unterminated technique");
+        s_.techniques.push_back({i, close, t.offset, tk(close).offset + 1});
         i = close + 1;
       } else if (IsWord(t, "typedef")) {
-        while (t_[i].kind != TokenKind::kEnd && !IsPunct(t_[i], ";")) ++i;
+        while (tk(i).kind != TokenKind::kEnd && !IsPunct(tk(i), ";")) ++i;
       } else if (IsWord(t, "cbuffer") || IsWord(t, "tbuffer") || IsWord(t, "technique10") ||
                  IsWord(t, "technique11") || IsWord(t, "namespace") || IsWord(t, "interface") ||
                  IsWord(t, "class")) {
@@ -233,58 +233,58 @@ class Scanner {
     return false;
   }
   bool Expect(std::size_t* i, std::string_view p) {
-    if (!IsPunct(t_[*i], p))
-      return Fail(t_[*i], "expected '" + std::string(p) + "' before '" + std::string(t_[*i].text) + "'");
+    if (!IsPunct(tk(*i), p))
+      return Fail(tk(*i), "expected '" + std::string(p) + "' before '" + std::string(tk(*i).text) + "'");
     ++*i;
     return true;
   }
   bool Name(std::size_t* i, std::string* name) {
-    if (t_[*i].kind != TokenKind::kIdentifier)
-      return Fail(t_[*i], "expected a name before '" + std::string(t_[*i].text) + "'");
-    *name = std::string(t_[(*i)++].text);
+    if (tk(*i).kind != TokenKind::kIdentifier)
+      return Fail(tk(*i), "expected a name before '" + std::string(tk(*i).text) + "'");
+    *name = std::string(tk((*i)++).text);
     return true;
   }
   bool ArraySize(std::size_t* i, int* elements) {
-    if (!IsPunct(t_[*i], "[")) return true;
+    if (!IsPunct(tk(*i), "[")) return true;
     const std::size_t close = MatchingClose(t_, *i);
     std::vector<float> value;
     if (!EvaluateInitializer(s_, *i + 1, close, &value, error_)) return false;
-    if (value.size() != 1 || value[0] < 1) return Fail(t_[*i], "bad array size");
+    if (value.size() != 1 || value[0] < 1) return Fail(tk(*i), "bad array size");
     *elements = static_cast<int>(value[0]);
     *i = close + 1;
-    if (IsPunct(t_[*i], "[")) return Fail(t_[*i], "unsupported construct 'multi-dimensional array'");
+    if (IsPunct(tk(*i), "[")) return Fail(tk(*i), "unsupported construct 'multi-dimensional array'");
     return true;
   }
 
   bool Struct(std::size_t* i) {
-    const Token& start = t_[*i];
+    const Token& start = tk(*i);
     ++*i;
     std::string name;
     if (!Name(i, &name) || !Expect(i, "{")) return false;
     TypeDesc type;
     type.cls = D3DXPC_STRUCT;
     type.type = D3DXPT_VOID;
-    while (!IsPunct(t_[*i], "}")) {
-      if (t_[*i].kind == TokenKind::kEnd) return Fail(start, "unterminated struct");
+    while (!IsPunct(tk(*i), "}")) {
+      if (tk(*i).kind == TokenKind::kEnd) return Fail(start, "unterminated struct");
       bool row_major = false;
-      while (t_[*i].kind == TokenKind::kIdentifier && IsModifier(t_[*i].text)) {
-        if (t_[*i].text == "row_major") row_major = true;
+      while (tk(*i).kind == TokenKind::kIdentifier && IsModifier(tk(*i).text)) {
+        if (tk(*i).text == "row_major") row_major = true;
         ++*i;
       }
       TypeDesc member_type;
       if (!ParseTypeName(s_, i, &member_type))
-        return Fail(t_[*i], "unknown type '" + std::string(t_[*i].text) + "'");
+        return Fail(tk(*i), "unknown type '" + std::string(tk(*i).text) + "'");
       if (row_major && member_type.cls == D3DXPC_MATRIX_COLUMNS) member_type.cls = D3DXPC_MATRIX_ROWS;
       for (;;) {
         TypeDesc::Member m;
         m.type = member_type;
         if (!Name(i, &m.name) || !ArraySize(i, &m.type.elements)) return false;
-        while (IsPunct(t_[*i], ":")) {
+        while (IsPunct(tk(*i), ":")) {
           ++*i;
           if (!Name(i, &m.semantic)) return false;
         }
         type.members.push_back(std::move(m));
-        if (IsPunct(t_[*i], ",")) {
+        if (IsPunct(tk(*i), ",")) {
           ++*i;
           continue;
         }
@@ -299,17 +299,17 @@ class Scanner {
 
   bool Annotations(std::size_t* i, std::vector<Annotation>* out) {
     ++*i;  // '<'
-    while (!IsPunct(t_[*i], ">")) {
-      if (t_[*i].kind == TokenKind::kEnd) return Fail(t_[*i], "unterminated annotations");
+    while (!IsPunct(tk(*i), ">")) {
+      if (tk(*i).kind == TokenKind::kEnd) return Fail(tk(*i), "unterminated annotations");
       Annotation a;
       if (!ParseTypeName(s_, i, &a.type))
-        return Fail(t_[*i], "unknown annotation type '" + std::string(t_[*i].text) + "'");
+        return Fail(tk(*i), "unknown annotation type '" + std::string(tk(*i).text) + "'");
       if (!Name(i, &a.name) || !Expect(i, "=")) return false;
       std::size_t end = *i;
-      while (t_[end].kind != TokenKind::kEnd && !IsPunct(t_[end], ";")) ++end;
+      while (tk(end).kind != TokenKind::kEnd && !IsPunct(tk(end), ";")) ++end;
       if (a.type.type == D3DXPT_STRING) {
-        if (t_[*i].kind != TokenKind::kString) return Fail(t_[*i], "expected a string");
-        a.text = std::string(t_[*i].text.substr(1, t_[*i].text.size() - 2));
+        if (tk(*i).kind != TokenKind::kString) return Fail(tk(*i), "expected a string");
+        a.text = std::string(tk(*i).text.substr(1, tk(*i).text.size() - 2));
       } else if (!EvaluateInitializer(s_, *i, end, &a.values, error_)) {
         return false;
       }
@@ -326,75 +326,75 @@ class Scanner {
     f.name = std::move(name);
     f.line = start.line;
     ++*i;  // '('
-    while (!IsPunct(t_[*i], ")")) {
-      if (t_[*i].kind == TokenKind::kEnd) return Fail(start, "unterminated parameter list");
+    while (!IsPunct(tk(*i), ")")) {
+      if (tk(*i).kind == TokenKind::kEnd) return Fail(start, "unterminated parameter list");
       FunctionParam p;
-      while (t_[*i].kind == TokenKind::kIdentifier && IsModifier(t_[*i].text)) {
-        if (t_[*i].text == "uniform") p.uniform = true;
+      while (tk(*i).kind == TokenKind::kIdentifier && IsModifier(tk(*i).text)) {
+        if (tk(*i).text == "uniform") p.uniform = true;
         ++*i;
       }
-      if (IsWord(t_[*i], "void") && IsPunct(t_[*i + 1], ")")) {
+      if (IsWord(tk(*i), "void") && IsPunct(tk(*i + 1), ")")) {
         ++*i;
         break;
       }
       if (!ParseTypeName(s_, i, &p.type))
-        return Fail(t_[*i], "unknown type '" + std::string(t_[*i].text) + "'");
+        return Fail(tk(*i), "unknown type '" + std::string(tk(*i).text) + "'");
       if (!Name(i, &p.name) || !ArraySize(i, &p.type.elements)) return false;
-      while (IsPunct(t_[*i], ":")) {
+      while (IsPunct(tk(*i), ":")) {
         ++*i;
         if (!Name(i, &p.semantic)) return false;
       }
       int depth = 0;  // skip a default value
-      while (t_[*i].kind != TokenKind::kEnd &&
-             !(depth == 0 && (IsPunct(t_[*i], ",") || IsPunct(t_[*i], ")")))) {
-        if (IsPunct(t_[*i], "(")) ++depth;
-        if (IsPunct(t_[*i], ")")) --depth;
+      while (tk(*i).kind != TokenKind::kEnd &&
+             !(depth == 0 && (IsPunct(tk(*i), ",") || IsPunct(tk(*i), ")")))) {
+        if (IsPunct(tk(*i), "(")) ++depth;
+        if (IsPunct(tk(*i), ")")) --depth;
         ++*i;
       }
       f.params.push_back(std::move(p));
-      if (IsPunct(t_[*i], ",")) ++*i;
+      if (IsPunct(tk(*i), ",")) ++*i;
     }
     ++*i;  // ')'
-    while (IsPunct(t_[*i], ":")) {
+    while (IsPunct(tk(*i), ":")) {
       ++*i;
       std::string semantic;
       if (!Name(i, &semantic)) return false;
     }
-    if (IsPunct(t_[*i], ";")) {
+    if (IsPunct(tk(*i), ";")) {
       ++*i;
       return true;
     }
-    if (!IsPunct(t_[*i], "{")) return Fail(t_[*i], "expected a function body");
+    if (!IsPunct(tk(*i), "{")) return Fail(tk(*i), "expected a function body");
     const std::size_t close = MatchingClose(t_, *i);
-    if (t_[close].kind == TokenKind::kEnd) return Fail(start, "unterminated function body");
+    if (tk(close).kind == TokenKind::kEnd) return Fail(start, "unterminated function body");
     *i = close + 1;
     s_.functions.push_back(std::move(f));
     return true;
   }
 
   bool Declaration(std::size_t* i) {
-    const Token& start = t_[*i];
+    const Token& start = tk(*i);
     bool is_static = false, is_const = false, row_major = false;
-    while (t_[*i].kind == TokenKind::kIdentifier && IsModifier(t_[*i].text)) {
-      if (t_[*i].text == "static") is_static = true;
-      if (t_[*i].text == "const") is_const = true;
-      if (t_[*i].text == "row_major") row_major = true;
+    while (tk(*i).kind == TokenKind::kIdentifier && IsModifier(tk(*i).text)) {
+      if (tk(*i).text == "static") is_static = true;
+      if (tk(*i).text == "const") is_const = true;
+      if (tk(*i).text == "row_major") row_major = true;
       ++*i;
     }
-    const std::size_t type_begin = t_[*i].offset;
+    const std::size_t type_begin = tk(*i).offset;
     TypeDesc type;
-    if (IsWord(t_[*i], "void")) {
+    if (IsWord(tk(*i), "void")) {
       ++*i;
     } else if (!ParseTypeName(s_, i, &type)) {
-      if (t_[*i].kind == TokenKind::kIdentifier)
-        return Fail(t_[*i], "unsupported construct or unknown type '" + std::string(t_[*i].text) + "'");
-      return Fail(t_[*i], "unexpected '" + std::string(t_[*i].text) + "'");
+      if (tk(*i).kind == TokenKind::kIdentifier)
+        return Fail(tk(*i), "unsupported construct or unknown type '" + std::string(tk(*i).text) + "'");
+      return Fail(tk(*i), "unexpected '" + std::string(tk(*i).text) + "'");
     }
-    const std::size_t type_end = t_[*i - 1].offset + t_[*i - 1].text.size();
+    const std::size_t type_end = tk(*i - 1).offset + tk(*i - 1).text.size();
     if (row_major && type.cls == D3DXPC_MATRIX_COLUMNS) type.cls = D3DXPC_MATRIX_ROWS;
     std::string name;
     if (!Name(i, &name)) return false;
-    if (IsPunct(t_[*i], "(")) return Function(i, start, std::move(name));
+    if (IsPunct(tk(*i), "(")) return Function(i, start, std::move(name));
     for (;;) {
       GlobalDecl g;
       g.name = std::move(name);
@@ -407,45 +407,45 @@ class Scanner {
       g.type_end = type_end;
       g.statement_begin = start.offset;
       if (!ArraySize(i, &g.type.elements)) return false;
-      while (IsPunct(t_[*i], ":")) {
+      while (IsPunct(tk(*i), ":")) {
         ++*i;
-        if (IsWord(t_[*i], "register")) {
+        if (IsWord(tk(*i), "register")) {
           ++*i;
           if (!Expect(i, "(")) return false;
-          const std::string_view reg = t_[*i].text;
-          if (t_[*i].kind != TokenKind::kIdentifier || reg.size() < 2)
-            return Fail(t_[*i], "bad register");
+          const std::string_view reg = tk(*i).text;
+          if (tk(*i).kind != TokenKind::kIdentifier || reg.size() < 2)
+            return Fail(tk(*i), "bad register");
           g.register_kind = static_cast<char>(reg[0] | 0x20);
           g.register_index = std::atoi(std::string(reg.substr(1)).c_str());
           ++*i;
           if (!Expect(i, ")")) return false;
-        } else if (IsWord(t_[*i], "packoffset")) {
-          return Fail(t_[*i], "unsupported construct 'packoffset'");
+        } else if (IsWord(tk(*i), "packoffset")) {
+          return Fail(tk(*i), "unsupported construct 'packoffset'");
         } else if (!Name(i, &g.semantic)) {
           return false;
         }
       }
-      if (IsPunct(t_[*i], "<")) {
-        g.annotation_begin = t_[*i].offset;
+      if (IsPunct(tk(*i), "<")) {
+        g.annotation_begin = tk(*i).offset;
         if (!Annotations(i, &g.annotations)) return false;
-        g.annotation_end = t_[*i - 1].offset + 1;
+        g.annotation_end = tk(*i - 1).offset + 1;
       }
-      if (IsPunct(t_[*i], "=")) {
+      if (IsPunct(tk(*i), "=")) {
         g.has_initializer = true;
-        g.init_begin = t_[*i].offset;
+        g.init_begin = tk(*i).offset;
         ++*i;
         g.init_first = *i;
         int depth = 0;
-        while (t_[*i].kind != TokenKind::kEnd &&
-               !(depth == 0 && (IsPunct(t_[*i], ",") || IsPunct(t_[*i], ";")))) {
-          if (IsPunct(t_[*i], "{") || IsPunct(t_[*i], "(")) ++depth;
-          if (IsPunct(t_[*i], "}") || IsPunct(t_[*i], ")")) --depth;
+        while (tk(*i).kind != TokenKind::kEnd &&
+               !(depth == 0 && (IsPunct(tk(*i), ",") || IsPunct(tk(*i), ";")))) {
+          if (IsPunct(tk(*i), "{") || IsPunct(tk(*i), "(")) ++depth;
+          if (IsPunct(tk(*i), "}") || IsPunct(tk(*i), ")")) --depth;
           ++*i;
         }
         g.init_last = *i;
-        g.init_end = t_[*i].offset;
+        g.init_end = tk(*i).offset;
         if (g.type.type == D3DXPT_STRING) {
-          const Token& v = t_[g.init_first];
+          const Token& v = tk(g.init_first);
           if (v.kind != TokenKind::kString) return Fail(v, "expected a string");
           g.string_value = std::string(v.text.substr(1, v.text.size() - 2));
         } else if (g.type.IsNumeric()) {
@@ -453,20 +453,23 @@ class Scanner {
           const std::size_t want = static_cast<std::size_t>(g.type.TotalScalars());
           if (g.initial.size() == 1 && want > 1) g.initial.assign(want, g.initial[0]);
           if (g.initial.size() != want)
-            return Fail(t_[g.init_first], "initial value of '" + g.name + "' has " +
+            return Fail(tk(g.init_first), "initial value of '" + g.name + "' has " +
                                               std::to_string(g.initial.size()) + " values, not " +
                                               std::to_string(want));
         }
       }
-      const bool more = IsPunct(t_[*i], ",");
-      if (!more && !IsPunct(t_[*i], ";")) return Fail(t_[*i], "expected ';' after '" + g.name + "'");
-      g.statement_end = t_[*i].offset + 1;
+      const bool more = IsPunct(tk(*i), ",");
+      if (!more && !IsPunct(tk(*i), ";")) return Fail(tk(*i), "expected ';' after '" + g.name + "'");
+      g.statement_end = tk(*i).offset + 1;
       s_.globals.push_back(std::move(g));
       ++*i;
       if (!more) return true;
       if (!Name(i, &name)) return false;
     }
   }
+
+  // Past the end every read sees the final kEnd token.
+  const Token& tk(std::size_t k) const { return k < t_.size() ? t_[k] : t_.back(); }
 
   SourceScan& s_;
   const std::vector<Token>& t_;
@@ -488,8 +491,9 @@ const FunctionDecl* SourceScan::FindFunction(std::string_view name) const {
 }
 
 bool ParseTypeName(const SourceScan& scan, std::size_t* i, TypeDesc* type) {
-  const std::vector<Token>& t = scan.tokens;
-  const Token& word = t[*i];
+  const std::vector<Token>& tokens = scan.tokens;
+  auto t = [&](std::size_t k) -> const Token& { return k < tokens.size() ? tokens[k] : tokens.back(); };
+  const Token& word = t(*i);
   if (word.kind != TokenKind::kIdentifier) return false;
   *type = TypeDesc{};
   const std::string_view w = word.text;
@@ -519,20 +523,20 @@ bool ParseTypeName(const SourceScan& scan, std::size_t* i, TypeDesc* type) {
     type->columns = 4;
     type->cls = matrix ? D3DXPC_MATRIX_COLUMNS : D3DXPC_VECTOR;
     ++*i;
-    if (IsPunct(t[*i], "<")) {
+    if (IsPunct(t(*i), "<")) {
       std::size_t j = *i + 1;
       TypeDesc base;
       if (!ParseTypeName(scan, &j, &base) || base.cls != D3DXPC_SCALAR) return false;
       type->type = base.type;
       auto number = [&](int* out) {
-        if (!IsPunct(t[j], ",") || t[j + 1].kind != TokenKind::kNumber) return false;
-        *out = std::atoi(std::string(t[j + 1].text).c_str());
+        if (!IsPunct(t(j), ",") || t(j + 1).kind != TokenKind::kNumber) return false;
+        *out = std::atoi(std::string(t(j + 1).text).c_str());
         j += 2;
         return *out >= 1 && *out <= 4;
       };
       if (matrix ? !(number(&type->rows) && number(&type->columns)) : !number(&type->columns))
         return false;
-      if (!IsPunct(t[j], ">")) return false;
+      if (!IsPunct(t(j), ">")) return false;
       *i = j + 1;
     }
     return true;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -224,6 +226,31 @@ TEST(EffectLoad, FailuresNameTheProblemAndItsLine) {
     std::string messages;
     EXPECT_FALSE(Effect::CreateFromText(c.text, "bad.fx", &messages));
     for (const std::string& f : c.fragments) EXPECT_NE(messages.find(f), std::string::npos) << messages;
+  }
+}
+
+// Every prefix of a real effect file either loads or fails with a message; none crashes.
+TEST(EffectLoad, TruncatedFilesFailCleanly) {
+  std::ifstream in(Fixture("SMPoint.fx"));
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(text.size(), 1000u);
+  for (std::size_t n = 0; n < text.size(); n += 7) {
+    std::string messages;
+    auto e = Effect::CreateFromText(text.substr(0, n), "cut.fx", &messages);
+    if (!e) {
+      EXPECT_FALSE(messages.empty()) << n;
+    }
+  }
+  // And with one character turned into a bracket, quote or operator here and there.
+  const char kNoise[] = "{}<>;=(\"[],";
+  for (std::size_t n = 0; n < text.size(); n += 31) {
+    std::string changed = text;
+    changed[n] = kNoise[(n / 31) % (sizeof kNoise - 1)];
+    std::string messages;
+    auto e = Effect::CreateFromText(changed, "noise.fx", &messages);
+    if (!e) {
+      EXPECT_FALSE(messages.empty()) << n;
+    }
   }
 }
 
