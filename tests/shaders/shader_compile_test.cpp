@@ -152,51 +152,74 @@ TEST_F(ShaderRender, TextureLookupsReadTheSamplerRegistersUnit) {
   EXPECT_EQ(gl().Pixel(16, 16), 0xFFFF00FFu) << "+X face";
 }
 
-// A transform set with SetMatrix puts the vertex where the row vector times the matrix says.
+// A transform set with SetMatrix puts the vertex where the row vector times the matrix says,
+// whatever the constant's packing and shape.
 TEST_F(ShaderRender, SetMatrixMakesMulOfRowVectorAndMatrix) {
-  auto vs = Compile("transform.hlsl", "Transform", "vs_2_0");
   auto ps = Compile("colour.hlsl", "ShowColour", "ps_2_0");
-  ASSERT_TRUE(vs && ps);
+  ASSERT_TRUE(ps);
   // Scale, rotate about z by 30 degrees, translate, with a w that grows with y.
   const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
-  pgpu::D3DMATRIX m{{{0.5f * c, 0.5f * s, 0, 0.0f},
-                     {-0.5f * s, 0.5f * c, 0, 0.25f},
-                     {0, 0, 1, 0},
-                     {-0.5f, 0.4f, 0, 1.0f}}};
-  const auto& t = vs->constants();
-  t.SetDefaults(Vertex());
-  t.SetMatrix(Vertex(), t.GetConstantByName(nullptr, "WorldViewProj"), m);
-  // A triangle around the object-space point p = (0.4, 0.3, 0.5, 1).
-  const float p[4] = {0.4f, 0.3f, 0.5f, 1.0f};
-  auto project = [&](bool transposed, float* x, float* y) {
-    float clip[4];
-    for (int j = 0; j < 4; ++j) {
-      clip[j] = 0;
-      for (int i = 0; i < 4; ++i) clip[j] += p[i] * (transposed ? m.m[j][i] : m.m[i][j]);
-    }
-    *x = (clip[0] / clip[3] + 1) * 0.5f * 32;
-    *y = (1 - clip[1] / clip[3]) * 0.5f * 32;
+  const pgpu::D3DMATRIX perspective{{{0.5f * c, 0.5f * s, 0, 0.0f},
+                                     {-0.5f * s, 0.5f * c, 0, 0.25f},
+                                     {0, 0, 1, 0},
+                                     {-0.5f, 0.4f, 0, 1.0f}}};
+  // The same without the w column, for a float4x3 (x, y, z and w = 1).
+  const pgpu::D3DMATRIX affine{{{0.5f * c, 0.5f * s, 0, 0},
+                                {-0.5f * s, 0.5f * c, 0, 0},
+                                {0, 0, 1, 0},
+                                {-0.5f, 0.4f, 0, 1.0f}}};
+  struct Case {
+    const char* entry;
+    const char* constant;
+    const pgpu::D3DMATRIX* m;
+    bool transposed_setter;
   };
-  float x, y, wrong_x, wrong_y;
-  project(false, &x, &y);
-  project(true, &wrong_x, &wrong_y);
-  ASSERT_GT(std::hypot(x - wrong_x, y - wrong_y), 8.0f);
-  const float d = 0.2f;
-  const std::vector<TestVertex> tri = {
-      {{p[0] - d, p[1] - d, p[2], 1}, {}, {}},
-      {{p[0] + d, p[1] - d, p[2], 1}, {}, {}},
-      {{p[0], p[1] + 2 * d, p[2], 1}, {}, {}}};
-  Draw(*vs, *ps, tri);
-  EXPECT_EQ(gl().Pixel(static_cast<int>(x), static_cast<int>(y)), 0x00FF00FFu)
-      << "at " << x << ", " << y;
-  EXPECT_EQ(gl().Pixel(static_cast<int>(wrong_x), static_cast<int>(wrong_y)), 0u);
-  // SetMatrixTranspose of the transpose is the same transform.
-  pgpu::D3DMATRIX mt;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) mt.m[i][j] = m.m[j][i];
-  t.SetMatrixTranspose(Vertex(), t.GetConstantByName(nullptr, "WorldViewProj"), mt);
-  Draw(*vs, *ps, tri);
-  EXPECT_EQ(gl().Pixel(static_cast<int>(x), static_cast<int>(y)), 0x00FF00FFu);
+  const Case cases[] = {
+      {"Transform", "WorldViewProj", &perspective, false},
+      {"Transform", "WorldViewProj", &perspective, true},
+      {"TransformRows", "WorldViewProjRows", &perspective, false},
+      {"TransformSkin", "Skin[1]", &affine, false},
+  };
+  const float p[4] = {0.4f, 0.3f, 0.5f, 1.0f};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.entry) + (k.transposed_setter ? " through SetMatrixTranspose" : ""));
+    auto vs = Compile("transform.hlsl", k.entry, "vs_2_0");
+    ASSERT_TRUE(vs);
+    const pgpu::D3DMATRIX& m = *k.m;
+    const auto& t = vs->constants();
+    t.SetDefaults(Vertex());
+    if (k.transposed_setter) {
+      pgpu::D3DMATRIX mt;
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) mt.m[i][j] = m.m[j][i];
+      t.SetMatrixTranspose(Vertex(), t.GetConstantByName(nullptr, k.constant), mt);
+    } else {
+      t.SetMatrix(Vertex(), t.GetConstantByName(nullptr, k.constant), m);
+    }
+    auto project = [&](bool transposed, float* x, float* y) {
+      float clip[4];
+      for (int j = 0; j < 4; ++j) {
+        clip[j] = 0;
+        for (int i = 0; i < 4; ++i) clip[j] += p[i] * (transposed ? m.m[j][i] : m.m[i][j]);
+      }
+      if (k.m == &affine) clip[3] = 1;
+      *x = (clip[0] / clip[3] + 1) * 0.5f * 32;
+      *y = (1 - clip[1] / clip[3]) * 0.5f * 32;
+    };
+    float x, y, wrong_x, wrong_y;
+    project(false, &x, &y);
+    project(true, &wrong_x, &wrong_y);
+    ASSERT_GT(std::hypot(x - wrong_x, y - wrong_y), 6.0f);
+    const float d = 0.2f;
+    const std::vector<TestVertex> tri = {{{p[0] - d, p[1] - d, p[2], 1}, {}, {}},
+                                         {{p[0] + d, p[1] - d, p[2], 1}, {}, {}},
+                                         {{p[0], p[1] + 2 * d, p[2], 1}, {}, {}}};
+    Draw(*vs, *ps, tri);
+    EXPECT_EQ(gl().Pixel(static_cast<int>(x), static_cast<int>(y)), 0x00FF00FFu)
+        << "at " << x << ", " << y;
+    EXPECT_EQ(gl().Pixel(static_cast<int>(wrong_x), static_cast<int>(wrong_y)), 0u)
+        << "where the transpose would put it";
+  }
 }
 
 TEST_F(ShaderRender, IncludedGlobalsAndMacroSizedArraysKeepTheirDefaults) {
