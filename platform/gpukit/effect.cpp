@@ -130,8 +130,9 @@ struct Effect::Impl {
     const std::vector<Token>& t = source.scan.tokens;
     return k < t.size() ? t[k] : t.back();
   }
-  bool Fail(const Token& at, const std::string& what) {
-    error = source.name + "(" + std::to_string(at.line) + "): error: " + what + "\n";
+  bool Fail(const Token& at, const std::string& what) { return FailAt(at.line, what); }
+  bool FailAt(int line, const std::string& what) {
+    error = source.name + "(" + std::to_string(line) + "): error: " + what + "\n";
     return false;
   }
 
@@ -171,7 +172,7 @@ struct Effect::Impl {
     for (const GlobalDecl& g : source.scan.globals) {
       if (g.is_static) continue;
       if (g.type.type == D3DXPT_VOID && g.type.cls != D3DXPC_STRUCT)
-        return Fail(Tk(g.init_first), "unsupported parameter type of '" + g.name + "'");
+        return FailAt(g.line, "unsupported parameter type of '" + g.name + "'");
       auto p = MakeParameter(g.name, g.type, &offset);
       p->desc.semantic = g.semantic;
       p->desc.annotations = g.annotations;
@@ -181,7 +182,7 @@ struct Effect::Impl {
           for (int k = 0; k < p->scalars && k < static_cast<int>(g.initial.size()); ++k)
             values[p->offset + k] = g.initial[k];
       } else if (g.type.IsTexture()) {
-        if (g.type.elements > 0) return Fail(Tk(0), "unsupported construct 'texture array " + g.name + "'");
+        if (g.type.elements > 0) return FailAt(g.line, "unsupported construct 'texture array " + g.name + "'");
         p->texture = static_cast<int>(textures.size());
         textures.push_back({});
       }

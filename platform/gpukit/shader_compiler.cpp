@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include <cctype>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -320,6 +319,7 @@ class ShaderTranslator {
     shader->profile_ = profile_;
     shader->glsl_ = std::move(glsl);
     shader->constants_ = table.Build();
+    shader->attribute_mask_ = attribute_mask_;
     return shader;
   }
 
@@ -466,6 +466,7 @@ class ShaderTranslator {
         return Fail("vertex input semantic '" + v.semantic.name + std::to_string(v.semantic.index) +
                     "' has no attribute location");
       w->set_decoration(v.id, spv::DecorationLocation, static_cast<uint32_t>(location));
+      attribute_mask_ |= 1u << location;
     }
     for (const StageValue& v : outputs) {
       if (v.semantic.name != "POSITION" && v.semantic.name != "PSIZE" && !VaryingName(v.semantic))
@@ -573,6 +574,7 @@ class ShaderTranslator {
   const FunctionDecl* entry_;
   ShaderProfile profile_;
   std::string* messages_;
+  std::uint32_t attribute_mask_ = 0;
 };
 
 // ---- Public entry points ---------------------------------------------------------------------

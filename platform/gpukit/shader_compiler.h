@@ -15,6 +15,7 @@
 // - Vertex programs end with the pixel-centre offset of state.h.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,12 +45,16 @@ class CompiledShader {
   const ShaderProfile& profile() const { return profile_; }
   const std::string& glsl() const { return glsl_; }
   const ConstantTable& constants() const { return constants_; }
+  // Vertex programs: bit AttributeLocation(usage, index) for each input the program reads
+  // (compare with pgpu::DrawInputs::attribute_mask).
+  std::uint32_t attribute_mask() const { return attribute_mask_; }
 
  private:
   friend class ShaderTranslator;
   ShaderProfile profile_;
   std::string glsl_;
   ConstantTable constants_;
+  std::uint32_t attribute_mask_ = 0;
 };
 
 // A source read and preprocessed once, from which several entry points can be compiled (an

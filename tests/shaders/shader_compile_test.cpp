@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gl_harness.h"
+#include "platform/gpu/state.h"
 #include "platform/gpukit/shader_compiler.h"
 
 namespace {
@@ -109,6 +110,10 @@ TEST_F(ShaderRender, StageValuesMatchBySemanticWithDefaults) {
   auto show_colour = Compile("colour.hlsl", "ShowColour", "ps_2_0");
   auto show_texcoord1 = Compile("colour.hlsl", "ShowTexcoord1", "ps_2_0");
   ASSERT_TRUE(pass && only_position && transform && show_colour && show_texcoord1);
+  using pgpu::AttributeLocation;
+  EXPECT_EQ(pass->attribute_mask(), 1u << AttributeLocation(pgpu::D3DDECLUSAGE_POSITION, 0) |
+                                        1u << AttributeLocation(pgpu::D3DDECLUSAGE_COLOR, 0) |
+                                        1u << AttributeLocation(pgpu::D3DDECLUSAGE_TEXCOORD, 0));
   const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
   Draw(*pass, *show_colour, FullScreen(blue));
   EXPECT_EQ(gl().Pixel(5, 5), 0x0000FFFFu) << "COLOR0 passed through";
