@@ -127,6 +127,10 @@ TEST_F(ShaderRender, StageValuesMatchBySemanticWithDefaults) {
   t.SetMatrix(Vertex(), t.GetConstantByName(nullptr, "WorldViewProj"), identity);
   Draw(*transform, *show_texcoord1, FullScreen(blue));
   EXPECT_EQ(gl().Pixel(5, 5), 0x40BF00FFu);
+  auto show_vpos = Compile("colour.hlsl", "ShowVpos", "ps_3_0");
+  ASSERT_TRUE(show_vpos);
+  Draw(*pass, *show_vpos, FullScreen(blue));
+  EXPECT_EQ(gl().Pixel(10, 20), 0x285000FFu) << "VPOS (10, 20) / 64";
 }
 
 TEST_F(ShaderRender, TextureLookupsReadTheSamplerRegistersUnit) {
