@@ -115,6 +115,10 @@ void DeviceImpl::Teardown() {
     glDeleteFramebuffers(1, &blit_draw);
     glDeleteSamplers(kSamplerCount, samplers);
     glDeleteTextures(1, &resolve_texture);
+    glDeleteTextures(1, &copy_texture);
+    glDeleteProgram(copy_program);
+    glDeleteSamplers(1, &copy_sampler);
+    glDeleteVertexArrays(1, &copy_vao);
     glDeleteBuffers(1, &stream_vertices);
     glDeleteBuffers(1, &stream_indices);
     SDL_GL_MakeCurrent(window, nullptr);

@@ -90,6 +90,11 @@ struct DeviceImpl {
   GLuint resolve_texture = 0;    // single-sampled twin of a multisampled surface
   int resolve_width = 0, resolve_height = 0;
   GLenum resolve_format = 0;
+  GLuint copy_texture = 0;       // a source rectangle on its way into a multisampled target
+  int copy_width = 0, copy_height = 0;
+  GLenum copy_format = 0;
+  GLuint copy_program = 0, copy_sampler = 0, copy_vao = 0;
+  GLint copy_rect_location = -1;
   GLuint stream_vertices = 0;    // user-memory draws stream through these
   GLsizeiptr stream_vertices_size = 0, stream_vertices_used = 0;
   GLuint stream_indices = 0;
@@ -142,6 +147,8 @@ struct DeviceImpl {
   HRESULT CreateSurfaceStorage(Device* device, int width, int height, const FormatInfo& info, int samples,
                                DWORD usage, bool lockable, Surface** out);
   void EnsureResolveTexture(int width, int height, const FormatInfo& info);
+  // Draws a texture rectangle (uv left, top, right, bottom) into dest_rect of a surface.
+  void DrawCopy(GLuint texture, const float* uv, Surface* dest, const RECT& dest_rect, GLenum filter);
   HRESULT ReadSurface(Surface* surface, const RECT& rect, void* pixels, std::size_t pitch);
   void Teardown();
   HRESULT CreateShader(ProgramStage stage, const char* glsl, Shader** out, std::string* log);

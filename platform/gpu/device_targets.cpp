@@ -123,7 +123,11 @@ void DeviceImpl::ApplyFramebuffer() {
   if (attachments_dirty) {
     target->Attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    if (depth) depth->Attach(GL_FRAMEBUFFER, DepthAttachment(*FindFormat(depth->format())));
+    // A depth surface that cannot serve the target (other sample count, smaller) is left out,
+    // so the target still takes colour instead of the whole framebuffer failing.
+    if (depth && depth->samples() == target->samples() && depth->width() >= target->width() &&
+        depth->height() >= target->height())
+      depth->Attach(GL_FRAMEBUFFER, DepthAttachment(*FindFormat(depth->format())));
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     attachments_dirty = false;
   }
@@ -194,18 +198,97 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colo
 
 // ---- Copies -------------------------------------------------------------------------------
 
-void DeviceImpl::EnsureResolveTexture(int width, int height, const FormatInfo& info) {
-  if (resolve_texture && resolve_width == width && resolve_height == height && resolve_format == info.internal_format)
-    return;
-  if (!resolve_texture) glGenTextures(1, &resolve_texture);
+namespace {
+
+void EnsureScratch(GLuint& texture, int& w, int& h, GLenum& format, int width, int height, const FormatInfo& info) {
+  if (texture && w == width && h == height && format == info.internal_format) return;
+  if (!texture) glGenTextures(1, &texture);
   glActiveTexture(GL_TEXTURE0 + 31);
-  glBindTexture(GL_TEXTURE_2D, resolve_texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internal_format), width, height, 0, info.pixel_format,
                info.pixel_type, nullptr);
-  resolve_width = width;
-  resolve_height = height;
-  resolve_format = info.internal_format;
+  w = width;
+  h = height;
+  format = info.internal_format;
+}
+
+const char* const kCopyVertex = R"(#version 330 core
+uniform vec4 rect;
+out vec2 uv;
+void main() {
+  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  uv = mix(rect.xy, rect.zw, corner);
+  gl_Position = vec4(corner.x * 2.0 - 1.0, 1.0 - corner.y * 2.0, 0.0, 1.0);
+}
+)";
+const char* const kCopyPixel = R"(#version 330 core
+uniform sampler2D source;
+in vec2 uv;
+out vec4 color;
+void main() { color = texture(source, uv); }
+)";
+
+GLuint CompileCopyProgram() {
+  const GLuint program = glCreateProgram();
+  for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, kCopyVertex}, std::pair{GL_FRAGMENT_SHADER, kCopyPixel}}) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    glAttachShader(program, shader);
+    glDeleteShader(shader);
+  }
+  glLinkProgram(program);
+  return program;
+}
+
+}  // namespace
+
+void DeviceImpl::EnsureResolveTexture(int width, int height, const FormatInfo& info) {
+  EnsureScratch(resolve_texture, resolve_width, resolve_height, resolve_format, width, height, info);
+}
+
+void DeviceImpl::DrawCopy(GLuint texture, const float* uv, Surface* dest, const RECT& dr, GLenum filter) {
+  if (!copy_program) {
+    copy_program = CompileCopyProgram();
+    copy_rect_location = glGetUniformLocation(copy_program, "rect");
+    glUseProgram(copy_program);
+    glUniform1i(glGetUniformLocation(copy_program, "source"), 31);
+    glGenSamplers(1, &copy_sampler);
+    glGenVertexArrays(1, &copy_vao);
+  }
+  // The program pipeline keeps its own idea of the current program; leave it as found.
+  GLint previous_program = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &previous_program);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blit_draw);
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  dest->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glViewport(dr.left, dr.top, dr.right - dr.left, dr.bottom - dr.top);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_SAMPLE_MASK);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  for (int i = 0; i < kMaxClipPlanes; ++i) glDisable(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i));
+  dirty = kDirtyAll;
+  glUseProgram(copy_program);
+  glUniform4fv(copy_rect_location, 1, uv);
+  glActiveTexture(GL_TEXTURE0 + 31);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glSamplerParameteri(copy_sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
+  glSamplerParameteri(copy_sampler, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
+  glSamplerParameteri(copy_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(copy_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindSampler(31, copy_sampler);
+  glBindVertexArray(copy_vao);
+  bound_vao = copy_vao;
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindSampler(31, 0);
+  glUseProgram(static_cast<GLuint>(previous_program));
 }
 
 void DeviceImpl::AttachForRead(Surface* surface, bool need_single_sample) {
@@ -287,6 +370,21 @@ HRESULT DeviceImpl::Blit(Surface* source, const RECT& sr, Surface* dest, const R
   // A multisampled source resolves first unless the copy is an exact one between equals.
   const bool direct = source->samples() == dest->samples() && same_size;
   AttachForRead(source, !direct);
+  if (dest->samples() > 1 && !direct && !si.depth) {
+    // GL blits into a multisampled target only from its equal: the rectangle goes through a
+    // texture, then is drawn.
+    const int w = sr.right - sr.left, h = sr.bottom - sr.top;
+    EnsureScratch(copy_texture, copy_width, copy_height, copy_format, w, h, si);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blit_draw);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy_texture, 0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const float uv[4] = {0, 0, 1, 1};
+    DrawCopy(copy_texture, uv, dest, dr, filter);
+    return D3D_OK;
+  }
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blit_draw);
   glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);

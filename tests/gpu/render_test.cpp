@@ -253,3 +253,144 @@ TEST_F(MultisampleRenderTest, BackBufferReadsResolvedAndPresents) {
 
 }  // namespace
 }  // namespace pgpu::testing
+
+namespace pgpu::testing {
+namespace {
+
+using PipelineStateTest = DeviceTest;
+
+TEST_F(PipelineStateTest, ScissorColourMaskAndStencilApply) {
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+  // Scissor: only [8, 16) x [8, 16) is drawn.
+  const RECT scissor{8, 8, 16, 16};
+  device_->SetScissorRect(&scissor);
+  device_->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+  DrawRect(0, 0, kWidth, kHeight, 0xFFFFFFFF);
+  device_->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+  auto pixels = BackBuffer();
+  EXPECT_EQ(pixels[8 * kWidth + 8], 0xFFFFFFFFu);
+  EXPECT_EQ(pixels[16 * kWidth + 16], 0xFF000000u);
+  EXPECT_EQ(pixels[7 * kWidth + 8], 0xFF000000u);
+  // Colour writes: red and alpha only, for draws and clears alike.
+  device_->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_ALPHA);
+  DrawRect(32, 0, 48, 16, 0x80FFFFFF);
+  const D3DVIEWPORT9 corner{48, 32, 16, 16, 0, 1};
+  device_->SetViewport(&corner);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x11223344, 1.0f, 0);
+  device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+  const D3DVIEWPORT9 full{0, 0, kWidth, kHeight, 0, 1};
+  device_->SetViewport(&full);
+  pixels = BackBuffer();
+  EXPECT_EQ(pixels[4 * kWidth + 40], 0x80FF0000u);
+  EXPECT_EQ(pixels[40 * kWidth + 56], 0x11220000u);
+  // Stencil: a first quad writes 1, a second draws only where the stencil is 1.
+  device_->SetRenderState(D3DRS_STENCILENABLE, 1);
+  device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+  device_->SetRenderState(D3DRS_STENCILREF, 1);
+  device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+  DrawRect(0, 24, 8, 32, 0xFFFFFFFF);
+  device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+  device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+  device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+  DrawRect(0, 24, 32, 32, 0xFF00FF00, 0.4f);
+  device_->SetRenderState(D3DRS_STENCILENABLE, 0);
+  pixels = BackBuffer();
+  EXPECT_EQ(pixels[28 * kWidth + 4], 0xFF00FF00u);
+  EXPECT_EQ(pixels[28 * kWidth + 20], 0xFF000000u);
+}
+
+TEST_F(PipelineStateTest, SamplerAddressingAndFilters) {
+  // A 2 x 1 texture, black then white; the quad spans u 0..2 over 64 pixels.
+  Texture* t = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  t->LockRect(0, &lr, nullptr, 0);
+  const std::uint32_t texels[2] = {0xFF000000, 0xFFFFFFFF};
+  std::memcpy(lr.pBits, texels, 8);
+  t->UnlockRect(0);
+  device_->SetTexture(0, t);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  const TexturedVertex quad[4] = {{0, 0, 0.5f, 1, ~0u, 0, 0}, {64, 0, 0.5f, 1, ~0u, 2, 0},
+                                  {0, 48, 0.5f, 1, ~0u, 0, 1}, {64, 48, 0.5f, 1, ~0u, 2, 1}};
+  device_->SetFVF(kTexturedFvf);
+  struct Case {
+    DWORD address, filter;
+    int x;
+    std::uint32_t expected;
+    int tolerance;
+  };
+  // Pixel centres sit at integer x, so u = x / 32 at pixel x; texel centres at u 0.25 and 0.75.
+  const Case cases[] = {
+      {D3DTADDRESS_WRAP, D3DTEXF_POINT, 40, 0xFF000000, 0},    // u 1.25 wraps to 0.25: black
+      {D3DTADDRESS_CLAMP, D3DTEXF_POINT, 40, 0xFFFFFFFF, 0},   // clamped to the white edge
+      {D3DTADDRESS_MIRROR, D3DTEXF_POINT, 40, 0xFFFFFFFF, 0},  // mirrored: 0.75, white
+      {D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, 16, 0xFF808080, 1},  // u 0.5: half-way between the centres
+      {D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, 14, 0xFF606060, 1},  // u 0.4375: a quarter of the way
+      {D3DTADDRESS_CLAMP, D3DTEXF_POINT, 15, 0xFF000000, 0},   // u just under 0.5: black
+  };
+  for (const Case& c : cases) {
+    device_->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+    device_->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+    EXPECT_TRUE(Near(BackBuffer()[10 * kWidth + c.x], c.expected, c.tolerance)) << c.address << " " << c.filter;
+  }
+  device_->SetTexture(0, nullptr);
+  t->Release();
+}
+
+TEST_F(PipelineStateTest, ProgramsTakeConstantsFromTheDevice) {
+  // A pixel program that outputs constant register c2.
+  const char* pixel = R"(#version 330 core
+layout(std140) uniform PelmPixelConstants { vec4 c[224]; };
+out vec4 color;
+void main() { color = c[2]; }
+)";
+  PixelShader* ps = nullptr;
+  ASSERT_EQ(device_->CreatePixelShader(pixel, &ps), D3D_OK);
+  std::string log;
+  PixelShader* broken = nullptr;
+  EXPECT_EQ(device_->CreatePixelShader("#version 330 core\nvoid main() { oops }\n", &broken, &log), D3DERR_INVALIDCALL);
+  EXPECT_EQ(broken, nullptr);
+  EXPECT_FALSE(log.empty());
+  const float c2[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  device_->SetPixelShaderConstantF(2, c2, 1);
+  device_->SetPixelShader(ps);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  DrawRect(0, 0, kWidth, kHeight, 0xFF0000FF);
+  EXPECT_TRUE(Near(BackBuffer()[100], 0xFFFF8000, 1));
+  device_->SetPixelShader(nullptr);  // fixed function again
+  DrawRect(0, 0, kWidth, kHeight, 0xFF0000FF);
+  EXPECT_EQ(BackBuffer()[100], 0xFF0000FFu);
+  EXPECT_EQ(ps->Release(), 0u);
+}
+
+TEST_F(MultisampleRenderTest, CopiesIntoAndOutOfTheMultisampledBackBuffer) {
+  Surface* back = nullptr;
+  device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  D3DSURFACE_DESC desc{};
+  back->GetDesc(&desc);
+  EXPECT_EQ(desc.MultiSampleType, 4u);
+  Surface* image = nullptr;
+  ASSERT_EQ(device_->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 1, &image), D3D_OK);
+  device_->SetRenderTarget(0, image);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF4080C0, 1.0f, 0);
+  device_->SetRenderTarget(0, back);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  const RECT to{16, 16, 32, 32};
+  ASSERT_EQ(device_->StretchRect(image, nullptr, back, &to, D3DTEXF_POINT), D3D_OK);
+  const auto pixels = BackBuffer();
+  EXPECT_EQ(pixels[20 * kWidth + 20], 0xFF4080C0u);
+  EXPECT_EQ(pixels[40 * kWidth + 40], 0xFF000000u);
+  // Out again, resolved and scaled down.
+  const RECT from{16, 16, 32, 32};
+  ASSERT_EQ(device_->StretchRect(back, &from, image, nullptr, D3DTEXF_POINT), D3D_OK);
+  EXPECT_EQ(Read(image)[27], 0xFF4080C0u);
+  EXPECT_EQ(device_->Present(), D3D_OK);
+  image->Release();
+  back->Release();
+}
+
+}  // namespace
+}  // namespace pgpu::testing
