@@ -110,7 +110,7 @@ class BaseTexture : public Resource {
   HRESULT UnlockLevel(int face, int index);
   HRESULT LevelDesc(int index, D3DSURFACE_DESC* desc) const;
   HRESULT LevelSurface(int face, int index, Surface** out);
-  void Upload(int face, int index);
+  void Upload(int face, int index, const std::uint8_t* pixels = nullptr);  // null: the level's copy
   unsigned FaceTarget(int face) const;
 
   TextureKind kind_;
@@ -321,6 +321,9 @@ class Device : public Object {
                              DWORD quality, int lockable, Surface** surface, void* shared = nullptr);
   HRESULT CreateDepthStencilSurface(DWORD width, DWORD height, D3DFORMAT format, DWORD multisample,
                                     DWORD quality, int discard, Surface** surface, void* shared = nullptr);
+  // A lockable surface that is not a render target (GetRenderTargetData copies into it).
+  HRESULT CreateOffscreenPlainSurface(DWORD width, DWORD height, D3DFORMAT format, D3DPOOL pool, Surface** surface,
+                                      void* shared = nullptr);
   HRESULT CreateVertexBuffer(DWORD length, DWORD usage, DWORD fvf, D3DPOOL pool, VertexBuffer** buffer,
                              void* shared = nullptr);
   HRESULT CreateIndexBuffer(DWORD length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IndexBuffer** buffer,
@@ -343,6 +346,10 @@ class Device : public Object {
   HRESULT GetDepthStencilSurface(Surface** surface);
   HRESULT StretchRect(Surface* source, const RECT* source_rect, Surface* dest, const RECT* dest_rect,
                       D3DTEXTUREFILTERTYPE filter);
+  // Copies every level of a lockable (managed or system-memory) texture into a texture of the
+  // same kind, format and size, render targets included: how loaders fill textures that
+  // refuse locks.
+  HRESULT UpdateTexture(BaseTexture* source, BaseTexture* dest);
   // Copies a render target into a lockable surface of its size and format.
   HRESULT GetRenderTargetData(Surface* target, Surface* dest);
   HRESULT SetViewport(const D3DVIEWPORT9* viewport);

@@ -83,11 +83,12 @@ HRESULT Surface::UnlockRect() {
 namespace {
 
 HRESULT MakeSurface(Device* device, DeviceImpl& d, DWORD w, DWORD h, D3DFORMAT format, DWORD multisample,
-                    bool want_depth, bool lockable, Surface** out) {
+                    bool want_depth, bool lockable, Surface** out, bool plain = false) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   const FormatInfo* info = FindFormat(format);
-  if (!info || info->depth != want_depth || (!want_depth && !info->render_target)) return D3DERR_INVALIDCALL;
+  if (!info || info->depth != want_depth || info->compressed) return D3DERR_INVALIDCALL;
+  if (!want_depth && !plain && !info->render_target) return D3DERR_INVALIDCALL;
   if (w == 0 || h == 0 || w > d.caps.MaxTextureWidth || h > d.caps.MaxTextureHeight) return D3DERR_INVALIDCALL;
   if (multisample == D3DMULTISAMPLE_NONMASKABLE) multisample = 0;
   if (multisample > 16 || Failed(d.direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, format, 1, multisample,
@@ -95,8 +96,9 @@ HRESULT MakeSurface(Device* device, DeviceImpl& d, DWORD w, DWORD h, D3DFORMAT f
     return D3DERR_NOTAVAILABLE;
   // Direct3D refuses to lock multisampled surfaces.
   if (multisample > 1 && lockable) lockable = false;
+  const DWORD usage = want_depth ? D3DUSAGE_DEPTHSTENCIL : plain ? 0 : D3DUSAGE_RENDERTARGET;
   return d.CreateSurfaceStorage(device, static_cast<int>(w), static_cast<int>(h), *info, static_cast<int>(multisample),
-                                want_depth ? D3DUSAGE_DEPTHSTENCIL : D3DUSAGE_RENDERTARGET, lockable, out);
+                                usage, lockable, out);
 }
 
 }  // namespace
@@ -153,6 +155,12 @@ HRESULT DeviceImpl::CreateSurfaceStorage(Device* device, int w, int h, const For
 HRESULT Device::CreateRenderTarget(DWORD width, DWORD height, D3DFORMAT format, DWORD multisample, DWORD,
                                    int lockable, Surface** surface, void*) {
   return MakeSurface(this, *impl_, width, height, format, multisample, false, lockable != 0, surface);
+}
+
+HRESULT Device::CreateOffscreenPlainSurface(DWORD width, DWORD height, D3DFORMAT format, D3DPOOL pool,
+                                            Surface** surface, void*) {
+  if (pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+  return MakeSurface(this, *impl_, width, height, format, D3DMULTISAMPLE_NONE, false, true, surface, true);
 }
 
 HRESULT Device::CreateDepthStencilSurface(DWORD width, DWORD height, D3DFORMAT format, DWORD multisample, DWORD,

@@ -157,24 +157,25 @@ HRESULT BaseTexture::UnlockLevel(int face, int index) {
   return D3D_OK;
 }
 
-void BaseTexture::Upload(int face, int index) {
+void BaseTexture::Upload(int face, int index, const std::uint8_t* pixels) {
   device_->MakeCurrent();
   Level& l = level(face, index);
+  const std::uint8_t* data = pixels ? pixels : l.cpu.data();
   glActiveTexture(kScratchUnit);
   glBindTexture(gl_target_, gl_name_);
   const GLenum target = FaceTarget(face);
   if (info_->compressed) {
-    const auto bytes = static_cast<GLsizei>(l.cpu.size());
+    const auto bytes = static_cast<GLsizei>(LevelBytes(*info_, l.width, l.height) * static_cast<std::size_t>(l.depth));
     if (kind_ == TextureKind::kVolume)
       glCompressedTexSubImage3D(target, index, 0, 0, 0, l.width, l.height, l.depth, info_->internal_format, bytes,
-                                l.cpu.data());
+                                data);
     else
-      glCompressedTexSubImage2D(target, index, 0, 0, l.width, l.height, info_->internal_format, bytes, l.cpu.data());
+      glCompressedTexSubImage2D(target, index, 0, 0, l.width, l.height, info_->internal_format, bytes, data);
   } else if (kind_ == TextureKind::kVolume) {
     glTexSubImage3D(target, index, 0, 0, 0, l.width, l.height, l.depth, info_->pixel_format, info_->pixel_type,
-                    l.cpu.data());
+                    data);
   } else {
-    glTexSubImage2D(target, index, 0, 0, l.width, l.height, info_->pixel_format, info_->pixel_type, l.cpu.data());
+    glTexSubImage2D(target, index, 0, 0, l.width, l.height, info_->pixel_format, info_->pixel_type, data);
   }
 }
 
@@ -292,6 +293,28 @@ HRESULT Device::CreateCubeTexture(DWORD edge, DWORD levels, DWORD usage, D3DFORM
 HRESULT Device::CreateVolumeTexture(DWORD width, DWORD height, DWORD depth, DWORD levels, DWORD usage,
                                     D3DFORMAT format, D3DPOOL pool, VolumeTexture** texture, void*) {
   return MakeTextureOf(this, *impl_, TextureKind::kVolume, width, height, depth, levels, usage, format, pool, texture);
+}
+
+HRESULT Device::UpdateTexture(BaseTexture* source, BaseTexture* dest) {
+  if (!source || !dest || source == dest || !source->Lockable() || source->kind_ != dest->kind_ ||
+      source->format_ != dest->format_ || source->width_ != dest->width_ || source->height_ != dest->height_ ||
+      source->depth_ != dest->depth_)
+    return D3DERR_INVALIDCALL;
+  const int levels = std::min(source->levels_, dest->levels_);
+  for (int f = 0; f < source->faces_; ++f)
+    for (int i = 0; i < levels; ++i) {
+      BaseTexture::Level& from = source->level(f, i);
+      BaseTexture::Level& to = dest->level(f, i);
+      if (from.locked || to.locked) return D3DERR_INVALIDCALL;
+    }
+  for (int f = 0; f < source->faces_; ++f)
+    for (int i = 0; i < levels; ++i) {
+      BaseTexture::Level& to = dest->level(f, i);
+      const std::vector<std::uint8_t>& pixels = source->level(f, i).cpu;
+      if (!to.cpu.empty()) to.cpu = pixels;
+      dest->Upload(f, i, pixels.data());
+    }
+  return D3D_OK;
 }
 
 void DeviceImpl::ForgetTexture(BaseTexture* texture) {

@@ -495,5 +495,56 @@ TEST_F(ResourceTest, VolumeTexturesLockByBox) {
   volume->Release();
 }
 
+TEST_F(ResourceTest, UpdateTextureFillsRenderTargetTextures) {
+  // A mip chain made on the CPU lands in a render-target texture that refuses locks.
+  Texture* staging = nullptr;
+  Texture* target = nullptr;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &staging), D3D_OK);
+  ASSERT_EQ(device_->CreateTexture(4, 4, 0, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+  ASSERT_EQ(staging->GetLevelCount(), 3u);
+  const std::uint32_t level_color[3] = {0xFF112233, 0xFF445566, 0xFF778899};
+  for (DWORD level = 0; level < 3; ++level) {
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(staging->LockRect(level, &lr, nullptr, 0), D3D_OK);
+    const int side = 4 >> level;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        std::memcpy(static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch + 4 * x, &level_color[level], 4);
+    staging->UnlockRect(level);
+  }
+  ASSERT_EQ(device_->UpdateTexture(staging, target), D3D_OK);
+  for (DWORD level = 0; level < 3; ++level) {
+    Surface* s = nullptr;
+    target->GetSurfaceLevel(level, &s);
+    EXPECT_EQ(Read(s).back(), level_color[level]) << level;
+    s->Release();
+  }
+  Texture* other = nullptr;
+  ASSERT_EQ(device_->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &other), D3D_OK);
+  EXPECT_EQ(device_->UpdateTexture(staging, other), D3DERR_INVALIDCALL);  // sizes differ
+  EXPECT_EQ(device_->UpdateTexture(target, staging), D3DERR_INVALIDCALL);  // the source must be lockable
+  other->Release();
+  target->Release();
+  staging->Release();
+}
+
+TEST_F(ResourceTest, PlainSurfacesReceiveRenderTargetData) {
+  Surface* plain = nullptr;
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain), D3D_OK);
+  EXPECT_EQ(device_->SetRenderTarget(0, plain), D3DERR_INVALIDCALL);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0A0B0C, 1.0f, 0);
+  Surface* back = nullptr;
+  device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  ASSERT_EQ(device_->GetRenderTargetData(back, plain), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(plain->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  std::uint32_t v;
+  std::memcpy(&v, static_cast<std::uint8_t*>(lr.pBits) + (kHeight - 1) * lr.Pitch, 4);
+  EXPECT_EQ(v, 0xFF0A0B0Cu);
+  plain->UnlockRect();
+  back->Release();
+  plain->Release();
+}
+
 }  // namespace
 }  // namespace pgpu::testing
