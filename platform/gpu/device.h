@@ -121,6 +121,7 @@ class BaseTexture : public Resource {
   const FormatInfo* info_;
   unsigned gl_target_ = 0;
   unsigned gl_name_ = 0;
+  bool decoded_ = false;  // compressed texels held as ARGB in GL (no S3TC)
   std::vector<Level> levels_data_;
 };
 
@@ -300,12 +301,16 @@ class Direct3D : public Object {
 
   // Test seam: the largest texture the caps report and creation accepts (0 = the real one).
   void OverrideMaxTextureSize(DWORD width, DWORD height);
+  // Test seam: devices made from now on decode compressed textures themselves, as on a GL
+  // without S3TC.
+  void OverrideCompressedUpload(bool decode_on_cpu) { decode_compressed_ = decode_on_cpu; }
 
  private:
   Direct3D() = default;
   D3DCAPS9 caps_{};
   DWORD max_samples_ = 0;
   D3DDISPLAYMODE mode_{};
+  bool decode_compressed_ = false;
 };
 
 class Device : public Object {

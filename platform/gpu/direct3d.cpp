@@ -181,7 +181,7 @@ HRESULT Direct3D::CreateDevice(DWORD adapter, D3DDEVTYPE type, void* focus_windo
   d.caps = caps_;
   d.present = pp;
   d.has_anisotropy = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
-  d.has_s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+  d.has_s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc") && !decode_compressed_;
   d.float_viewport = epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_viewport_array");
   SDL_GL_SetSwapInterval(pp.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 

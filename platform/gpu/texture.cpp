@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gpu/device_impl.h"
+#include "platform/gpu/dxt.h"
 
 namespace pgpu {
 namespace {
@@ -75,6 +76,7 @@ bool BaseTexture::Allocate() {
                             static_cast<GLint>(info_->swizzle[2]), static_cast<GLint>(info_->swizzle[3])};
   glTexParameteriv(gl_target_, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
   const bool lockable = Lockable();
+  decoded_ = info_->compressed && !device_->impl_->has_s3tc;
   std::vector<std::uint8_t> zeros(LevelBytes(*info_, width_, height_) * static_cast<std::size_t>(depth_));
   while (glGetError() != GL_NO_ERROR) {
   }
@@ -85,7 +87,14 @@ bool BaseTexture::Allocate() {
       if (lockable) l.cpu.assign(bytes, 0);
       const GLenum target = FaceTarget(f);
       const auto internal = static_cast<GLint>(info_->internal_format);
-      if (info_->compressed) {
+      if (decoded_) {
+        const std::vector<std::uint8_t> black(static_cast<std::size_t>(l.width) * l.height * l.depth * 4);
+        if (kind_ == TextureKind::kVolume)
+          glTexImage3D(target, i, GL_RGBA8, l.width, l.height, l.depth, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                       black.data());
+        else
+          glTexImage2D(target, i, GL_RGBA8, l.width, l.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, black.data());
+      } else if (info_->compressed) {
         if (kind_ == TextureKind::kVolume)
           glCompressedTexImage3D(target, i, info_->internal_format, l.width, l.height, l.depth, 0,
                                  static_cast<GLsizei>(bytes), zeros.data());
@@ -164,7 +173,19 @@ void BaseTexture::Upload(int face, int index, const std::uint8_t* pixels) {
   glActiveTexture(kScratchUnit);
   glBindTexture(gl_target_, gl_name_);
   const GLenum target = FaceTarget(face);
-  if (info_->compressed) {
+  if (decoded_) {
+    const std::size_t slice_texels = static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height);
+    const std::size_t slice_bytes = LevelBytes(*info_, l.width, l.height);
+    std::vector<std::uint32_t> argb(slice_texels * static_cast<std::size_t>(l.depth));
+    for (int z = 0; z < l.depth; ++z)
+      DecodeDxt(format_, data + slice_bytes * static_cast<std::size_t>(z), l.width, l.height,
+                argb.data() + slice_texels * static_cast<std::size_t>(z));
+    if (kind_ == TextureKind::kVolume)
+      glTexSubImage3D(target, index, 0, 0, 0, l.width, l.height, l.depth, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                      argb.data());
+    else
+      glTexSubImage2D(target, index, 0, 0, l.width, l.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+  } else if (info_->compressed) {
     const auto bytes = static_cast<GLsizei>(LevelBytes(*info_, l.width, l.height) * static_cast<std::size_t>(l.depth));
     if (kind_ == TextureKind::kVolume)
       glCompressedTexSubImage3D(target, index, 0, 0, 0, l.width, l.height, l.depth, info_->internal_format, bytes,
@@ -265,7 +286,6 @@ HRESULT MakeTextureOf(Device* device, DeviceImpl& d, TextureKind kind, DWORD w, 
   if (usage & D3DUSAGE_RENDERTARGET) {
     if (pool != D3DPOOL_DEFAULT || !info->render_target || kind == TextureKind::kVolume) return D3DERR_INVALIDCALL;
   }
-  if (info->compressed && !d.has_s3tc) return D3DERR_NOTAVAILABLE;
   const int chain = FullChain(w, h, depth);
   if (usage & D3DUSAGE_AUTOGENMIPMAP) levels = 1;
   if (levels == 0) levels = static_cast<DWORD>(chain);

@@ -45,6 +45,7 @@ class DeviceTest : public ::testing::Test {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     d3d_ = Direct3D::Create(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
+    d3d_->OverrideCompressedUpload(decode_compressed_);
     window_ = SDL_CreateWindow("gpu test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     D3DPRESENT_PARAMETERS pp{};
@@ -98,6 +99,7 @@ class DeviceTest : public ::testing::Test {
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), D3D_OK);
   }
 
+  bool decode_compressed_ = false;
   SDL_Window* window_ = nullptr;
   Direct3D* d3d_ = nullptr;
   Device* device_ = nullptr;
