@@ -117,8 +117,7 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
     case D3DPT_LINESTRIP: return GL_LINE_STRIP;
     case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
     case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
-    default: return GL_NONE;
+    default: return GL_TRIANGLE_FAN;
   }
 }
 
@@ -388,7 +387,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD start_vertex, DWORD p
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   const DWORD count = VertexCountOf(type, primitive_count);
-  if (!decl || !d.stream || PrimitiveMode(type) == GL_NONE) return D3DERR_INVALIDCALL;
+  if (!decl || !d.stream || VertexCountOf(type, 1) == 0) return D3DERR_INVALIDCALL;
   if (primitive_count == 0) return D3D_OK;
   const DWORD capacity = StreamCapacity(d.stream->size_, d.stream_offset, d.stream_stride, decl->vertex_bytes_);
   if (start_vertex > capacity || count > capacity - start_vertex) return D3DERR_INVALIDCALL;
@@ -403,7 +402,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_ve
   const VertexDeclaration* decl = d.CurrentDeclaration();
   IndexBuffer* ib = d.indices;
   const DWORD count = VertexCountOf(type, primitive_count);
-  if (!decl || !d.stream || !ib || PrimitiveMode(type) == GL_NONE) return D3DERR_INVALIDCALL;
+  if (!decl || !d.stream || !ib || VertexCountOf(type, 1) == 0) return D3DERR_INVALIDCALL;
   if (primitive_count == 0) return D3D_OK;
   const DWORD index_bytes = ib->format_ == D3DFMT_INDEX16 ? 2 : 4;
   const std::uint64_t end = (std::uint64_t{start_index} + count) * index_bytes;
@@ -458,7 +457,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, DWORD primitive_count, co
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   const DWORD count = VertexCountOf(type, primitive_count);
-  if (!decl || !vertices || stride == 0 || PrimitiveMode(type) == GL_NONE) return D3DERR_INVALIDCALL;
+  if (!decl || !vertices || stride == 0 || VertexCountOf(type, 1) == 0) return D3DERR_INVALIDCALL;
   if (primitive_count == 0) return D3D_OK;
   MakeCurrent();
   if (!d.stream_vertices_serial) d.stream_vertices_serial = NextSerial();
@@ -480,7 +479,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, DWORD min_index, D
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   const DWORD count = VertexCountOf(type, primitive_count);
-  if (!decl || !vertices || !indices || stride == 0 || vertex_count == 0 || PrimitiveMode(type) == GL_NONE ||
+  if (!decl || !vertices || !indices || stride == 0 || vertex_count == 0 || VertexCountOf(type, 1) == 0 ||
       (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
   if (primitive_count == 0) return D3D_OK;

@@ -37,6 +37,37 @@ TEST_F(RenderTest, PretransformedQuadCoversExactlyItsPixels) {
   EXPECT_EQ(covered, 100);
 }
 
+TEST_F(RenderTest, LinesAndPointsLandOnTheirPixels) {
+  // A horizontal line from (4, 10) to (20, 10) lights row 10, columns 4..19; a point at (30, 5)
+  // lights that one pixel; a line strip and a fan draw too.
+  const ScreenVertex line[2] = {{4, 10, 0.5f, 1, 0xFFFFFFFF}, {20, 10, 0.5f, 1, 0xFFFFFFFF}};
+  const ScreenVertex point = {30, 5, 0.5f, 1, 0xFFFF0000};
+  const ScreenVertex strip[3] = {{40, 30, 0.5f, 1, 0xFF00FF00}, {50, 30, 0.5f, 1, 0xFF00FF00},
+                                 {50, 40, 0.5f, 1, 0xFF00FF00}};
+  const ScreenVertex fan[4] = {{0, 30, 0.5f, 1, 0xFF0000FF}, {10, 30, 0.5f, 1, 0xFF0000FF},
+                               {10, 40, 0.5f, 1, 0xFF0000FF}, {0, 40, 0.5f, 1, 0xFF0000FF}};
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  device_->SetFVF(kScreenFvf);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINESTRIP, 2, strip, sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(ScreenVertex)), D3D_OK);
+  const auto pixels = BackBuffer();
+  for (int x = 0; x < 26; ++x)
+    for (int y = 8; y < 13; ++y) {
+      const bool lit = y == 10 && x >= 4 && x < 20;
+      EXPECT_EQ(pixels[y * kWidth + x], lit ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+    }
+  int lit_points = 0;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 24; x < 36; ++x) lit_points += pixels[y * kWidth + x] == 0xFFFF0000u;
+  EXPECT_EQ(lit_points, 1);
+  EXPECT_EQ(pixels[5 * kWidth + 30], 0xFFFF0000u);
+  EXPECT_EQ(pixels[30 * kWidth + 45], 0xFF00FF00u);
+  EXPECT_EQ(pixels[35 * kWidth + 50], 0xFF00FF00u);
+  EXPECT_EQ(pixels[35 * kWidth + 5], 0xFF0000FFu);
+}
+
 TEST_F(RenderTest, VertexColoursComeFromBgraBytes) {
   // Each vertex colour is written byte by byte, B, G, R, A, as a file or an array would hold it.
   const std::uint8_t bytes[4] = {0x11, 0x22, 0x33, 0x44};
@@ -235,6 +266,7 @@ TEST_F(SixteenBitRenderTest, BackBufferKeepsFiveBitsAndOneAlphaBit) {
   const auto half = static_cast<std::uint32_t>((16 * 255 + 15) / 31);
   EXPECT_EQ(pixels[10 * kWidth + 10], 0xFFFF0000u | half << 8);
   EXPECT_EQ(pixels[10 * kWidth + 40], 0x00FFFFFFu);
+  EXPECT_EQ(device_->Present(), D3D_OK);
 }
 
 class MultisampleRenderTest : public DeviceTest {
