@@ -141,11 +141,12 @@ void DeviceImpl::ApplyStates() {
   if (d & kDirtyViewport) {
     const D3DVIEWPORT9& vp = state.viewport;
     if (float_viewport) {
-      // Direct3D includes a pixel whose centre lies on a top or left edge and GL's tie rule
-      // differs along y; the half-pixel offset puts integer edges exactly on centres, so the
-      // picture moves by a fraction of the rasteriser's step to leave no ties at all.
-      constexpr float kTieBreak = 1.0f / 128.0f;
-      glViewportIndexedf(0, static_cast<float>(vp.X) - kTieBreak, static_cast<float>(vp.Y) - kTieBreak,
+      // Direct3D includes a pixel whose centre lies on a top edge and excludes one on a bottom
+      // edge; GL rasterises the other way round along y here. The half-pixel offset puts
+      // integer edges exactly on centres, so the picture moves up by one step of the
+      // rasteriser's subpixel grid: no ties are left, and sampling moves by 1/256 texel.
+      constexpr float kTieBreak = 1.0f / 256.0f;
+      glViewportIndexedf(0, static_cast<float>(vp.X), static_cast<float>(vp.Y) - kTieBreak,
                          static_cast<float>(vp.Width), static_cast<float>(vp.Height));
     } else {
       glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),

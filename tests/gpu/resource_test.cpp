@@ -469,6 +469,47 @@ TEST_F(ResourceTest, IndexedDrawsWithTheEngineVertexStayInsideTheBuffer) {
   decl->Release();
 }
 
+TEST_F(ResourceTest, HalfPixelQuadCopiesATextureTexelForTexel) {
+  // The post-effect quad: POSITIONT and two coordinate sets, from (-0.5, -0.5) to (W - 0.5,
+  // H - 0.5). Each pixel then samples its texel's centre, so even linear filtering blends nothing.
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                        {0, 16, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                        {0, 24, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                        D3DDECL_END};
+  VertexDeclaration* decl = nullptr;
+  ASSERT_EQ(device_->CreateVertexDeclaration(elements, &decl), D3D_OK);
+  Texture* t = nullptr;
+  ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  t->LockRect(0, &lr, nullptr, 0);
+  std::vector<std::uint32_t> image(kWidth * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      image[static_cast<std::size_t>(y * kWidth + x)] = 0xFF000000u | static_cast<std::uint32_t>((x * 4) << 16 | (y * 5) << 8 | ((x + y) & 1) * 255);
+      std::memcpy(static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch + 4 * x, &image[static_cast<std::size_t>(y * kWidth + x)], 4);
+    }
+  t->UnlockRect(0);
+  struct QuadVertex {
+    float x, y, z, rhw, u0, v0, u1, v1;
+  };
+  const float l = -0.5f, r = kWidth - 0.5f, top = -0.5f, b = kHeight - 0.5f;
+  const QuadVertex quad[4] = {{l, top, 0, 1, 0, 0, 0, 0}, {r, top, 0, 1, 1, 0, 1, 0}, {l, b, 0, 1, 0, 1, 0, 1},
+                              {r, b, 0, 1, 1, 1, 1, 1}};
+  device_->SetVertexDeclaration(decl);
+  device_->SetTexture(0, t);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex)), D3D_OK);
+  const auto pixels = BackBuffer();
+  for (std::size_t i = 0; i < pixels.size(); ++i) ASSERT_TRUE(Near(pixels[i], image[i], 1)) << i;
+  device_->SetTexture(0, nullptr);
+  device_->SetVertexDeclaration(nullptr);
+  t->Release();
+  decl->Release();
+}
+
 TEST_F(ResourceTest, VolumeTexturesLockByBox) {
   VolumeTexture* volume = nullptr;
   ASSERT_EQ(device_->CreateVolumeTexture(4, 4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume), D3D_OK);
