@@ -7,6 +7,15 @@
 // Conventions are Direct3D's: depth 0..1, upper-left origin, row 0 at the top of every image,
 // lock and target, pixel centres at integer coordinates, D3DCOLOR bytes B, G, R, A, clockwise
 // front faces. All calls come from the thread that made the device.
+//
+// Making a device on a window (an SDL_Window made with SDL_WINDOW_OPENGL):
+//   Direct3D* d3d = Direct3D::Create(D3D_SDK_VERSION);
+//   D3DPRESENT_PARAMETERS pp{};  // BackBufferWidth/Height, BackBufferFormat, MultiSampleType,
+//   pp.hDeviceWindow = window;   // EnableAutoDepthStencil, AutoDepthStencilFormat, ...
+//   Device* device = nullptr;
+//   d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
+// Reading pixels back: device->ReadArgb(surface, &pixels) for any colour surface (the back
+// buffer from GetBackBuffer, a target, a texture level), row 0 at the top.
 #pragma once
 
 #include <cstddef>
@@ -102,6 +111,7 @@ class BaseTexture : public Resource {
     int width, height, depth;
     std::vector<std::uint8_t> cpu;  // lockable textures keep their texels here
     bool locked = false;
+    bool read_only = false;      // the lock changes nothing: no upload at unlock
     Surface* surface = nullptr;  // made on first request
   };
   Level& level(int face, int index) { return levels_data_[static_cast<std::size_t>(face * levels_ + index)]; }

@@ -139,7 +139,7 @@ HRESULT BaseTexture::LevelSurface(int face, int index, Surface** out) {
   return D3D_OK;
 }
 
-HRESULT BaseTexture::LockLevel(int face, int index, const RECT* rect, D3DLOCKED_RECT* out, DWORD) {
+HRESULT BaseTexture::LockLevel(int face, int index, const RECT* rect, D3DLOCKED_RECT* out, DWORD flags) {
   if (!out || index < 0 || index >= levels_ || face < 0 || face >= faces_ || !Lockable()) return D3DERR_INVALIDCALL;
   Level& l = level(face, index);
   if (l.locked) return D3DERR_INVALIDCALL;
@@ -154,6 +154,7 @@ HRESULT BaseTexture::LockLevel(int face, int index, const RECT* rect, D3DLOCKED_
   out->Pitch = static_cast<std::int32_t>(pitch);
   out->pBits = l.cpu.data() + offset;
   l.locked = true;
+  l.read_only = (flags & D3DLOCK_READONLY) != 0;
   return D3D_OK;
 }
 
@@ -162,7 +163,7 @@ HRESULT BaseTexture::UnlockLevel(int face, int index) {
   Level& l = level(face, index);
   if (!l.locked) return D3DERR_INVALIDCALL;
   l.locked = false;
-  Upload(face, index);
+  if (!l.read_only) Upload(face, index);
   return D3D_OK;
 }
 
@@ -233,7 +234,7 @@ HRESULT VolumeTexture::GetLevelDesc(DWORD level, D3DVOLUME_DESC* desc) const {
   return D3D_OK;
 }
 
-HRESULT VolumeTexture::LockBox(DWORD index, D3DLOCKED_BOX* out, const int* box, DWORD) {
+HRESULT VolumeTexture::LockBox(DWORD index, D3DLOCKED_BOX* out, const int* box, DWORD flags) {
   if (!out || index >= static_cast<DWORD>(levels_) || !Lockable()) return D3DERR_INVALIDCALL;
   Level& l = level(0, static_cast<int>(index));
   if (l.locked) return D3DERR_INVALIDCALL;
@@ -250,6 +251,7 @@ HRESULT VolumeTexture::LockBox(DWORD index, D3DLOCKED_BOX* out, const int* box, 
   out->pBits = l.cpu.data() + static_cast<std::size_t>(b[2]) * slice + static_cast<std::size_t>(b[1] / block) * row +
                static_cast<std::size_t>(b[0] / block) * info_->bytes;
   l.locked = true;
+  l.read_only = (flags & D3DLOCK_READONLY) != 0;
   return D3D_OK;
 }
 
