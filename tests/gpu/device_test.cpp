@@ -60,6 +60,39 @@ TEST(Direct3DTest, DeviceNeedsAnOpenGLWindow) {
   d3d->Release();
 }
 
+TEST(Direct3DTest, TextureLimitSeamReachesNewDevices) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  Direct3D* d3d = Direct3D::Create(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  d3d->OverrideMaxTextureSize(512, 256);
+  SDL_Window* window = SDL_CreateWindow("limits", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = 32;
+  pp.BackBufferHeight = 32;
+  pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+  pp.hDeviceWindow = window;
+  pp.Windowed = 1;
+  Device* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  D3DCAPS9 caps{};
+  device->GetDeviceCaps(&caps);
+  EXPECT_EQ(caps.MaxTextureHeight, 256u);
+  Texture* t = nullptr;
+  EXPECT_EQ(device->CreateTexture(512, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  if (t) t->Release();
+  EXPECT_EQ(device->CreateTexture(512, 512, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL);
+  // Without an automatic depth surface there is none to get, and depth clears fail.
+  Surface* depth = nullptr;
+  EXPECT_EQ(device->GetDepthStencilSurface(&depth), D3DERR_NOTFOUND);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+  DWORD z = 1;
+  device->GetRenderState(D3DRS_ZENABLE, &z);
+  EXPECT_EQ(z, static_cast<DWORD>(D3DZB_FALSE));
+  EXPECT_EQ(device->Release(), 0u);
+  EXPECT_EQ(d3d->Release(), 0u);
+  SDL_DestroyWindow(window);
+}
+
 using StateTest = DeviceTest;
 
 TEST_F(StateTest, StartsFromDirect3DDefaults) {
