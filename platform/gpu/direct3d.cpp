@@ -189,6 +189,9 @@ HRESULT Direct3D::CreateDevice(DWORD adapter, D3DDEVTYPE type, void* focus_windo
   glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex
   glEnable(GL_PROGRAM_POINT_SIZE);
+  // GL names sprite corners in window terms with y up; with rows counted downwards, its
+  // lower-left origin is the top-left corner where Direct3D starts sprite coordinates.
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glGenFramebuffers(1, &d.framebuffer);

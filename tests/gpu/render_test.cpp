@@ -398,6 +398,40 @@ void main() { color = c[2]; }
   EXPECT_EQ(ps->Release(), 0u);
 }
 
+TEST_F(PipelineStateTest, PointSpriteCoordinatesStartTopLeft) {
+  // Programs of their own: a 16-pixel point at the centre, coloured by its sprite coordinate.
+  const char* vertex = R"(#version 330 core
+layout(location = 0) in vec4 position;
+void main() { gl_Position = vec4(0.0, 0.0, 0.5, 1.0); gl_PointSize = 16.0; }
+)";
+  const char* pixel = R"(#version 330 core
+out vec4 color;
+void main() { color = vec4(gl_PointCoord.x, gl_PointCoord.y, 0.0, 1.0); }
+)";
+  VertexShader* vs = nullptr;
+  PixelShader* ps = nullptr;
+  ASSERT_EQ(device_->CreateVertexShader(vertex, &vs), D3D_OK);
+  ASSERT_EQ(device_->CreatePixelShader(pixel, &ps), D3D_OK);
+  device_->SetVertexShader(vs);
+  device_->SetPixelShader(ps);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  const WorldVertex v = {0, 0, 0.5f, ~0u};
+  device_->SetFVF(kWorldFvf);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &v, sizeof v), D3D_OK);
+  device_->SetVertexShader(nullptr);
+  device_->SetPixelShader(nullptr);
+  const auto pixels = BackBuffer();
+  // The point spans pixels 24..39 x 16..31: its top-left pixel reads near (0, 0), its
+  // bottom-right near (1, 1), as Direct3D's sprite coordinates run.
+  const std::uint32_t top_left = pixels[17 * kWidth + 25], bottom_right = pixels[30 * kWidth + 38];
+  EXPECT_LT(Channel(top_left, 16), 40);
+  EXPECT_LT(Channel(top_left, 8), 40);
+  EXPECT_GT(Channel(bottom_right, 16), 215);
+  EXPECT_GT(Channel(bottom_right, 8), 215);
+  vs->Release();
+  ps->Release();
+}
+
 TEST_F(MultisampleRenderTest, CopiesIntoAndOutOfTheMultisampledBackBuffer) {
   Surface* back = nullptr;
   device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
