@@ -315,6 +315,12 @@ TEST_F(PipelineStateTest, ScissorColourMaskAndStencilApply) {
   pixels = BackBuffer();
   EXPECT_EQ(pixels[4 * kWidth + 40], 0x80FF0000u);
   EXPECT_EQ(pixels[40 * kWidth + 56], 0x11220000u);
+  // Depth likewise: with depth writes off, a clear to 0 leaves the depth at 1 and a draw passes.
+  device_->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+  device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+  device_->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+  DrawRect(56, 0, 64, 8, 0xFF0000FF, 0.9f);
+  EXPECT_EQ(BackBuffer()[4 * kWidth + 60], 0xFF0000FFu);
   // Stencil: a first quad writes 1, a second draws only where the stencil is 1.
   device_->SetRenderState(D3DRS_STENCILENABLE, 1);
   device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
