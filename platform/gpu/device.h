@@ -112,6 +112,7 @@ class BaseTexture : public Resource {
     std::vector<std::uint8_t> cpu;  // lockable textures keep their texels here
     bool locked = false;
     bool read_only = false;      // the lock changes nothing: no upload at unlock
+    int dirty_top = 0, dirty_bottom = 0;  // rows the last lock covered (2D levels)
     Surface* surface = nullptr;  // made on first request
   };
   Level& level(int face, int index) { return levels_data_[static_cast<std::size_t>(face * levels_ + index)]; }

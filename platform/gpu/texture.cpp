@@ -155,6 +155,8 @@ HRESULT BaseTexture::LockLevel(int face, int index, const RECT* rect, D3DLOCKED_
   out->pBits = l.cpu.data() + offset;
   l.locked = true;
   l.read_only = (flags & D3DLOCK_READONLY) != 0;
+  l.dirty_top = r.top;
+  l.dirty_bottom = r.bottom;
   return D3D_OK;
 }
 
@@ -163,7 +165,18 @@ HRESULT BaseTexture::UnlockLevel(int face, int index) {
   Level& l = level(face, index);
   if (!l.locked) return D3DERR_INVALIDCALL;
   l.locked = false;
-  if (!l.read_only) Upload(face, index);
+  if (l.read_only) return D3D_OK;
+  if (kind_ != TextureKind::kVolume && !info_->compressed && !decoded_) {
+    // Only the rows the lock covered.
+    device_->MakeCurrent();
+    glActiveTexture(kScratchUnit);
+    glBindTexture(gl_target_, gl_name_);
+    const std::size_t pitch = RowPitch(*info_, l.width);
+    glTexSubImage2D(FaceTarget(face), index, 0, l.dirty_top, l.width, l.dirty_bottom - l.dirty_top,
+                    info_->pixel_format, info_->pixel_type, l.cpu.data() + static_cast<std::size_t>(l.dirty_top) * pitch);
+    return D3D_OK;
+  }
+  Upload(face, index);
   return D3D_OK;
 }
 
