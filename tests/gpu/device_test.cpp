@@ -294,5 +294,60 @@ TEST_F(StateTest, ReferencesAndBindingsKeepObjectsAlive) {
   EXPECT_EQ(device_->EndScene(), D3DERR_INVALIDCALL);
 }
 
+TEST_F(StateTest, TwoDevicesDrawTheirOwnResources) {
+  // A second device on a second window, as a host window gives; both stay usable, each call
+  // reaching its own GL context.
+  SDL_Window* window = SDL_CreateWindow("second", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = 16;
+  pp.BackBufferHeight = 16;
+  pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+  pp.hDeviceWindow = window;
+  pp.Windowed = 1;
+  pp.EnableAutoDepthStencil = 1;
+  pp.AutoDepthStencilFormat = D3DFMT_D16;
+  Device* second = nullptr;
+  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &second), D3D_OK);
+  Texture* mine = nullptr;
+  Texture* theirs = nullptr;
+  ASSERT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &mine), D3D_OK);
+  ASSERT_EQ(second->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &theirs), D3D_OK);
+  for (auto [t, color] : {std::pair{mine, 0xFF112233u}, std::pair{theirs, 0xFF445566u}}) {
+    D3DLOCKED_RECT lr{};
+    t->LockRect(0, &lr, nullptr, 0);
+    std::memcpy(lr.pBits, &color, 4);
+    t->UnlockRect(0);
+  }
+  second->SetRenderState(D3DRS_LIGHTING, 0);
+  for (Device* d : {device_, second}) {
+    d->SetTexture(0, d == device_ ? mine : theirs);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    d->SetFVF(kTexturedFvf);
+  }
+  const TexturedVertex quad[4] = {{0, 0, 0.5f, 1, ~0u, 0, 0}, {16, 0, 0.5f, 1, ~0u, 1, 0}, {0, 16, 0.5f, 1, ~0u, 0, 1},
+                                  {16, 16, 0.5f, 1, ~0u, 1, 1}};
+  for (int round = 0; round < 2; ++round)
+    for (Device* d : {device_, second}) {
+      d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+      ASSERT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+    }
+  EXPECT_EQ(BackBuffer()[5 * kWidth + 5], 0xFF112233u);
+  Surface* back = nullptr;
+  second->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  std::vector<std::uint32_t> pixels;
+  ASSERT_EQ(second->ReadArgb(back, &pixels), D3D_OK);
+  EXPECT_EQ(pixels[5 * 16 + 5], 0xFF445566u);
+  back->Release();
+  // A resource keeps its device; a binding keeps only the bound object.
+  VertexBuffer* vb = nullptr;
+  ASSERT_EQ(second->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb), D3D_OK);
+  theirs->Release();                  // lives on, bound to stage 0
+  EXPECT_EQ(second->Release(), 1u);   // the buffer still holds the device
+  EXPECT_EQ(vb->Release(), 0u);       // the device goes with it, and the bound texture
+  mine->Release();
+  device_->SetTexture(0, nullptr);
+  SDL_DestroyWindow(window);
+}
+
 }  // namespace
 }  // namespace pgpu::testing
