@@ -223,6 +223,29 @@ TEST_F(ResourceTest, RenderTargetTextureLevelsRefuseLocks) {
   t->Release();
 }
 
+TEST_F(ResourceTest, RenderedTexturesKeepRowZeroAtTheTop) {
+  // Draw into the top-left quarter of a texture, then show the texture over the back buffer:
+  // the mark stays top-left, where UV (0, 0) reads it.
+  Texture* t = nullptr;
+  ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t), D3D_OK);
+  Surface* level = nullptr;
+  t->GetSurfaceLevel(0, &level);
+  device_->SetRenderTarget(0, level);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  DrawRect(0, 0, 8, 8, 0xFFFFFFFF);
+  EXPECT_EQ(Read(level)[1 * 16 + 1], 0xFFFFFFFFu);
+  EXPECT_EQ(Read(level)[14 * 16 + 1], 0xFF000000u);
+  UseBackBuffer();
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+  DrawTexture(t);
+  const auto pixels = BackBuffer();
+  EXPECT_EQ(pixels[2 * kWidth + 2], 0xFFFFFFFFu);
+  EXPECT_EQ(pixels[(kHeight - 3) * kWidth + 2], 0xFF000000u);
+  EXPECT_EQ(pixels[2 * kWidth + kWidth - 3], 0xFF000000u);
+  level->Release();
+  t->Release();
+}
+
 TEST_F(ResourceTest, EachCubeFaceIsItsOwnTarget) {
   CubeTexture* cube = nullptr;
   ASSERT_EQ(device_->CreateCubeTexture(16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube), D3D_OK);
