@@ -310,18 +310,17 @@ class Direct3D : public Object {
   HRESULT CreateDevice(DWORD adapter, D3DDEVTYPE type, void* focus_window, DWORD flags,
                        D3DPRESENT_PARAMETERS* present, Device** device);
 
-  // Test seam: the largest texture the caps report and creation accepts (0 = the real one).
-  void OverrideMaxTextureSize(DWORD width, DWORD height);
-  // Test seam: devices made from now on decode compressed textures themselves, as on a GL
-  // without S3TC.
-  void OverrideCompressedUpload(bool decode_on_cpu) { decode_compressed_ = decode_on_cpu; }
+  // Test seams, for the whole process (the engine makes its own Direct3D object): the
+  // largest texture the caps report and creation accepts (0, 0 = the real one), and whether
+  // devices made from now on decode compressed textures themselves, as on a GL without S3TC.
+  static void OverrideMaxTextureSize(DWORD width, DWORD height);
+  static void OverrideCompressedUpload(bool decode_on_cpu);
 
  private:
   Direct3D() = default;
-  D3DCAPS9 caps_{};
   DWORD max_samples_ = 0;
   D3DDISPLAYMODE mode_{};
-  bool decode_compressed_ = false;
+  D3DCAPS9 Caps() const;  // the adapter's, with the seams applied
 };
 
 class Device : public Object {

@@ -91,6 +91,9 @@ const Probe& AdapterProbe() {
   return probe;
 }
 
+DWORD override_width = 0, override_height = 0;
+bool decode_compressed = false;
+
 bool IsBackBufferFormat(D3DFORMAT f) {
   return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_A1R5G5B5 || f == D3DFMT_X1R5G5B5 ||
          f == D3DFMT_R5G6B5;
@@ -103,21 +106,28 @@ Direct3D* Direct3D::Create(DWORD sdk_version) {
   const Probe& probe = AdapterProbe();
   if (!probe.ok) return nullptr;
   auto* d3d = new Direct3D();
-  d3d->caps_ = probe.caps;
   d3d->max_samples_ = probe.max_samples;
   d3d->mode_ = probe.mode;
   return d3d;
 }
 
 void Direct3D::OverrideMaxTextureSize(DWORD width, DWORD height) {
-  const D3DCAPS9& real = AdapterProbe().caps;
-  caps_.MaxTextureWidth = width ? std::min(width, real.MaxTextureWidth) : real.MaxTextureWidth;
-  caps_.MaxTextureHeight = height ? std::min(height, real.MaxTextureHeight) : real.MaxTextureHeight;
+  override_width = width;
+  override_height = height;
+}
+
+void Direct3D::OverrideCompressedUpload(bool decode_on_cpu) { decode_compressed = decode_on_cpu; }
+
+D3DCAPS9 Direct3D::Caps() const {
+  D3DCAPS9 caps = AdapterProbe().caps;
+  if (override_width) caps.MaxTextureWidth = std::min(override_width, caps.MaxTextureWidth);
+  if (override_height) caps.MaxTextureHeight = std::min(override_height, caps.MaxTextureHeight);
+  return caps;
 }
 
 HRESULT Direct3D::GetDeviceCaps(DWORD adapter, D3DDEVTYPE type, D3DCAPS9* caps) const {
   if (adapter != 0 || type != D3DDEVTYPE_HAL || !caps) return D3DERR_INVALIDCALL;
-  *caps = caps_;
+  *caps = Caps();
   return D3D_OK;
 }
 
@@ -155,7 +165,8 @@ HRESULT Direct3D::CreateDevice(DWORD adapter, D3DDEVTYPE type, void* focus_windo
   }
   if (pp.BackBufferFormat == D3DFMT_UNKNOWN) pp.BackBufferFormat = D3DFMT_X8R8G8B8;
   if (!IsBackBufferFormat(pp.BackBufferFormat) || pp.BackBufferCount > 1) return D3DERR_INVALIDCALL;
-  if (pp.BackBufferWidth > caps_.MaxTextureWidth || pp.BackBufferHeight > caps_.MaxTextureHeight)
+  const D3DCAPS9 caps = Caps();
+  if (pp.BackBufferWidth > caps.MaxTextureWidth || pp.BackBufferHeight > caps.MaxTextureHeight)
     return D3DERR_INVALIDCALL;
   if (Failed(CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, pp.BackBufferFormat, pp.Windowed,
                                         pp.MultiSampleType, nullptr)))
@@ -178,10 +189,10 @@ HRESULT Direct3D::CreateDevice(DWORD adapter, D3DDEVTYPE type, void* focus_windo
   AddRef();
   d.window = window;
   d.context = context;
-  d.caps = caps_;
+  d.caps = caps;
   d.present = pp;
   d.has_anisotropy = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
-  d.has_s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc") && !decode_compressed_;
+  d.has_s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc") && !decode_compressed;
   d.float_viewport = epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_viewport_array");
   SDL_GL_SetSwapInterval(pp.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 

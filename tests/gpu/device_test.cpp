@@ -36,9 +36,12 @@ TEST(Direct3DTest, AnswersBeforeAnyWindow) {
   for (DWORD n = 16; n >= 2 && !best; --n)
     if (d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 0, n, nullptr) == D3D_OK) best = n;
   EXPECT_GE(best, 2u);
-  d3d->OverrideMaxTextureSize(512, 512);
+  Direct3D::OverrideMaxTextureSize(512, 512);
   d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
   EXPECT_EQ(caps.MaxTextureWidth, 512u);
+  Direct3D::OverrideMaxTextureSize(0, 0);
+  d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+  EXPECT_GT(caps.MaxTextureWidth, 512u);
   EXPECT_EQ(d3d->Release(), 0u);
 }
 
@@ -64,7 +67,7 @@ TEST(Direct3DTest, TextureLimitSeamReachesNewDevices) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
   Direct3D* d3d = Direct3D::Create(D3D_SDK_VERSION);
   ASSERT_NE(d3d, nullptr);
-  d3d->OverrideMaxTextureSize(512, 256);
+  Direct3D::OverrideMaxTextureSize(512, 256);
   SDL_Window* window = SDL_CreateWindow("limits", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   D3DPRESENT_PARAMETERS pp{};
   pp.BackBufferWidth = 32;
@@ -91,6 +94,7 @@ TEST(Direct3DTest, TextureLimitSeamReachesNewDevices) {
   EXPECT_EQ(device->Release(), 0u);
   EXPECT_EQ(d3d->Release(), 0u);
   SDL_DestroyWindow(window);
+  Direct3D::OverrideMaxTextureSize(0, 0);
 }
 
 using StateTest = DeviceTest;

@@ -45,7 +45,7 @@ class DeviceTest : public ::testing::Test {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     d3d_ = Direct3D::Create(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
-    d3d_->OverrideCompressedUpload(decode_compressed_);
+    Direct3D::OverrideCompressedUpload(decode_compressed_);
     window_ = SDL_CreateWindow("gpu test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     D3DPRESENT_PARAMETERS pp{};
@@ -71,6 +71,7 @@ class DeviceTest : public ::testing::Test {
       EXPECT_EQ(device_->Release(), 0u);
     }
     device_ = nullptr;
+    Direct3D::OverrideCompressedUpload(false);
     if (d3d_) d3d_->Release();
     d3d_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
