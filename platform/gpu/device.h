@@ -194,7 +194,7 @@ class Surface : public Resource {
   int height() const { return height_; }
   D3DFORMAT format() const { return format_; }
   int samples() const { return samples_; }
-  DWORD usage_of() const { return usage_; }
+  DWORD usage() const { return usage_; }
   bool is_locked() const;
 
  private:
@@ -374,6 +374,9 @@ class Device : public Object {
   // Reads a surface (the back buffer, a target, a texture level...) as ARGB, row 0 at the top;
   // multisampled surfaces are resolved.
   HRESULT ReadArgb(Surface* surface, std::vector<std::uint32_t>* pixels);
+  // The same in the surface's own format (R32F as floats, A1R5G5B5 as 16-bit words...),
+  // rows of *pitch bytes.
+  HRESULT ReadRaw(Surface* surface, std::vector<std::uint8_t>* bytes, int* pitch);
 
   // States.
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);

@@ -21,7 +21,7 @@ bool Overlap(const RECT& a, const RECT& b) {
 bool IsRenderTarget(const Surface* s) {
   if (s->format() == D3DFMT_UNKNOWN) return false;
   const FormatInfo* info = FindFormat(s->format());
-  return info && !info->depth && (s->usage_of() & D3DUSAGE_RENDERTARGET);
+  return info && !info->depth && (s->usage() & D3DUSAGE_RENDERTARGET);
 }
 
 GLenum DepthAttachment(const FormatInfo& info) {
@@ -68,7 +68,7 @@ HRESULT Device::GetBackBuffer(DWORD swap_chain, DWORD index, D3DBACKBUFFER_TYPE 
 }
 
 HRESULT Device::SetDepthStencilSurface(Surface* surface) {
-  if (surface && !(surface->usage_of() & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
+  if (surface && !(surface->usage() & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
   DeviceImpl& d = *impl_;
   if (d.depth != surface) {
     DeviceImpl::Rebind(d.depth, surface);
@@ -411,7 +411,7 @@ HRESULT Device::StretchRect(Surface* source, const RECT* source_rect, Surface* d
     return D3DERR_INVALIDCALL;
   if (source->is_locked() || dest->is_locked()) return D3DERR_INVALIDCALL;
   if (source == dest && Overlap(sr, dr)) return D3DERR_INVALIDCALL;
-  const bool dest_ok = IsRenderTarget(dest) || (dest->usage_of() & D3DUSAGE_DEPTHSTENCIL);
+  const bool dest_ok = IsRenderTarget(dest) || (dest->usage() & D3DUSAGE_DEPTHSTENCIL);
   if (!dest_ok) return D3DERR_INVALIDCALL;
   if (filter != D3DTEXF_NONE && filter != D3DTEXF_POINT && filter != D3DTEXF_LINEAR) return D3DERR_INVALIDCALL;
   return impl_->Blit(source, sr, dest, dr, filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
@@ -436,6 +436,16 @@ HRESULT Device::ReadArgb(Surface* surface, std::vector<std::uint32_t>* pixels) {
   pixels->resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (std::size_t i = 0; i < pixels->size(); ++i) TexelToArgb(info, raw.data() + i * info.bytes, &(*pixels)[i]);
   return D3D_OK;
+}
+
+HRESULT Device::ReadRaw(Surface* surface, std::vector<std::uint8_t>* bytes, int* pitch) {
+  if (!surface || !bytes || !pitch) return D3DERR_INVALIDCALL;
+  const FormatInfo& info = *FindFormat(surface->format());
+  if (info.compressed || info.depth) return D3DERR_INVALIDCALL;
+  const std::size_t row = RowPitch(info, surface->width());
+  bytes->resize(row * static_cast<std::size_t>(surface->height()));
+  *pitch = static_cast<int>(row);
+  return impl_->ReadSurface(surface, RECT{0, 0, surface->width(), surface->height()}, bytes->data(), row);
 }
 
 // ---- Present ------------------------------------------------------------------------------

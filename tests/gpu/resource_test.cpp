@@ -313,6 +313,13 @@ TEST_F(ResourceTest, StretchRectScalesConvertsAndRefusesBadRectangles) {
   const int five = static_cast<int>(std::lround(0x88 * 31 / 255.0));
   const auto expanded = static_cast<std::uint32_t>((five * 255 + 15) / 31);
   EXPECT_EQ(Read(sixteen)[8], 0xFF000000u | expanded << 16 | expanded << 8 | expanded) << std::hex << mid;
+  std::vector<std::uint8_t> raw;
+  int pitch = 0;
+  ASSERT_EQ(device_->ReadRaw(sixteen, &raw, &pitch), D3D_OK);
+  EXPECT_EQ(pitch, 8);
+  std::uint16_t word;
+  std::memcpy(&word, raw.data() + 2 * pitch + 0, 2);  // texel (0, 2) = pattern[8]
+  EXPECT_EQ(word, static_cast<std::uint16_t>(0x8000 | five << 10 | five << 5 | five));
 
   const RECT empty{2, 2, 2, 3}, outside{0, 0, 5, 4}, a{0, 0, 2, 2}, b{1, 1, 3, 3};
   EXPECT_EQ(device_->StretchRect(source, &empty, dest, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
