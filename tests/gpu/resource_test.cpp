@@ -332,6 +332,34 @@ TEST_F(ResourceTest, StretchRectScalesConvertsAndRefusesBadRectangles) {
   for (Surface* s : {source, dest, small, pair, sixteen}) s->Release();
 }
 
+TEST_F(ResourceTest, StretchRectIntoFloatTargetsKeepsValues) {
+  // A8R8G8B8 into R32F keeps the red channel as r / 255; R32F into R32F keeps the float bits.
+  Surface* colour = MakeTarget(2, 1);
+  Fill(colour, {0xFF330000, 0xFFCC0000}, 2, 1);
+  Surface* depth_like = MakeTarget(2, 1, D3DFMT_R32F);
+  ASSERT_EQ(device_->StretchRect(colour, nullptr, depth_like, nullptr, D3DTEXF_NONE), D3D_OK);
+  std::vector<std::uint8_t> raw;
+  int pitch = 0;
+  ASSERT_EQ(device_->ReadRaw(depth_like, &raw, &pitch), D3D_OK);
+  float values[2];
+  std::memcpy(values, raw.data(), 8);
+  EXPECT_NEAR(values[0], 0x33 / 255.0f, 1e-6f);
+  EXPECT_NEAR(values[1], 0xCC / 255.0f, 1e-6f);
+  // Exact float bits through a lock and a copy.
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(depth_like->LockRect(&lr, nullptr, 0), D3D_OK);
+  const float precise[2] = {0.123456789f, 1234.5f};
+  std::memcpy(lr.pBits, precise, 8);
+  depth_like->UnlockRect();
+  Surface* copy = MakeTarget(2, 1, D3DFMT_R32F);
+  ASSERT_EQ(device_->StretchRect(depth_like, nullptr, copy, nullptr, D3DTEXF_NONE), D3D_OK);
+  ASSERT_EQ(device_->ReadRaw(copy, &raw, &pitch), D3D_OK);
+  EXPECT_EQ(std::memcmp(raw.data(), precise, 8), 0);
+  copy->Release();
+  depth_like->Release();
+  colour->Release();
+}
+
 TEST_F(ResourceTest, BackBufferCopiesInAndOut) {
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0);
   DrawRect(0, 0, 8, 8, 0xFFFFFFFF);
