@@ -132,6 +132,13 @@ TEST_F(Text, GlyphsLandWhereTheFacesMetricsSayInTheCurrentColour) {
     expected.Glyph(c.glyph, 10, 10);
     expected.Compare(ReadBackBuffer(), c.colour);
   }
+  // Point filtering, which no export asks for, samples the same texels.
+  Clear();
+  Colour(1, 1, 1);
+  GUIManagerInstance.Text("H", 10, 10, 0);
+  ExpectedText expected(face);
+  expected.Glyph(U'H', 10, 10);
+  expected.Compare(ReadBackBuffer(), 0xFFFFFF);
 }
 
 TEST_F(Text, MeasuresFollowTheFacesAdvancesAndCellWithDrawingsGlyphs) {
