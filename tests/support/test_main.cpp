@@ -12,7 +12,7 @@ void __lsan_disable() __attribute__((weak));
 const char* __asan_default_options() { return "detect_leaks=1"; }
 // Scanning the thread storage the dynamic linker hands out can crash the leak checker once the
 // software rasteriser's libraries are loaded; nothing of the engine lives there.
-const char* __lsan_default_options() { return "use_ld_allocations=0"; }
+const char* __lsan_default_options() { return "use_tls=0"; }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 // Leaks inside the system libraries the engine uses, not in Pelm3D.
 const char* __lsan_default_suppressions() {
