@@ -121,8 +121,13 @@ void ComputeRenderValues(const DeviceState& state, FixedBlock* block) {
                         Bits(rs[D3DRS_POINTSIZE_MAX]), static_cast<float>(state.viewport.Height)}};
   block->point_scale = {{Bits(rs[D3DRS_POINTSCALE_A]), Bits(rs[D3DRS_POINTSCALE_B]),
                          Bits(rs[D3DRS_POINTSCALE_C]), 0.0f}};
-  for (int i = 0; i < kMaxClipPlanes; ++i)
-    std::memcpy(block->clip_plane[i].v, state.clip_plane[i], sizeof block->clip_plane[i].v);
+  // A disabled plane becomes w >= 0, which keeps everything: some GL drivers clip by every
+  // distance written, enabled or not.
+  DWORD planes = rs[D3DRS_CLIPPLANEENABLE];
+  for (int i = 0; i < kMaxClipPlanes; ++i) {
+    if (planes >> i & 1u) std::memcpy(block->clip_plane[i].v, state.clip_plane[i], sizeof block->clip_plane[i].v);
+    else block->clip_plane[i] = {{0.0f, 0.0f, 0.0f, 1.0f}};
+  }
   DWORD func = rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS;
   block->alpha_test = {{static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF), static_cast<float>(func), 0.0f, 0.0f}};
   const D3DVIEWPORT9& vp = state.viewport;
