@@ -112,10 +112,10 @@ void ScanProgram(Program* program) {
   const char* direction = vertex ? "out" : "in";
   std::string location_zero_output;
   for (const auto& tokens : GlobalStatements(code)) {
-    if (!HasToken(tokens, direction)) continue;
-    for (int bit = 0; bit < 11; ++bit)
-      if (HasToken(tokens, VaryingName(bit))) program->varyings |= 1u << bit;
-    if (!vertex && HasToken(tokens, "vec4") && !tokens.empty()) {
+    if (HasToken(tokens, direction))
+      for (int bit = 0; bit < 11; ++bit)
+        if (HasToken(tokens, VaryingName(bit))) program->varyings |= 1u << bit;
+    if (!vertex && HasToken(tokens, "out") && HasToken(tokens, "vec4")) {
       const std::string& name = tokens.back();
       bool location_zero = false;
       for (std::size_t t = 0; t + 2 < tokens.size(); ++t)
