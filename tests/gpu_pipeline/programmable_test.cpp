@@ -91,6 +91,28 @@ TEST_F(Programmable, PixelProgramUnderGeneratedVertices) {
   gl.pipeline().DestroyProgram(pixel);
 }
 
+TEST_F(Programmable, PretransformedSetsReachThePixelProgramByNumber) {
+  // As a post effect draws: every stage's coordinate index left at 0, yet TEXCOORD1 is set 1.
+  Program* pixel = Make(ProgramStage::kPixel, kPixelProgram);
+  ASSERT_NE(pixel, nullptr);
+  gl.inputs().pretransformed = true;
+  const float w = kTargetSize, z = 0.5f;
+  gl.SetAttribute(0, 4, {0, 0, z, 1, w, 0, z, 1, 0, w, z, 1, 0, w, z, 1, w, 0, z, 1, w, w, z, 1});
+  std::vector<float> set0, set1;
+  for (int i = 0; i < 6; ++i) {
+    set0.insert(set0.end(), {0.25f, 0.0f});
+    set1.insert(set1.end(), {0.75f, 0.0f});
+  }
+  gl.SetAttribute(8, 2, set0);
+  gl.SetAttribute(9, 2, set1);
+  for (int n = 0; n < 8; ++n) gl.state().stage[n][D3DTSS_TEXCOORDINDEX] = 0;
+  gl.Clear();
+  gl.Draw(GL_TRIANGLES, 6, nullptr, pixel);
+  EXPECT_NEAR(gl.Pixel(32, 32).g, Channel(0.75), 1);
+  EXPECT_EQ(gl.CountCovered(0, 0), kTargetSize);
+  gl.pipeline().DestroyProgram(pixel);
+}
+
 TEST_F(Programmable, VertexProgramFeedsTheGeneratedStages) {
   Program* vertex = Make(ProgramStage::kVertex, kVertexProgram);
   ASSERT_NE(vertex, nullptr);
@@ -159,6 +181,11 @@ TEST_F(Programmable, CombinationsAreLinkedOnceAndReused) {
   GLint second = current();
   EXPECT_NE(second, first);
   gl.state().stage[0][D3DTSS_COLOROP] = D3DTOP_MODULATE;
+  gl.Draw(GL_TRIANGLES, 6);
+  EXPECT_EQ(current(), first);
+  // A program of the device's own in between: after InvalidateGlState the next draw restores.
+  glUseProgram(0);
+  gl.pipeline().InvalidateGlState();
   gl.Draw(GL_TRIANGLES, 6);
   EXPECT_EQ(current(), first);
   // A destroyed program's combinations go; a new program links afresh.

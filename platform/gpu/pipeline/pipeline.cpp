@@ -85,7 +85,7 @@ GLuint MakeBuffer(GLsizeiptr size, int binding) {
   return buffer;
 }
 
-GLuint VariantOf(Program* program, std::uint32_t added) {
+GLuint VariantOf(const Program* program, std::uint32_t added) {
   auto found = program->variants.find(added);
   if (found != program->variants.end()) return found->second;
   std::string log;
@@ -127,9 +127,9 @@ LinkedProgram* Pipeline::Impl::Link(std::uint64_t key, const Program* vertex,
                                     const GeneratedHalf* phalf) {
   LinkedProgram linked_program;
   std::uint32_t pixel_inputs = pixel ? pixel->varyings : phalf->inputs;
-  GLuint vs = vertex ? VariantOf(const_cast<Program*>(vertex), pixel_inputs & ~vertex->varyings & kAllVaryings)
+  GLuint vs = vertex ? VariantOf(vertex, pixel_inputs & ~vertex->varyings & kAllVaryings)
                      : vhalf->shader;
-  GLuint fs = pixel ? VariantOf(const_cast<Program*>(pixel), 0) : phalf->shader;
+  GLuint fs = pixel ? VariantOf(pixel, 0) : phalf->shader;
   if (vs && fs) {
     GLuint name = glCreateProgram();
     glAttachShader(name, vs);
@@ -224,6 +224,8 @@ Pipeline::Pipeline() : impl_(new Impl) {
   impl_->pixel_constants = MakeBuffer(sizeof(DeviceState::pixel_constants), kPixelConstantBinding);
   impl_->fixed_buffer = MakeBuffer(sizeof(FixedBlock), kFixedBlockBinding);
   impl_->palette_buffer = MakeBuffer(sizeof(DeviceState::world), kPaletteBlockBinding);
+  // Nothing drawn yet: every clip distance is taken as enabled until the first draw says.
+  impl_->clip_mask = 0xFFu;
   // Flat shading takes the first vertex's colours, as in Direct3D 9.
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glEnable(GL_PROGRAM_POINT_SIZE);
@@ -244,6 +246,17 @@ Pipeline::~Pipeline() {
   glDeleteBuffers(4, buffers);
   if (impl_->current_program != ~0u) glUseProgram(0);
   delete impl_;
+}
+
+void Pipeline::InvalidateGlState() {
+  Impl& m = *impl_;
+  glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantBinding, m.vertex_constants);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantBinding, m.pixel_constants);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kFixedBlockBinding, m.fixed_buffer);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kPaletteBlockBinding, m.palette_buffer);
+  m.current_program = ~0u;
+  m.clip_mask = 0xFFu;
+  m.ForgetChoices();
 }
 
 Program* Pipeline::CreateProgram(ProgramStage stage, const char* glsl, std::string* log) {

@@ -25,7 +25,7 @@ class Program {
   bool declares_pixel_offset = false;
   std::string color_output;  // pixel: the output at location 0, empty when none was found
   // Compiled shaders by the mask of varyings added with their defaults (vertex), or 0.
-  std::unordered_map<std::uint32_t, GLuint> variants;
+  mutable std::unordered_map<std::uint32_t, GLuint> variants;
 };
 
 namespace pipeline {
