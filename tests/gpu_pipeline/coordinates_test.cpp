@@ -99,5 +99,24 @@ TEST_F(Coordinates, GeneratedCoordinatesPickTheCubeFace) {
   }
 }
 
+TEST_F(Coordinates, VolumeTextureTakesThreeCoordinates) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_3D, texture);
+  const std::uint32_t slices[2] = {kRed, kGreen};
+  glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, 1, 1, 2, 0, GL_BGRA, GL_UNSIGNED_BYTE, slices);
+  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl.inputs().textures[0] = TextureKind::kVolume;
+  for (float w : {0.25f, 0.75f}) {
+    std::vector<float> uvw;
+    for (int i = 0; i < 6; ++i) uvw.insert(uvw.end(), {0.5f, 0.5f, w});
+    gl.SetAttribute(8, 3, uvw);
+    EXPECT_EQ(Middle(), w < 0.5f ? kRed : kGreen) << w;
+  }
+  glDeleteTextures(1, &texture);
+}
+
 }  // namespace
 }  // namespace pgpu::testing
