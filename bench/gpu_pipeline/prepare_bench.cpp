@@ -8,12 +8,37 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "platform/gpu/pipeline/pipeline.h"
+
+// The replacements below pair malloc with free; GCC cannot see that through operator new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Heap allocations, counted to show that a draw allocates nothing once its programs exist.
+static long g_allocations = 0;
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 using namespace pgpu;
+
+// Reports the allocations per iteration of the timed loop.
+struct AllocationCounter {
+  benchmark::State& run;
+  long start = g_allocations;
+  explicit AllocationCounter(benchmark::State& r) : run(r) {}
+  ~AllocationCounter() {
+    run.counters["allocs/draw"] = benchmark::Counter(static_cast<double>(g_allocations - start),
+                                                     benchmark::Counter::kAvgIterations);
+  }
+};
 
 DWORD Bits(float f) {
   DWORD d;
@@ -100,6 +125,7 @@ struct Fixture {
 
 void BM_PrepareUnchangedState(benchmark::State& run) {
   Fixture f;
+  AllocationCounter count(run);
   for (auto _ : run) f.pipeline->Prepare(f.state, f.inputs, nullptr, nullptr);
 }
 BENCHMARK(BM_PrepareUnchangedState);
@@ -107,6 +133,7 @@ BENCHMARK(BM_PrepareUnchangedState);
 void BM_PrepareChangedWorld(benchmark::State& run) {
   Fixture f;
   float x = 0.0f;
+  AllocationCounter count(run);
   for (auto _ : run) {
     f.state.world[0].m[3][0] = (x += 0.001f);
     ++f.state.transform_serial;
@@ -121,6 +148,7 @@ void BM_PrepareAlternatingStages(benchmark::State& run) {
   f.state.stage[0][D3DTSS_COLOROP] = D3DTOP_ADD;
   f.pipeline->Prepare(f.state, f.inputs, nullptr, nullptr);
   bool add = false;
+  AllocationCounter count(run);
   for (auto _ : run) {
     f.state.stage[0][D3DTSS_COLOROP] = (add = !add) ? D3DTOP_ADD : D3DTOP_MODULATE;
     f.pipeline->Prepare(f.state, f.inputs, nullptr, nullptr);

@@ -63,6 +63,25 @@ TEST_F(Lighting, DirectionalLightGivesAmbientPlusDiffuseByTheAngle) {
   ExpectColor(Middle(), 0.5 * ga[0], 0.5 * ga[1], 1.0 * ga[2]);
 }
 
+TEST_F(Lighting, TheEightLowestEnabledLightsTakePart) {
+  gl.state().render[D3DRS_AMBIENT] = 0;
+  gl.state().material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  ++gl.state().material_serial;
+  // Ten slots, slot 3 disabled: slots 0..8 but 3 light (red 0.05 each, slot 8 green); 9 not.
+  for (int i = 0; i < 10; ++i) {
+    D3DLIGHTSLOT& slot = gl.Light(i);
+    slot.valid = true;
+    slot.enabled = i != 3;
+    slot.light = {};
+    slot.light.Type = D3DLIGHT_DIRECTIONAL;
+    slot.light.Direction = {0.0f, 0.0f, 1.0f};
+    slot.light.Diffuse = i == 8 ? D3DCOLORVALUE{0.0f, 1.0f, 0.0f, 1.0f}
+                         : i == 9 ? D3DCOLORVALUE{0.0f, 0.0f, 1.0f, 1.0f}
+                                  : D3DCOLORVALUE{0.05f, 0.0f, 0.0f, 1.0f};
+  }
+  ExpectColor(Middle(), 7 * 0.05, 1.0, 0.0);
+}
+
 TEST_F(Lighting, PointAndSpotLightsAttenuateAndCutOff) {
   gl.state().render[D3DRS_AMBIENT] = 0;
   // The light sits on the axis of the quad, h in front of it: all corners are at distance d.

@@ -128,6 +128,7 @@ void ScanProgram(Program* program) {
   program->writes_point_size = Mentions(code, "gl_PointSize");
   program->writes_clip_distance = Mentions(code, "gl_ClipDistance");
   program->declares_pixel_offset = Mentions(code, "pelm_PixelOffset");
+  program->redeclares_per_vertex = Mentions(code, "gl_PerVertex");
 }
 
 std::string WrappedSource(const Program& program, std::uint32_t added_outputs) {
@@ -149,9 +150,9 @@ std::string WrappedSource(const Program& program, std::uint32_t added_outputs) {
     for (int bit = 0; bit < 11; ++bit)
       if (added_outputs >> bit & 1u)
         out += std::string("  ") + VaryingName(bit) + " = " + VaryingDefault(bit) + ";\n";
-    if (!program.writes_point_size)
+    if (!program.writes_point_size && !program.redeclares_per_vertex)
       out += "  gl_PointSize = clamp(pelm_ff.PointSize.x, pelm_ff.PointSize.y, pelm_ff.PointSize.z);\n";
-    if (!program.writes_clip_distance) {
+    if (!program.writes_clip_distance && !program.redeclares_per_vertex) {
       // Under a vertex program the planes are clip-space planes of the unshifted position.
       out += "  vec4 pelm_clip = gl_Position;\n";
       if (program.declares_pixel_offset) out += "  pelm_clip.xy -= pelm_PixelOffset * pelm_clip.w;\n";
