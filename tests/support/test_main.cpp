@@ -10,9 +10,9 @@ void __lsan_disable() __attribute__((weak));
 
 // Sanitizer settings, read before main runs.
 const char* __asan_default_options() { return "detect_leaks=1"; }
-// Scanning the thread storage the dynamic linker hands out can crash the leak checker once the
-// software rasteriser's libraries are loaded; nothing of the engine lives there.
-const char* __lsan_default_options() { return "use_ld_allocations=0"; }
+// Scanning thread-local storage can crash this leak checker once the software rasteriser and
+// the sound thread are loaded (a bogus dynamic TLS entry); nothing of the engine lives there.
+const char* __lsan_default_options() { return "use_tls=0"; }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 // Leaks inside the system libraries the engine uses, not in Pelm3D.
 const char* __lsan_default_suppressions() {
