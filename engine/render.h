@@ -1,11 +1,119 @@
-// The single renderer object.
+// The single renderer object: graphics mode, window, device, frame counters, clear colour and
+// the rendering settings; its one instance is RenderInstance (engine/globals.h).
 #pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math.h"
+#include "platform/gpu/device.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
 
 namespace pelm {
 
+class Camera;
+class Entity;
+class InputManager;
+class PostEffect;
+
 class Render {
  public:
-  // Filled in with the graphics device.
+  int width = 0;
+  int height = 0;
+  int depth = 0;
+  int vertical_sync = 0;
+  InputManager* input_manager = nullptr;
+  Camera* current_camera = nullptr;
+  int frames_per_second = 0;
+  int frame_counter = 0;
+  std::uint32_t interval_start = 0;
+  std::uint32_t interval_length = 0;
+  unsigned char counting_on = 0;
+  pgpu::Direct3D* direct3d = nullptr;
+  pgpu::Device* device = nullptr;
+  pgpu::D3DCOLOR clear_colour = 0;
+  float clear_components[4] = {255, 255, 255, 255};
+  int SkinningMethod = 0;
+  // [0] the last completed frame, [1] the frame under way.
+  int FrameTriangleCount[2] = {0, 0};
+  int TextureFilterMode = 0;
+  PostEffect* PostEffectSlots[8] = {};
+  unsigned char PostEffectsAvailable = 0;
+  pgpu::Texture* PostEffectTargets[2] = {};
+  unsigned char PostPassPending = 0;
+  pwindow::Window window = nullptr;
+  pwindow::Message message{};
+  unsigned char HardwareVertexProcessing = 0;
+  int AntiAliasLevel = 5;
+  pgpu::D3DFORMAT back_buffer_format = pgpu::D3DFMT_UNKNOWN;
+  pgpu::Surface* render_to_texture_depth = nullptr;
+  std::vector<Entity*> PreDrawList, PostDrawList;
+  unsigned char drawing_queue = 0;
+  unsigned char drawing_order_lists = 0;
+  // Matrices the host sets for shaders; identity until then.
+  Matrix4 AdditionalMatrices[8];
+  // [0] clear colour, [1] clear depth.
+  unsigned char PassClearFlags[2] = {0, 0};
+
+  Render();
+
+  bool Create(int width, int height, int depth, bool windowed, int vertical_sync, const char* title);
+  void SetClsColor(float r, float g, float b, float a);
+  void RestoreClsColor(const float components[4]) {
+    SetClsColor(components[0], components[1], components[2], components[3]);
+  }
+  int MaxPixelShaderLevel();
+  int MaxMultiSampleType();
+
+  // One pass: begin (camera set-up, clear, scene, the pre-draw list) and end (transparent
+  // queue, post-draw list, post effects, scene end).
+  void BeginFrame(bool post_processing);
+  void EndFrame();
+  // Present, one window message, the counters. Returns the triangles of the frame presented.
+  int Flip();
+  void ApplyPostEffects();
+
+ private:
+  void DrawOrderList(const std::vector<Entity*>& list);
+  // Draws the transparent surfaces queued in this pass, far to near, and empties the queue.
+  void FlushTransparentQueue();
 };
+
+// Filled by Render::Create.
+extern pgpu::Direct3D* Direct3DObject;
+extern pgpu::Device* Device;
+extern pwindow::Window MainWindow;
+extern Render* RenderPointer;
+extern pgpu::Surface* BackBufferCopy;
+extern pgpu::VertexDeclaration* VertexDeclaration;
+
+// Set before graphics start.
+extern const char* WindowTitle;
+extern std::uintptr_t PreviousWindow;
+extern std::uintptr_t HostWindow;
+
+// r, g, b, a in 0..1: the ambient colour new surfaces take.
+extern float AmbientLightColor[4];
+
+// Set by the scene render, cleared by the flip.
+extern unsigned char WorldRenderedFlag;
+extern unsigned char PostProcessingEnabled;
+
+// The one vertex of every mesh, terrain and 3D sprite: 84 bytes.
+struct Vertex {
+  float x, y, z;
+  float weights[3];
+  std::uint32_t indices;  // four bytes, read as a colour
+  float nx, ny, nz;
+  float bx, by, bz;
+  float tx, ty, tz;
+  std::uint32_t colour;  // ARGB
+  float u0, v0;
+  float u1, v1;
+};
+static_assert(sizeof(Vertex) == 84);
+
+extern const pgpu::D3DVERTEXELEMENT9 kVertexElements[10];
 
 }  // namespace pelm

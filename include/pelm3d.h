@@ -37,20 +37,103 @@ PELM_API float pVectorPitch(float x, float y, float z);
 PELM_API float pVectorYaw(float x, float y, float z);
 
 /* ---- Graphics and device ------------------------------------------------------------- */
+PELM_API PHandle pGraphics3D(int width, int height, int depth, int mode, int vertical_sync);
+PELM_API const char* pAppTitle(const char* title);
+PELM_API PHandle pSetWND(PHandle window);
+PELM_API PHandle pSetRenderWindow(PHandle window);
+PELM_API int pSetAntiAliasType(int level);
+PELM_API int pGetMaxAntiAlias(void);
+PELM_API int pGetMaxPixelShaderVersion(void);
+PELM_API int pGetMaxVertexShaderVersion(void);
+PELM_API int pGraphicsWidth(void);
+PELM_API int pGraphicsHeight(void);
+PELM_API int pGraphicsDepth(void);
+PELM_API int pBackBuffer(void);
+PELM_API void pClsColor(int r, int g, int b);
+PELM_API void pCls(void);
+PELM_API void pWireframe(int flag);
+PELM_API void pDither(int flag);
+PELM_API void pAntiAlias(int flag);
+PELM_API PHandle pGetDevice(void);
 
 /* ---- Entities ------------------------------------------------------------------------ */
+PELM_API void pPositionEntity(PHandle entity, float x, float y, float z, int global);
+PELM_API void pMoveEntity(PHandle entity, float x, float y, float z, int ignored);
+PELM_API void pTranslateEntity(PHandle entity, float x, float y, float z, int ignored);
+PELM_API void pRotateEntity(PHandle entity, float pitch, float yaw, float roll, int global);
+PELM_API void pTurnEntity(PHandle entity, float pitch, float yaw, float roll, int global);
+PELM_API void pScaleEntity(PHandle entity, float x, float y, float z, int ignored);
+PELM_API float pEntityX(PHandle entity, int global);
+PELM_API float pEntityY(PHandle entity, int global);
+PELM_API float pEntityZ(PHandle entity, int global);
+PELM_API float pEntityPitch(PHandle entity, int global);
+PELM_API float pEntityYaw(PHandle entity, int global);
+PELM_API float pEntityRoll(PHandle entity, int global);
+PELM_API void pEntityParent(PHandle child, PHandle parent, int global);
+PELM_API float pDeltaPitch(PHandle first, PHandle second);
+PELM_API float pDeltaYaw(PHandle first, PHandle second);
+PELM_API void pPointEntity(PHandle first, PHandle second, float roll);
+PELM_API void pAlingToVector(PHandle entity, float x, float y, float z, int axis, float rate);
+PELM_API void pTFormPoint(float x, float y, float z, PHandle source, PHandle destination);
+PELM_API void pTFormVector(float x, float y, float z, PHandle source, PHandle destination);
+PELM_API void pTFormNormal(float x, float y, float z, PHandle source, PHandle destination);
+PELM_API float pTFormedX(void);
+PELM_API float pTFormedY(void);
+PELM_API float pTFormedZ(void);
 
 /* ---- Entity management --------------------------------------------------------------- */
 
 /* ---- Frame loop ---------------------------------------------------------------------- */
+PELM_API void pUpdateWorld(float speed);
+PELM_API void pRenderWorld(float tween);
+PELM_API int pFlip(void);
+PELM_API int pTrisRendered(void);
+PELM_API int pGetFPS(void);
 
 /* ---- Draw order and fade ------------------------------------------------------------- */
 
 /* ---- Input --------------------------------------------------------------------------- */
+PELM_API int pKeyDown(int scan_code);
+PELM_API int pKeyHit(int scan_code);
+PELM_API int pKeyUp(int scan_code);
+PELM_API int pGetKey(void);
+PELM_API int pWaitKey(void);
+PELM_API int pMouseDown(int button);
+PELM_API int pMouseHit(int button);
+PELM_API int pMouseX(void);
+PELM_API int pMouseY(void);
+PELM_API int pMouseZ(void);
+PELM_API int pMouseXSpeed(void);
+PELM_API int pMouseYSpeed(void);
+PELM_API int pMouseZSpeed(void);
+PELM_API int pMoveMouse(int x, int y);
+PELM_API void pUpdateIM(void);
 
 /* ---- Cameras ------------------------------------------------------------------------- */
+PELM_API PHandle pCreateCamera(PHandle parent);
+PELM_API void pCameraZoom(PHandle camera, float zoom);
+PELM_API void pCameraRange(PHandle camera, float near_range, float far_range);
+PELM_API void pCameraViewport(PHandle camera, int x, int y, int width, int height);
+PELM_API void pCameraProjMode(PHandle camera, int mode);
+PELM_API void pCameraClsMode(PHandle camera, int colour, int depth);
+PELM_API void pCameraClsColor(PHandle camera, float r, float g, float b);
+PELM_API void pCameraFogMode(PHandle camera, int mode);
+PELM_API void pCameraFogRange(PHandle camera, float near_range, float far_range);
+PELM_API void pCameraFogColor(PHandle camera, float r, float g, float b);
+PELM_API void pCameraClipPlane(PHandle camera, int index, int enabled, float a, float b, float c, float d);
+PELM_API int pMaxClipPlanes(void);
+PELM_API void pCameraProject(PHandle camera, float x, float y, float z);
+PELM_API float pProjectedX(void);
+PELM_API float pProjectedY(void);
+PELM_API float pProjectedZ(void);
+PELM_API int pEntityInView(PHandle entity, PHandle camera);
 
 /* ---- Lights -------------------------------------------------------------------------- */
+PELM_API PHandle pCreateLight(int type);
+PELM_API void pLightRange(PHandle light, float range);
+PELM_API void pLightColor(PHandle light, float r, float g, float b);
+PELM_API void pLightConeAngles(PHandle light, float inner, float outer);
+PELM_API void pAmbientLight(int r, int g, int b);
 
 /* ---- Surfaces and meshes ------------------------------------------------------------- */
 

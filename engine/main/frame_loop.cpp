@@ -1,0 +1,80 @@
+// The frame: animation and collisions, the scene's passes, and the flip.
+#include "engine/camera.h"
+#include "engine/frame/report.h"
+#include "engine/globals.h"
+#include "engine/light.h"
+#include "engine/render.h"
+#include "engine/soundmanager.h"
+#include "engine/world_steps.h"
+#include "pelm3d.h"
+
+using namespace pelm;
+using namespace pgpu;
+
+namespace {
+
+bool Active(const Camera* camera) { return camera->visible && camera->projection_mode > 0; }
+
+void RunPass() {
+  RenderInstance.BeginFrame(PostProcessingEnabled != 0);
+  for (Entity* e : EntityList) e->Draw();
+  if (PostProcessingEnabled) RenderInstance.ApplyPostEffects();
+  RenderInstance.EndFrame();
+}
+
+}  // namespace
+
+extern "C" {
+
+PELM_API void pUpdateWorld(float speed) {
+  for (Camera* camera : CameraList) {
+    if (!Active(camera)) continue;
+    RenderInstance.current_camera = camera;
+    camera->Update();
+    for (Mesh* mesh : AnimatedMeshList) AnimateMesh(mesh, speed);
+  }
+  UpdateCollisions();
+}
+
+PELM_API void pRenderWorld(float) {
+  if (ListenerEntity != nullptr) {
+    Vector3 p = ListenerEntity->WorldPosition(true);
+    ListenerParameters[0] = {p.x, p.y, p.z};
+    paudio::Listener_SetParameters(&ListenerParameters[0], nullptr, nullptr, nullptr);
+  }
+  WorldRenderedFlag = 1;
+  for (std::size_t i = 0; i < LightList.Size(); ++i) LightList[i]->Update();
+  if (!CameraList.Empty()) {
+    for (Camera* camera : CameraList) {
+      if (!Active(camera)) continue;
+      RenderInstance.current_camera = camera;
+      RunPass();
+      RenderInstance.PassClearFlags[0] = RenderInstance.PassClearFlags[1] = 1;
+    }
+  } else {
+    float saved[4];
+    for (int i = 0; i < 4; ++i) saved[i] = RenderInstance.clear_components[i];
+    RenderInstance.SetClsColor(saved[0], saved[1], saved[2], 255);
+    RenderInstance.current_camera = nullptr;
+    RunPass();
+    RenderInstance.RestoreClsColor(saved);
+    RenderInstance.PassClearFlags[0] = RenderInstance.PassClearFlags[1] = 1;
+  }
+}
+
+PELM_API int pFlip(void) {
+  if (WorldRenderedFlag == 0) RenderInstance.BeginFrame(false);
+  D3DVIEWPORT9 full{0, 0, static_cast<DWORD>(RenderInstance.width),
+                    static_cast<DWORD>(RenderInstance.height), 0.0f, 1.0f};
+  pelm::Device->SetViewport(&full);
+  if (WorldRenderedFlag == 0) RenderInstance.EndFrame();
+  int triangles = RenderInstance.Flip();
+  WorldRenderedFlag = 0;
+  return triangles;
+}
+
+PELM_API int pTrisRendered(void) { return RenderInstance.FrameTriangleCount[0]; }
+
+PELM_API int pGetFPS(void) { return RenderInstance.frames_per_second; }
+
+}  // extern "C"

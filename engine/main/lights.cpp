@@ -1,0 +1,70 @@
+// Lights and the ambient colour.
+#include <cmath>
+
+#include "engine/frame/report.h"
+#include "engine/globals.h"
+#include "engine/light.h"
+#include "engine/render.h"
+#include "pelm3d.h"
+
+using namespace pelm;
+using namespace pgpu;
+
+namespace {
+
+Light* NeedLight(PHandle handle, const std::source_location& at = std::source_location::current()) {
+  Entity* e = Need<Entity>(handle, "Light does not exists!", at);
+  Check(e->kind == kLightKind, "Entity is not light!", at);
+  return static_cast<Light*>(e);
+}
+
+}  // namespace
+
+extern "C" {
+
+PELM_API PHandle pCreateLight(int type) {
+  auto* light = new Light();
+  if (type == 2) {
+    light->InitPoint(Vector3(0, 0, 0), 1000.0f, 255, 255, 255, 255);
+  } else if (type == 3) {
+    light->InitSpot(Vector3(0, 0, 0), Vector3(0, -1, 0), 100.0f, 0, 1.5707964f, 255, 255, 255, 255);
+  } else {
+    light->InitDirectional(Vector3(0, -1, 0), 255, 255, 255, 255);
+  }
+  // The lowest index no other light holds: after a light was freed, counting the list could
+  // name an index a remaining light still uses.
+  light->SetLightNumber(FreeLightIndex());
+  LightList.Add(light);
+  return HandleOf(light);
+}
+
+PELM_API void pLightRange(PHandle light, float range) {
+  Light* l = NeedLight(light);
+  l->light.Range = range;
+  l->SetLightNumber(l->device_index);
+}
+
+PELM_API void pLightColor(PHandle light, float r, float g, float b) {
+  r = Clamp(r, 0.0f, 255.0f);
+  g = Clamp(g, 0.0f, 255.0f);
+  b = Clamp(b, 0.0f, 255.0f);
+  NeedLight(light)->SetColor(r, g, b, 255);
+}
+
+PELM_API void pLightConeAngles(PHandle light, float inner, float outer) {
+  Light* l = NeedLight(light);
+  l->light.Phi = outer;
+  l->SetLightNumber(l->device_index);
+  l->light.Theta = inner;
+  l->SetLightNumber(l->device_index);
+}
+
+PELM_API void pAmbientLight(int r, int g, int b) {
+  constexpr float kByte = 0.003921569f;
+  AmbientLightColor[0] = static_cast<float>(Clamp(r, 0, 255)) * kByte;
+  AmbientLightColor[1] = static_cast<float>(Clamp(g, 0, 255)) * kByte;
+  AmbientLightColor[2] = static_cast<float>(Clamp(b, 0, 255)) * kByte;
+  AmbientLightColor[3] = 1.0f;
+}
+
+}  // extern "C"

@@ -1,0 +1,168 @@
+#include "engine/node.h"
+
+#include <algorithm>
+
+#include "platform/gpukit/math.h"
+
+namespace pelm {
+
+Entity::Entity() {
+  rotation.FromEuler(0, 0, 0);
+  UpdateWorldMatrix();
+}
+
+Entity::~Entity() {
+  collision_box.origin = Vector3(0, 0, 0);
+  collision_box.size = Vector3(0, 0, 0);
+  collision_radius = 0;
+  children.clear();
+  children.shrink_to_fit();
+  name.clear();
+}
+
+void Entity::SetParent(Entity* new_parent) {
+  if (parent != nullptr) parent->RemoveChild(this);
+  parent = new_parent;
+  if (new_parent != nullptr &&
+      std::find(new_parent->children.begin(), new_parent->children.end(), this) ==
+          new_parent->children.end())
+    new_parent->children.push_back(this);
+  MarkDirty();
+}
+
+void Entity::RemoveChild(Entity* child) {
+  auto it = std::find(children.begin(), children.end(), child);
+  if (it != children.end()) children.erase(it);
+}
+
+bool Entity::IsSelfOrAncestorOf(const Entity* other) const {
+  for (const Entity* e = other; e != nullptr; e = e->parent)
+    if (e == this) return true;
+  return false;
+}
+
+void Entity::MarkDirty() {
+  dirty = 1;
+  for (Entity* child : children) child->MarkDirty();
+}
+
+void Entity::UpdateWorldMatrix() {
+  Vector3 p = WorldPosition(true);
+  Vector3 s = TotalScale();
+  Matrix4 r = WorldRotation(true).ToMatrix();
+  Matrix4 scaling, translation;
+  pgpukit::MatrixScaling(&scaling, s.x, s.y, s.z);
+  pgpukit::MatrixTranslation(&translation, p.x, p.y, p.z);
+  pgpukit::MatrixMultiply(&world_matrix, &scaling, &r);
+  pgpukit::MatrixMultiply(&world_matrix, &world_matrix, &translation);
+  dirty = 0;
+}
+
+const Matrix4& Entity::GetWorldMatrix() {
+  if (dirty) UpdateWorldMatrix();
+  return world_matrix;
+}
+
+Vector3 Entity::WorldPosition(bool global) {
+  if (!global || parent == nullptr) return position;
+  pgpu::D3DVECTOR out;
+  pgpukit::Vec3TransformCoord(&out, &position, &parent->GetWorldMatrix());
+  Vector3 result;
+  result.Set(out.x, out.y, out.z);
+  return result;
+}
+
+Quaternion Entity::WorldRotation(bool global) {
+  if (!global || parent == nullptr) return rotation;
+  return parent->WorldRotation(true).Multiply(rotation);
+}
+
+Vector3 Entity::WorldForward() {
+  Matrix4 r = WorldRotation(true).ToMatrix();
+  Vector3 forward(0, 0, 1);
+  pgpu::D3DVECTOR out;
+  pgpukit::Vec3TransformCoord(&out, &forward, &r);
+  return Vector3(out);
+}
+
+Vector3 Entity::TotalScale() const {
+  Vector3 s;
+  s.Set(scale.x * anim_scale.x, scale.y * anim_scale.y, scale.z * anim_scale.z);
+  return s;
+}
+
+Vector3 Entity::GetEulerAngles(bool global) {
+  Quaternion q = WorldRotation(global);
+  Vector3 angles;
+  angles.Set(q.Pitch(), q.Yaw(), q.Roll());
+  return angles;
+}
+
+Vector3 Entity::ToLocalDirection(const Vector3& world_direction) {
+  // A rotation matrix's inverse is its transpose.
+  Matrix4 r = WorldRotation(true).ToMatrix();
+  Matrix4 inverse;
+  pgpukit::MatrixTranspose(&inverse, &r);
+  pgpu::D3DVECTOR out;
+  pgpukit::Vec3TransformNormal(&out, &world_direction, &inverse);
+  return Vector3(out);
+}
+
+void Entity::SetPosition(float x, float y, float z, bool global) {
+  if (global && parent != nullptr) {
+    Vector3 p = parent->WorldPosition(true);
+    position = Vector3(x - p.x, y - p.y, z - p.z);
+  } else {
+    position = Vector3(x, y, z);
+  }
+  MarkDirty();
+}
+
+void Entity::Move(float x, float y, float z) {
+  Matrix4 r = rotation.ToMatrix();
+  Vector3 step(x, y, z);
+  pgpu::D3DVECTOR v;
+  pgpukit::Vec3TransformCoord(&v, &step, &r);
+  position = Vector3(position.x + v.x, position.y + v.y, position.z + v.z);
+  LastMove = Vector3(LastMove.x + v.x, LastMove.y + v.y, LastMove.z + v.z);
+  MarkDirty();
+}
+
+void Entity::SetRotation(float pitch, float yaw, float roll, bool global) {
+  if (kind == kSpriteKind) return;
+  if (global && parent != nullptr) {
+    Vector3 a = parent->GetEulerAngles(true);
+    pitch -= a.x;
+    yaw -= a.y;
+    roll -= a.z;
+  }
+  rotation.AssignEuler(pitch, yaw, roll);
+  MarkDirty();
+}
+
+void Entity::Turn(float pitch, float yaw, float roll, bool global) {
+  if (kind == kSpriteKind) return;
+  if (global) {
+    Vector3 a = GetEulerAngles(false);
+    rotation.AssignEuler(a.x + pitch, a.y + yaw, a.z + roll);
+  } else {
+    Quaternion turn;
+    turn.FromEuler(pitch, yaw, roll);
+    rotation.AssignFrom(rotation.Multiply(turn));
+  }
+  MarkDirty();
+}
+
+void Entity::SetScale(float x, float y, float z) {
+  if (kind == kPSystemKind || kind == kSpriteKind) return;
+  scale.Set(x, y, z);
+  MarkDirty();
+}
+
+void Entity::SetAnimScale(float x, float y, float z) {
+  if (kind == kPSystemKind || kind == kSpriteKind) return;
+  anim_scale.Set(x, y, z);
+  MarkDirty();
+}
+
+}  // namespace pelm

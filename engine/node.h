@@ -1,0 +1,104 @@
+// The Entity record at the start of every scene object, its place in the parent-child tree,
+// and its local and global transforms with a lazily rebuilt world matrix.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace pelm {
+
+class Camera;
+
+enum EntityKind : int {
+  kCameraKind = 0,
+  kMeshKind = 1,  // also every pivot
+  kPivotKind = 2,  // never stored; only the class name query names it
+  kPSystemKind = 3,
+  kLightKind = 4,
+  kTerrainKind = 5,
+  kSpriteKind = 6,  // the 3D sprite
+  kNoKind = 7,      // until the kind's own constructor sets it
+};
+
+struct CollisionBox {
+  Vector3 origin;
+  Vector3 size;
+};
+
+class Entity {
+ public:
+  Entity();
+  virtual ~Entity();
+  Entity(const Entity&) = delete;
+  Entity& operator=(const Entity&) = delete;
+
+  EntityKind kind = kNoKind;
+  std::string name;
+  // The name's characters as last handed to the host.
+  const char* name_characters = nullptr;
+  Vector3 anim_scale{1, 1, 1};
+  Entity* parent = nullptr;
+  std::vector<Entity*> children;
+  unsigned char visible = 1;
+  Matrix4 world_matrix;
+  // Set on entities made on their own and on the root of a loaded model; clear on the
+  // model's inner nodes.
+  unsigned char standalone = 1;
+  int pick_mode = 0;
+  unsigned char auto_fade = 0;
+  float fade_near = 0, fade_far = 0;
+  int order = 0;
+  // Copies handed out by the mesh-buffer exports.
+  void* vertex_copy = nullptr;
+  void* index_copy = nullptr;
+  int collision_type = 0;
+  float collision_radius = 0.1f;
+  CollisionBox collision_box{{0, 0, 0}, {0.2f, 0.2f, 0.2f}};
+  // Sum of the Move steps since the entity was last drawn.
+  Vector3 LastMove;
+  Vector3 position;
+  Quaternion rotation;
+  Vector3 scale{1, 1, 1};
+  int dirty = 1;
+
+  // Tree. SetParent keeps both sides together and marks the entity and its descendants
+  // dirty, since their world matrices now depend on the new parent.
+  void SetParent(Entity* new_parent);
+  void RemoveChild(Entity* child);
+  // True when `other` is this entity or one of its descendants.
+  bool IsSelfOrAncestorOf(const Entity* other) const;
+
+  void MarkDirty();
+  void UpdateWorldMatrix();
+  // Rebuilds the cached matrix when dirty.
+  const Matrix4& GetWorldMatrix();
+
+  Vector3 WorldPosition(bool global);
+  Quaternion WorldRotation(bool global);
+  // Where the entity faces: +Z turned by its world rotation.
+  Vector3 WorldForward();
+  Vector3 TotalScale() const;
+  // (pitch, yaw, roll) of WorldRotation(global), with the snap.
+  Vector3 GetEulerAngles(bool global);
+  float GetPitchAngle(bool global) { return GetEulerAngles(global).x; }
+  float GetYawAngle(bool global) { return GetEulerAngles(global).y; }
+  float GetRollAngle(bool global) { return GetEulerAngles(global).z; }
+  // A world direction turned into the entity's own frame (the inverse of its world rotation).
+  Vector3 ToLocalDirection(const Vector3& world_direction);
+
+  void SetPosition(float x, float y, float z, bool global);
+  void Move(float x, float y, float z);
+  void SetRotation(float pitch, float yaw, float roll, bool global);
+  void Turn(float pitch, float yaw, float roll, bool global);
+  void SetScale(float x, float y, float z);
+  void SetAnimScale(float x, float y, float z);
+
+  // Draws the entity by its kind in the current pass.
+  virtual void Draw() {}
+  // Whether the camera's view volume (as of its last set-up) holds the entity.
+  virtual bool InView(Camera* camera);
+};
+
+}  // namespace pelm

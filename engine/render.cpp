@@ -1,0 +1,277 @@
+#include "engine/render.h"
+
+#include "engine/camera.h"
+#include "engine/frame/report.h"
+#include "engine/globals.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "platform/gpukit/math.h"
+#include "platform/window/clock.h"
+#include "platform/window/cursor.h"
+#include "platform/window/device_window.h"
+
+namespace pelm {
+
+using namespace pgpu;
+
+pgpu::Direct3D* Direct3DObject = nullptr;
+pgpu::Device* Device = nullptr;
+pwindow::Window MainWindow = nullptr;
+Render* RenderPointer = nullptr;
+pgpu::Surface* BackBufferCopy = nullptr;
+pgpu::VertexDeclaration* VertexDeclaration = nullptr;
+const char* WindowTitle = "Render Window";
+std::uintptr_t PreviousWindow = 0;
+std::uintptr_t HostWindow = 0;
+float AmbientLightColor[4] = {0, 0, 0, 0};
+unsigned char WorldRenderedFlag = 0;
+unsigned char PostProcessingEnabled = 0;
+
+const D3DVERTEXELEMENT9 kVertexElements[10] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 0},
+    {0, 24, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDINDICES, 0},
+    {0, 28, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    {0, 40, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BINORMAL, 0},
+    {0, 52, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+    {0, 64, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    {0, 68, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    {0, 76, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+    D3DDECL_END,
+};
+
+namespace {
+
+constexpr const char* kCreate = "Render::Create";
+
+void Identity(Matrix4* m) { pgpukit::MatrixIdentity(m); }
+
+}  // namespace
+
+Render::Render() {
+  for (Matrix4& m : AdditionalMatrices) Identity(&m);
+}
+
+void Render::SetClsColor(float r, float g, float b, float a) {
+  clear_components[0] = r;
+  clear_components[1] = g;
+  clear_components[2] = b;
+  clear_components[3] = a;
+  auto component = [](float v) { return static_cast<std::uint32_t>(static_cast<int>(v)); };
+  clear_colour = (component(a) << 24) | ((component(r) & 0xFF) << 16) |
+                 ((component(g) & 0xFF) << 8) | (component(b) & 0xFF);
+}
+
+int Render::MaxPixelShaderLevel() {
+  D3DCAPS9 caps{};
+  device->GetDeviceCaps(&caps);
+  DWORD v = caps.PixelShaderVersion;
+  if (v >= D3DPS_VERSION(3, 0)) return 7;
+  if (v >= D3DPS_VERSION(2, 0)) return 5;
+  if (v >= D3DPS_VERSION(1, 4)) return 4;
+  if (v >= D3DPS_VERSION(1, 3)) return 3;
+  if (v >= D3DPS_VERSION(1, 2)) return 2;
+  if (v >= D3DPS_VERSION(1, 1)) return 1;
+  return 0;
+}
+
+int Render::MaxMultiSampleType() {
+  if (direct3d == nullptr) direct3d = Direct3D::Create(D3D_SDK_VERSION);
+  if (direct3d == nullptr) return 0;
+  for (DWORD type = 16; type >= 2; --type)
+    if (Succeeded(direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 0,
+                                                        type, nullptr)))
+      return static_cast<int>(type) - 1;
+  return 0;
+}
+
+bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* title) {
+  frames_per_second = 0;
+  frame_counter = 0;
+  input_manager = nullptr;
+  current_camera = nullptr;
+  width = w;
+  height = h;
+  depth = d;
+  vertical_sync = vsync;
+
+  if (HostWindow != 0) {
+    window = pwindow::AdoptHostWindow(HostWindow);
+  } else {
+    pwindow::WindowClass window_class{
+        "DXWindow",
+        pwindow::kClassHorizontalRedraw | pwindow::kClassVerticalRedraw | pwindow::kClassSaveBits,
+        WindowProc, pwindow::kArrowCursor};
+    CheckAs(pwindow::RegisterWindowClass(window_class) != 0, kCreate, "Can't register window class!");
+    if (windowed) {
+      window = pwindow::CreateWindow("DXWindow", title,
+                                     pwindow::kStyleOverlappedWindow | pwindow::kStyleVisible, 0, 0,
+                                     w, h);
+      CheckAs(window != nullptr, "Redner::Create", "Can't create new window in windowed mode!");
+      unsigned style = pwindow::GetWindowStyle(window);
+      pwindow::Rect rect{0, 0, w, h};
+      pwindow::AdjustWindowRect(&rect, style, false);
+      int screen_w = 0, screen_h = 0;
+      pwindow::GetScreenSize(&screen_w, &screen_h);
+      pwindow::SetWindowPosition(window, (screen_w - w) >> 1, (screen_h - h) >> 1,
+                                 rect.right - rect.left, rect.bottom - rect.top,
+                                 pwindow::kNoZOrder | pwindow::kShowWindow);
+      pwindow::ShowWindow(window, pwindow::kShow);
+      pwindow::UpdateWindow(window);
+    } else {
+      window = pwindow::CreateFullScreenWindow("DXWindow", title, pwindow::kStyleVisible, w, h);
+      CheckAs(window != nullptr, kCreate, "Can't create new window in fullscrean mode!");
+      pwindow::SetCursor(pwindow::kNoCursor);
+    }
+  }
+
+  if (direct3d == nullptr) {
+    direct3d = Direct3D::Create(D3D_SDK_VERSION);
+    CheckAs(direct3d != nullptr, kCreate, "Can't create Direct3D!");
+  }
+  D3DCAPS9 caps{};
+  direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+  D3DDISPLAYMODE mode{};
+  direct3d->GetAdapterDisplayMode(0, &mode);
+
+  back_buffer_format = d == 32 ? D3DFMT_A8R8G8B8 : D3DFMT_A1R5G5B5;
+  DWORD multisample = AntiAliasLevel == 0 ? D3DMULTISAMPLE_NONE : static_cast<DWORD>(AntiAliasLevel + 1);
+  if (multisample != D3DMULTISAMPLE_NONE &&
+      Failed(direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, back_buffer_format,
+                                                  windowed ? 1 : 0, multisample, nullptr)))
+    multisample = D3DMULTISAMPLE_NONE;
+
+  D3DPRESENT_PARAMETERS present{};
+  present.BackBufferWidth = static_cast<DWORD>(w);
+  present.BackBufferHeight = static_cast<DWORD>(h);
+  present.BackBufferFormat = back_buffer_format;
+  present.BackBufferCount = 1;
+  present.MultiSampleType = multisample;
+  present.MultiSampleQuality = 0;
+  present.SwapEffect = windowed ? D3DSWAPEFFECT_DISCARD : D3DSWAPEFFECT_FLIP;
+  present.hDeviceWindow = pwindow::DeviceWindowHandle(window);
+  present.Windowed = windowed ? 1 : 0;
+  present.EnableAutoDepthStencil = 1;
+  present.AutoDepthStencilFormat = d == 16 ? D3DFMT_D15S1 : D3DFMT_D24S8;
+  present.Flags = 0;
+  present.FullScreen_RefreshRateInHz = 0;
+  present.PresentationInterval = vsync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
+
+  DWORD flags;
+  if (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) {
+    flags = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+    HardwareVertexProcessing = 1;
+  } else {
+    flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    HardwareVertexProcessing = 0;
+  }
+  CheckAs(Succeeded(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, present.hDeviceWindow, flags,
+                                           &present, &device)),
+          kCreate, "Can't create Direct3D device!");
+  CheckAs(Succeeded(device->CreateRenderTarget(static_cast<DWORD>(w), static_cast<DWORD>(h),
+                                               back_buffer_format, D3DMULTISAMPLE_NONE, 0, 1,
+                                               &BackBufferCopy)),
+          kCreate, "Can't create Direct3D device!");
+
+  Matrix4 projection;
+  pgpukit::MatrixPerspectiveFovLH(&projection, 0.7853982f,
+                                  static_cast<float>(w) / static_cast<float>(h), 1.0f, 1000.0f);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+
+  device->SetRenderState(D3DRS_LIGHTING, 1);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, 0);
+  device->SetRenderState(D3DRS_NORMALIZENORMALS, 1);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+  device->SetRenderState(D3DRS_SPECULARENABLE, 1);
+  device->SetRenderState(D3DRS_AMBIENT, 0xFF7F7F7F);
+
+  SetClsColor(0, 0, 0, 255);
+  interval_length = 1000;
+  counting_on = 1;
+  interval_start = pwindow::TimeGetTime();
+  SkinningMethod = 1;
+  TextureFilterMode = 1;
+  FrameTriangleCount[0] = FrameTriangleCount[1] = 0;
+  drawing_queue = 0;
+
+  Direct3DObject = direct3d;
+  Device = device;
+  MainWindow = window;
+  RenderPointer = this;
+
+  PostEffectsAvailable = 1;
+  PostPassPending = 0;
+  for (pgpu::Texture*& target : PostEffectTargets)
+    if (Failed(device->CreateTexture(static_cast<DWORD>(w), static_cast<DWORD>(h), 1,
+                                     D3DUSAGE_RENDERTARGET, back_buffer_format, D3DPOOL_DEFAULT,
+                                     &target)))
+      PostEffectsAvailable = 0;
+
+  DWORD depth_w = caps.MaxTextureWidth < 4096 ? caps.MaxTextureWidth : 4096;
+  DWORD depth_h = caps.MaxTextureHeight < 4096 ? caps.MaxTextureHeight : 4096;
+  if (Failed(device->CreateDepthStencilSurface(depth_w, depth_h, d == 16 ? D3DFMT_D16 : D3DFMT_D24S8,
+                                               D3DMULTISAMPLE_NONE, 0, 1, &render_to_texture_depth)))
+    CheckAs(Succeeded(device->CreateDepthStencilSurface(depth_w, depth_h, D3DFMT_D16,
+                                                        D3DMULTISAMPLE_NONE, 0, 1,
+                                                        &render_to_texture_depth)),
+            kCreate, "Can't create depth-stencil surface for rendering to texture!");
+
+  device->CreateVertexDeclaration(kVertexElements, &VertexDeclaration);
+  return true;
+}
+
+void Render::DrawOrderList(const std::vector<Entity*>& list) {
+  drawing_order_lists = 1;
+  device->SetRenderState(D3DRS_ZENABLE, 0);
+  for (Entity* e : list) e->Draw();
+  device->SetRenderState(D3DRS_ZENABLE, 1);
+  drawing_order_lists = 0;
+}
+
+void Render::BeginFrame(bool post_processing) {
+  if (current_camera != nullptr) current_camera->Update();
+  DWORD flags = (PassClearFlags[0] ? D3DCLEAR_TARGET : 0) | (PassClearFlags[1] ? D3DCLEAR_ZBUFFER : 0);
+  device->Clear(0, nullptr, flags, clear_colour, 1.0f, 0);
+  device->BeginScene();
+  if (post_processing && PostEffectsAvailable == 1) PostPassPending = 1;
+  DrawOrderList(PreDrawList);
+}
+
+void Render::EndFrame() {
+  FlushTransparentQueue();
+  DrawOrderList(PostDrawList);
+  if (PostPassPending == 1) ApplyPostEffects();
+  device->EndScene();
+}
+
+void Render::ApplyPostEffects() { PostPassPending = 0; }
+
+void Render::FlushTransparentQueue() {}
+
+int Render::Flip() {
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+  if (pwindow::PeekMessage(&message, nullptr, 0, 0, pwindow::kRemove)) {
+    pwindow::TranslateMessage(&message);
+    pwindow::DispatchMessage(&message);
+  } else if (input_manager != nullptr && ManualInputUpdate == 0) {
+    LastKey = 0;
+    input_manager->UpdateMouse();
+  }
+  frame_counter += 1;
+  if (counting_on) {
+    if (pwindow::TimeGetTime() - interval_start >= interval_length) {
+      interval_start = pwindow::TimeGetTime();
+      frames_per_second = frame_counter;
+      frame_counter = 0;
+    }
+  }
+  FrameTriangleCount[0] = FrameTriangleCount[1];
+  FrameTriangleCount[1] = 0;
+  return FrameTriangleCount[0];
+}
+
+}  // namespace pelm
