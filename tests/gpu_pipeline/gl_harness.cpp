@@ -113,7 +113,10 @@ GlHarness::GlHarness() {
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kTargetSize, kTargetSize);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
   EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-  glViewport(0, 0, kTargetSize, kTargetSize);
+  // As the device does: the picture moves up by one step of the rasteriser's subpixel grid, so
+  // that edges on pixel centres fall where Direct3D puts them.
+  glViewportIndexedf(0, 0.0f, -1.0f / 256.0f, static_cast<float>(kTargetSize),
+                     static_cast<float>(kTargetSize));
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glGenVertexArrays(1, &vao_);

@@ -350,7 +350,7 @@ void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const
   if (linked.pixel_offset >= 0) {
     // Half a pixel, less 1/128 pixel: edges on Direct3D pixel centres then fall on the side
     // Direct3D's top-left rule puts them, whatever rule GL breaks exact ties with.
-    constexpr float kHalfPixel = 1.0f - 1.0f / 64.0f;  // in NDC units of 2 / size
+    constexpr float kHalfPixel = 1.0f;  // in NDC units of 2 / size
     float w = state.viewport.Width ? kHalfPixel / static_cast<float>(state.viewport.Width) : 0.0f;
     float h = state.viewport.Height ? -kHalfPixel / static_cast<float>(state.viewport.Height) : 0.0f;
     if (!linked.offset_set || linked.offset[0] != w || linked.offset[1] != h) {
