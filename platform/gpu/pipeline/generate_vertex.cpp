@@ -122,7 +122,7 @@ std::string GenerateVertexHalf(const VertexKey& key) {
     s += "  vec3 P = eye.xyz;\n";
     s += key.has_normal ? "  vec3 N = normalMatrix * pelm_in_Normal;\n" : "  vec3 N = vec3(0.0);\n";
     if (key.normalize) s += "  if (dot(N, N) > 0.0) N = normalize(N);\n";
-    s += key.local_viewer || !key.lighting
+    s += key.local_viewer
              ? "  vec3 V = dot(P, P) > 0.0 ? -normalize(P) : vec3(0.0, 0.0, -1.0);\n"
              : "  vec3 V = vec3(0.0, 0.0, -1.0);\n";
     if (key.lighting) {
