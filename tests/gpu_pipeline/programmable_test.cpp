@@ -23,13 +23,18 @@ void main() {
 )";
 
 // Reads the diffuse colour, stage 1's coordinates and constant c3.
+// A helper with an `out vec4` parameter, to be told apart from the program's output.
 constexpr const char* kPixelProgram = R"(#version 330 core
 layout(std140) uniform PelmPixelConstants { vec4 c[224]; };
 in vec4 pelm_COLOR0;
 in vec4 pelm_TEXCOORD1;
-layout(location = 0) out vec4 result;
+void Compose(out vec4 composed);
+out vec4 result;
 void main() {
-  result = vec4(pelm_COLOR0.r, pelm_TEXCOORD1.x, c[3].z, c[3].w);
+  Compose(result);
+}
+void Compose(out vec4 composed) {
+  composed = vec4(pelm_COLOR0.r, pelm_TEXCOORD1.x, c[3].z, c[3].w);
 }
 )";
 
