@@ -51,16 +51,19 @@ class Lighting : public ::testing::Test {
   GlHarness gl;
 };
 
-TEST_F(Lighting, DirectionalLightGivesAmbientPlusDiffuseByTheAngle) {
+TEST_F(Lighting, DirectionalLightGivesEmissiveAmbientAndDiffuseByTheAngle) {
   D3DLIGHTSLOT& light = AddLight(D3DLIGHT_DIRECTIONAL);
   // Light travels along (0.6, 0, 0.8): N·L = 0.8 for a normal facing -z.
   light.light.Direction = {0.6f, 0.0f, 0.8f};
+  light.light.Ambient = {0.1f, 0.2f, 0.0f, 1.0f};
+  gl.state().material.Emissive = {0.05f, 0.0f, 0.1f, 1.0f};
+  ++gl.state().material_serial;
   const double ndl = 0.8, ga[3] = {64 / 255.0, 32 / 255.0, 16 / 255.0};
-  ExpectColor(Middle(), 0.5 * ga[0] + 0.8 * 1.0 * ndl, 0.5 * ga[1] + 0.6 * 0.5 * ndl,
-              1.0 * ga[2] + 0.4 * 0.25 * ndl);
-  // A light that is disabled leaves only the global ambient.
+  ExpectColor(Middle(), 0.05 + 0.5 * (ga[0] + 0.1) + 0.8 * 1.0 * ndl,
+              0.5 * (ga[1] + 0.2) + 0.6 * 0.5 * ndl, 0.1 + 1.0 * ga[2] + 0.4 * 0.25 * ndl);
+  // A light that is disabled leaves the emissive colour and the global ambient.
   gl.Light(0).enabled = false;
-  ExpectColor(Middle(), 0.5 * ga[0], 0.5 * ga[1], 1.0 * ga[2]);
+  ExpectColor(Middle(), 0.05 + 0.5 * ga[0], 0.5 * ga[1], 0.1 + 1.0 * ga[2]);
 }
 
 TEST_F(Lighting, NormalsTurnByTheInverseTransposeAlsoWhenBlended) {
