@@ -96,6 +96,11 @@ TEST_F(Coordinates, GeneratedCoordinatesPickTheCubeFace) {
     gl.state().texture[0] = c.turned ? turn : Identity();
     ++gl.state().transform_serial;
     EXPECT_EQ(Middle(), faces[static_cast<std::size_t>(c.face)]);
+    Rgba corner = gl.Pixel(1, 1);  // the same face everywhere: the eye looks along +z
+    std::uint32_t want = faces[static_cast<std::size_t>(c.face)];
+    EXPECT_EQ(corner.r, static_cast<int>((want >> 16) & 0xFF));
+    EXPECT_EQ(corner.g, static_cast<int>((want >> 8) & 0xFF));
+    EXPECT_EQ(corner.b, static_cast<int>(want & 0xFF));
   }
 }
 

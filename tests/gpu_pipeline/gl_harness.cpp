@@ -3,7 +3,11 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace pgpu::testing {
@@ -79,11 +83,28 @@ void SetDirect3DDefaults(DeviceState* s) {
 
 namespace {
 
-// One context for the whole test program, never torn down: the GL driver then stays loaded
-// and the leak checker can name (and pass over) what the driver keeps.
+SDL_Window* window = nullptr;
+SDL_GLContext context = nullptr;
+
+// Every library the GL driver loaded stays mapped after its context goes: the leak checker at
+// exit then names (and passes over) what the driver keeps, and finds no thread-local storage
+// of unloaded libraries.
+int PinLibrary(dl_phdr_info* info, std::size_t, void*) {
+  const char* name = info->dlpi_name;
+  if (name && name[0] == '/') dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
+
+// Ends the driver's threads before the leak check at exit.
+void DestroyContext() {
+  dl_iterate_phdr(PinLibrary, nullptr);
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// One context for the whole test program.
 bool MakeContextCurrent() {
-  static SDL_Window* window = nullptr;
-  static SDL_GLContext context = nullptr;
   if (!context) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -93,6 +114,9 @@ bool MakeContextCurrent() {
                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) return false;
     context = SDL_GL_CreateContext(window);
+    if (!context) return false;
+    dl_iterate_phdr(PinLibrary, nullptr);
+    std::atexit(DestroyContext);
   }
   return context && SDL_GL_MakeCurrent(window, context) == 0;
 }

@@ -51,16 +51,49 @@ class Lighting : public ::testing::Test {
   GlHarness gl;
 };
 
-TEST_F(Lighting, DirectionalLightGivesAmbientPlusDiffuseByTheAngle) {
+TEST_F(Lighting, DirectionalLightGivesEmissiveAmbientAndDiffuseByTheAngle) {
   D3DLIGHTSLOT& light = AddLight(D3DLIGHT_DIRECTIONAL);
   // Light travels along (0.6, 0, 0.8): N·L = 0.8 for a normal facing -z.
   light.light.Direction = {0.6f, 0.0f, 0.8f};
+  light.light.Ambient = {0.1f, 0.2f, 0.0f, 1.0f};
+  gl.state().material.Emissive = {0.05f, 0.0f, 0.1f, 1.0f};
+  ++gl.state().material_serial;
   const double ndl = 0.8, ga[3] = {64 / 255.0, 32 / 255.0, 16 / 255.0};
-  ExpectColor(Middle(), 0.5 * ga[0] + 0.8 * 1.0 * ndl, 0.5 * ga[1] + 0.6 * 0.5 * ndl,
-              1.0 * ga[2] + 0.4 * 0.25 * ndl);
-  // A light that is disabled leaves only the global ambient.
+  ExpectColor(Middle(), 0.05 + 0.5 * (ga[0] + 0.1) + 0.8 * 1.0 * ndl,
+              0.5 * (ga[1] + 0.2) + 0.6 * 0.5 * ndl, 0.1 + 1.0 * ga[2] + 0.4 * 0.25 * ndl);
+  // A light that is disabled leaves the emissive colour and the global ambient.
   gl.Light(0).enabled = false;
-  ExpectColor(Middle(), 0.5 * ga[0], 0.5 * ga[1], 1.0 * ga[2]);
+  ExpectColor(Middle(), 0.05 + 0.5 * ga[0], 0.5 * ga[1], 0.1 + 1.0 * ga[2]);
+}
+
+TEST_F(Lighting, NormalsTurnByTheInverseTransposeAlsoWhenBlended) {
+  gl.state().render[D3DRS_AMBIENT] = 0;
+  gl.state().render[D3DRS_NORMALIZENORMALS] = 1;
+  gl.state().material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  ++gl.state().material_serial;
+  AddLight(D3DLIGHT_DIRECTIONAL).light.Direction = {0.0f, 0.0f, 1.0f};
+  gl.Light(0).light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  std::vector<float> normals;
+  for (int i = 0; i < 6; ++i) normals.insert(normals.end(), {0.6f, 0.0f, -0.8f});
+  gl.SetAttribute(3, 3, normals);
+  // A quad half as wide, stretched back by world = scale (2, 1, 1): the normal goes by
+  // diag(1/2, 1, 1) to (0.3, 0, -0.8), so N·L = 0.8 / |(0.3, 0, -0.8)|.
+  gl.SetAttribute(0, 3, {-0.5f, 1, kZ, 0.5f, 1, kZ, -0.5f, -1, kZ, -0.5f, -1, kZ, 0.5f, 1, kZ, 0.5f, -1, kZ});
+  D3DMATRIX stretch = Identity();
+  stretch.m[0][0] = 2.0f;
+  const double ndl = 0.8 / std::sqrt(0.3 * 0.3 + 0.8 * 0.8);
+  for (bool blended : {false, true}) {
+    SCOPED_TRACE(blended ? "blended" : "world");
+    DeviceState& s = gl.state();
+    s.world[0] = blended ? Identity() : stretch;
+    s.world[9] = stretch;
+    s.render[D3DRS_VERTEXBLEND] = blended ? D3DVBF_0WEIGHTS : D3DVBF_DISABLE;
+    s.render[D3DRS_INDEXEDVERTEXBLENDENABLE] = blended;
+    gl.SetColors(2, std::vector<std::uint32_t>(6, 9u << 16));
+    ++s.transform_serial;
+    ExpectColor(Middle(), ndl, ndl, ndl);
+    EXPECT_EQ(gl.CountCovered(32), kTargetSize);
+  }
 }
 
 TEST_F(Lighting, TheEightLowestEnabledLightsTakePart) {

@@ -23,13 +23,18 @@ void main() {
 )";
 
 // Reads the diffuse colour, stage 1's coordinates and constant c3.
+// A helper with an `out vec4` parameter, to be told apart from the program's output.
 constexpr const char* kPixelProgram = R"(#version 330 core
 layout(std140) uniform PelmPixelConstants { vec4 c[224]; };
 in vec4 pelm_COLOR0;
 in vec4 pelm_TEXCOORD1;
-layout(location = 0) out vec4 result;
+void Compose(out vec4 composed);
+out vec4 result;
 void main() {
-  result = vec4(pelm_COLOR0.r, pelm_TEXCOORD1.x, c[3].z, c[3].w);
+  Compose(result);
+}
+void Compose(out vec4 composed) {
+  composed = vec4(pelm_COLOR0.r, pelm_TEXCOORD1.x, c[3].z, c[3].w);
 }
 )";
 
@@ -156,6 +161,28 @@ TEST_F(Programmable, TwoProgramsLinkWhenThePixelHalfReadsUnwrittenVaryings) {
   EXPECT_NEAR(p.b, Channel(0.75), 1);
   gl.pipeline().DestroyProgram(pixel);
   gl.pipeline().DestroyProgram(vertex);
+}
+
+TEST_F(Programmable, SamplerRegisterNReadsTextureUnitN) {
+  // As translated programs declare them: GLSL 420 with binding qualifiers.
+  Program* pixel = Make(ProgramStage::kPixel, R"(#version 420 core
+layout(std140, binding = 1) uniform PelmPixelConstants { vec4 pelm_pc[224]; };
+layout(binding = 1) uniform sampler2D s1;
+layout(location = 0) out vec4 out_color;
+void main() { out_color = texture(s1, vec2(0.5)) * pelm_pc[0]; }
+)");
+  ASSERT_NE(pixel, nullptr);
+  gl.SetTexture2D(0, 1, 1, {0xFF0000FFu});
+  gl.SetTexture2D(1, 1, 1, {0xFFFF8000u});
+  for (int k = 0; k < 4; ++k) gl.state().pixel_constants[0][k] = 1.0f;
+  ++gl.state().pixel_constant_serial;
+  gl.Clear();
+  gl.Draw(GL_TRIANGLES, 6, nullptr, pixel);
+  Rgba p = gl.Pixel(32, 32);
+  EXPECT_EQ(p.r, 255);
+  EXPECT_EQ(p.g, 0x80);
+  EXPECT_EQ(p.b, 0);
+  gl.pipeline().DestroyProgram(pixel);
 }
 
 TEST_F(Programmable, CompileErrorsComeBackInTheLog) {

@@ -86,6 +86,59 @@ TEST_F(Stages, OperationsFollowTheirFormulas) {
   }
 }
 
+TEST_F(Stages, EveryOperationArgumentAndCoordinateFormLinks) {
+  auto linked = [] {
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    return program != 0;
+  };
+  const DWORD args[] = {D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_TFACTOR,
+                        D3DTA_SPECULAR | D3DTA_ALPHAREPLICATE, D3DTA_TEMP, D3DTA_CONSTANT};
+  for (DWORD op = D3DTOP_DISABLE; op <= D3DTOP_LERP; ++op) {
+    SCOPED_TRACE(op);
+    DWORD a = args[op % 7], b = args[(op + 3) % 7];
+    SetStage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT);
+    SetStage(1, op, a, b, op, b, a);
+    gl.state().stage[1][D3DTSS_COLORARG0] = gl.state().stage[1][D3DTSS_ALPHAARG0] = args[(op + 5) % 7];
+    gl.state().stage[1][D3DTSS_RESULTARG] = op % 2 ? D3DTA_TEMP : D3DTA_CURRENT;
+    gl.state().stage[1][D3DTSS_TEXTURETRANSFORMFLAGS] = (op % 3 + 2) | (op % 2 ? DWORD{D3DTTFF_PROJECTED} : DWORD{0});
+    gl.inputs().textures[1] = static_cast<TextureKind>(op % 4);
+    gl.Draw(GL_TRIANGLES, 6);
+    EXPECT_TRUE(linked());
+  }
+  // The vertex side: every coordinate source and transform count, fog mode, light type.
+  gl.state().render[D3DRS_LIGHTING] = 1;
+  gl.state().render[D3DRS_SPECULARENABLE] = 1;
+  gl.state().render[D3DRS_FOGENABLE] = 1;
+  for (int i = 0; i < 3; ++i) {
+    D3DLIGHTSLOT& slot = gl.Light(i);
+    slot.valid = slot.enabled = true;
+    slot.light.Type = static_cast<D3DLIGHTTYPE>(D3DLIGHT_POINT + i);
+    slot.light.Range = 10.0f;
+    slot.light.Attenuation0 = 1.0f;
+  }
+  const DWORD sources[] = {0, 1, D3DTSS_TCI_CAMERASPACENORMAL, D3DTSS_TCI_CAMERASPACEPOSITION,
+                           D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, D3DTSS_TCI_SPHEREMAP};
+  for (int variant = 0; variant < 12; ++variant) {
+    SCOPED_TRACE(variant);
+    for (int n = 0; n < 8; ++n) {
+      gl.state().stage[n][D3DTSS_TEXCOORDINDEX] = sources[(variant + n) % 6];
+      gl.state().stage[n][D3DTSS_TEXTURETRANSFORMFLAGS] = static_cast<DWORD>((variant + n) % 5);
+    }
+    gl.state().render[D3DRS_FOGVERTEXMODE] = static_cast<DWORD>(variant % 4);
+    gl.state().render[D3DRS_RANGEFOGENABLE] = variant % 2;
+    gl.state().render[D3DRS_LOCALVIEWER] = variant % 3 == 0;
+    gl.state().render[D3DRS_SHADEMODE] = variant % 2 ? D3DSHADE_FLAT : D3DSHADE_GOURAUD;
+    gl.state().render[D3DRS_VERTEXBLEND] = variant % 4 == 1 ? D3DVBF_0WEIGHTS : D3DVBF_DISABLE;
+    gl.state().render[D3DRS_INDEXEDVERTEXBLENDENABLE] = 1;
+    gl.state().render[D3DRS_POINTSCALEENABLE] = 1;
+    gl.inputs().attribute_mask |= variant % 4 == 1 ? (1u << 2) | (1u << 3) : 0u;
+    gl.inputs().pretransformed = variant == 11;
+    gl.Draw(variant % 5 == 4 ? GL_POINTS : GL_TRIANGLES, 6);
+    EXPECT_TRUE(linked());
+  }
+}
+
 TEST_F(Stages, DotProduct3GoesToAllFourChannels) {
   SetStage(0, D3DTOP_DOTPRODUCT3, D3DTA_TFACTOR, D3DTA_DIFFUSE);
   double dot = Sat(4 * ((F[0] - 0.5) * (D[0] - 0.5) + (F[1] - 0.5) * (D[1] - 0.5) + (F[2] - 0.5) * (D[2] - 0.5)));

@@ -111,9 +111,13 @@ void BuildVertexKey(const DeviceState& state, const DrawInputs& inputs, bool pix
     key->range_fog = key->fog != kFogNone && rs[D3DRS_RANGEFOGENABLE] &&
                      rs[D3DRS_FOGTABLEMODE] == D3DFOG_NONE;
   }
+  bool reflects = false;
+  for (DWORD n = 0; n < kTextureStageCount; ++n)
+    reflects |= key->coord_source[n] == kCoordReflection || key->coord_source[n] == kCoordSphereMap;
+  // The eye direction serves specular light and reflection vectors alike.
+  if (key->lighting || reflects) key->local_viewer = rs[D3DRS_LOCALVIEWER] != 0;
   if (key->lighting) {
     key->specular = rs[D3DRS_SPECULARENABLE] != 0;
-    key->local_viewer = rs[D3DRS_LOCALVIEWER] != 0;
     key->normalize = rs[D3DRS_NORMALIZENORMALS] != 0;
     bool color_vertex = rs[D3DRS_COLORVERTEX] != 0;
     key->diffuse_source = ResolveColorSource(rs[D3DRS_DIFFUSEMATERIALSOURCE], color_vertex,

@@ -49,6 +49,19 @@ void EmitLight(std::string& s, int i, int type, const VertexKey& key) {
   s += "  }\n";
 }
 
+// Stage n's coordinates through its texture transform. A coordinate set enters a two-count
+// transform as (u, v, 1, 0), so the third row carries the offset; generated ones as (x, y, z, 1).
+std::string StageCoordinate(int n, const std::string& in, bool generated, int count) {
+  std::string out = "  pelm_TEXCOORD" + std::to_string(n) + " = ";
+  if (count == 0) return out + in + ";\n";
+  std::string vin = !generated && count == 2 ? "vec4(" + in + ".xy, 1.0, 0.0)" : in;
+  std::string r = "(pelm_ff.TextureMatrix[" + std::to_string(n) + "] * " + vin + ")";
+  if (count == 1) return out + "vec4(" + r + ".x, 0.0, 0.0, 1.0);\n";
+  if (count == 2) return out + "vec4(" + r + ".xy, 0.0, 1.0);\n";
+  if (count == 3) return out + "vec4(" + r + ".xyz, 1.0);\n";
+  return out + r + ";\n";
+}
+
 }  // namespace
 
 std::string GenerateVertexHalf(const VertexKey& key) {
@@ -88,20 +101,13 @@ std::string GenerateVertexHalf(const VertexKey& key) {
     s += std::string("  pelm_COLOR0 = ") + color0 + ";\n  pelm_COLOR1 = " + color1 + ";\n";
     s += "  pelm_FOG = 1.0;\n";
     for (int n = 0; n < 8; ++n) {
-      std::string out = "pelm_TEXCOORD" + std::to_string(n);
       int source = key.sets_as_stages ? n : key.coord_source[n];
-      if (source >= 8) {
-        s += "  " + out + " = vec4(0.0, 0.0, 0.0, 1.0);\n";
+      if (source >= 8) {  // nothing to generate from without a transform
+        s += StageCoordinate(n, "vec4(0.0, 0.0, 0.0, 1.0)", true, 0);
         continue;
       }
-      std::string in = "pelm_in_Texcoord" + std::to_string(source);
-      if (key.sets_as_stages || key.coord_count[n] == 0) {
-        s += "  " + out + " = " + in + ";\n";
-      } else {
-        std::string m = "pelm_ff.TextureMatrix[" + std::to_string(n) + "]";
-        std::string vin = key.coord_count[n] == 2 ? "vec4(" + in + ".xy, 1.0, 0.0)" : in;
-        s += "  " + out + " = " + m + " * " + vin + ";\n";
-      }
+      s += StageCoordinate(n, "pelm_in_Texcoord" + std::to_string(source), false,
+                           key.sets_as_stages ? 0 : key.coord_count[n]);
     }
     for (int i = 0; i < 8; ++i) s += "  gl_ClipDistance[" + std::to_string(i) + "] = 1.0;\n";
   } else {
@@ -122,7 +128,7 @@ std::string GenerateVertexHalf(const VertexKey& key) {
     s += "  vec3 P = eye.xyz;\n";
     s += key.has_normal ? "  vec3 N = normalMatrix * pelm_in_Normal;\n" : "  vec3 N = vec3(0.0);\n";
     if (key.normalize) s += "  if (dot(N, N) > 0.0) N = normalize(N);\n";
-    s += key.local_viewer || !key.lighting
+    s += key.local_viewer
              ? "  vec3 V = dot(P, P) > 0.0 ? -normalize(P) : vec3(0.0, 0.0, -1.0);\n"
              : "  vec3 V = vec3(0.0, 0.0, -1.0);\n";
     if (key.lighting) {
@@ -162,10 +168,8 @@ std::string GenerateVertexHalf(const VertexKey& key) {
            "  vec3 R = 2.0 * dot(V, Nr) * Nr - V;\n";
     }
     for (int n = 0; n < 8; ++n) {
-      std::string out = "pelm_TEXCOORD" + std::to_string(n);
       std::uint8_t source = key.coord_source[n];
       std::string in;
-      bool generated = source >= 8;
       if (source == kCoordNormal) in = "vec4(N, 1.0)";
       else if (source == kCoordPosition) in = "vec4(P, 1.0)";
       else if (source == kCoordReflection) in = "vec4(R, 1.0)";
@@ -173,17 +177,7 @@ std::string GenerateVertexHalf(const VertexKey& key) {
         in = "vec4(R.xy / (2.0 * sqrt(R.x * R.x + R.y * R.y + (R.z - 1.0) * (R.z - 1.0)) + 1e-20)"
              " * vec2(1.0, -1.0) + 0.5, 0.0, 1.0)";
       else in = "pelm_in_Texcoord" + std::to_string(source);
-      int count = key.coord_count[n];
-      if (count == 0) {
-        s += "  " + out + " = " + in + ";\n";
-        continue;
-      }
-      std::string vin = !generated && count == 2 ? "vec4(" + in + ".xy, 1.0, 0.0)" : in;
-      std::string r = "(pelm_ff.TextureMatrix[" + std::to_string(n) + "] * " + vin + ")";
-      if (count == 1) s += "  " + out + " = vec4(" + r + ".x, 0.0, 0.0, 1.0);\n";
-      else if (count == 2) s += "  " + out + " = vec4(" + r + ".xy, 0.0, 1.0);\n";
-      else if (count == 3) s += "  " + out + " = vec4(" + r + ".xyz, 1.0);\n";
-      else s += "  " + out + " = " + r + ";\n";
+      s += StageCoordinate(n, in, source >= 8, key.coord_count[n]);
     }
     // User clip planes are world-space planes under the fixed-function vertex pipeline.
     for (int i = 0; i < 8; ++i)

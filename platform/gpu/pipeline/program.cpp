@@ -115,7 +115,10 @@ void ScanProgram(Program* program) {
     if (HasToken(tokens, direction))
       for (int bit = 0; bit < 11; ++bit)
         if (HasToken(tokens, VaryingName(bit))) program->varyings |= 1u << bit;
-    if (!vertex && HasToken(tokens, "out") && HasToken(tokens, "vec4")) {
+    // A colour output: `... out vec4 name` (a function taking an `out vec4` ends in ')').
+    std::size_t count = tokens.size();
+    if (!vertex && count >= 3 && tokens[count - 2] == "vec4" && HasToken(tokens, "out") &&
+        (std::isalpha(static_cast<unsigned char>(tokens.back()[0])) || tokens.back()[0] == '_')) {
       const std::string& name = tokens.back();
       bool location_zero = false;
       for (std::size_t t = 0; t + 2 < tokens.size(); ++t)
