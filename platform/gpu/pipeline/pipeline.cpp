@@ -348,8 +348,8 @@ void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const
   }
   m.Upload(state, palette);
   if (linked.pixel_offset >= 0) {
-    // Half a pixel, less 1/128 pixel: edges on Direct3D pixel centres then fall on the side
-    // Direct3D's top-left rule puts them, whatever rule GL breaks exact ties with.
+    // Exactly half a pixel; the device breaks the ties of edges that then lie on pixel centres
+    // by moving its viewport a subpixel step, as Direct3D's top-left rule wants.
     constexpr float kHalfPixel = 1.0f;  // in NDC units of 2 / size
     float w = state.viewport.Width ? kHalfPixel / static_cast<float>(state.viewport.Width) : 0.0f;
     float h = state.viewport.Height ? -kHalfPixel / static_cast<float>(state.viewport.Height) : 0.0f;
