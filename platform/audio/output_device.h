@@ -1,0 +1,33 @@
+// The device the channels play into: the system's default audio output, or, when there is
+// none, a silent one that still runs in real time so that plays end when they should.
+#pragma once
+
+#include <AL/alc.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace paudio {
+
+class OutputDevice {
+ public:
+  // Opens the device and makes its context current. False only when not even the silent
+  // device can be made.
+  bool Open();
+  void Close();
+  bool IsOpen() const { return context_ != nullptr; }
+
+ private:
+  bool OpenDefault();
+  bool OpenSilent();
+  void RenderSilently();
+
+  ALCdevice* device_ = nullptr;
+  ALCcontext* context_ = nullptr;
+  std::thread renderer_;
+  std::atomic<bool> rendering_{false};
+  std::vector<float> scratch_;
+};
+
+}  // namespace paudio

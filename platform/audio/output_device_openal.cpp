@@ -1,0 +1,82 @@
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alext.h>
+
+#include <chrono>
+
+#include "platform/audio/output_device.h"
+
+namespace paudio {
+namespace {
+
+// The silent device mixes in steps of 10 ms, like a sound card's period.
+constexpr int kSilentFrequency = 44100;
+constexpr int kSilentStepFrames = kSilentFrequency / 100;
+constexpr int kSilentChannels = 2;
+
+}  // namespace
+
+bool OutputDevice::Open() {
+  if (IsOpen()) return true;
+  if (OpenDefault() || OpenSilent()) return true;
+  Close();
+  return false;
+}
+
+bool OutputDevice::OpenDefault() {
+  device_ = alcOpenDevice(nullptr);
+  if (device_ == nullptr) return false;
+  context_ = alcCreateContext(device_, nullptr);
+  if (context_ != nullptr && alcMakeContextCurrent(context_) == ALC_TRUE) return true;
+  Close();
+  return false;
+}
+
+// OpenAL Soft's loopback device mixes only when asked to; a thread asks at the pace of a real
+// device and throws the mix away.
+bool OutputDevice::OpenSilent() {
+  if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
+  device_ = alcLoopbackOpenDeviceSOFT(nullptr);
+  if (device_ == nullptr) return false;
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,   //
+                               ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,    //
+                               ALC_FREQUENCY,            kSilentFrequency,  //
+                               0};
+  context_ = alcCreateContext(device_, attributes);
+  if (context_ == nullptr || alcMakeContextCurrent(context_) != ALC_TRUE) {
+    Close();
+    return false;
+  }
+  scratch_.assign(static_cast<size_t>(kSilentStepFrames * kSilentChannels), 0.0f);
+  rendering_ = true;
+  renderer_ = std::thread(&OutputDevice::RenderSilently, this);
+  return true;
+}
+
+void OutputDevice::RenderSilently() {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kStep =
+      std::chrono::microseconds(1000000LL * kSilentStepFrames / kSilentFrequency);
+  auto next = Clock::now();
+  while (rendering_.load()) {
+    alcRenderSamplesSOFT(device_, scratch_.data(), kSilentStepFrames);
+    next += kStep;
+    std::this_thread::sleep_until(next);
+  }
+}
+
+void OutputDevice::Close() {
+  if (rendering_.exchange(false)) renderer_.join();
+  if (context_ != nullptr) {
+    if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_);
+    context_ = nullptr;
+  }
+  if (device_ != nullptr) {
+    alcCloseDevice(device_);
+    device_ = nullptr;
+  }
+  scratch_ = {};
+}
+
+}  // namespace paudio
