@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/draw_queue.h"
 #include "engine/math.h"
+#include "engine/surface.h"
 #include "platform/gpu/device.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
@@ -48,7 +50,14 @@ class Render {
   int AntiAliasLevel = 5;
   pgpu::D3DFORMAT back_buffer_format = pgpu::D3DFMT_UNKNOWN;
   pgpu::Surface* render_to_texture_depth = nullptr;
-  std::vector<Entity*> PreDrawList, PostDrawList;
+  // Entities drawn before the scene (order above 0, highest first) and after it (order below
+  // 0, most negative first), both without depth test.
+  std::vector<OrderEntry> PreDrawList, PostDrawList;
+  // The transparent surfaces of the pass under way and their depth keys. Slots stay allocated
+  // from pass to pass; only the used counts return to 0.
+  std::vector<RenderQueueItem> TransparentQueue;
+  std::vector<DepthKey> DepthKeys;
+  std::size_t queue_used = 0;
   unsigned char drawing_queue = 0;
   unsigned char drawing_order_lists = 0;
   // Matrices the host sets for shaders; identity until then.
@@ -74,8 +83,18 @@ class Render {
   int Flip();
   void ApplyPostEffects();
 
+  // Takes the entity out of the order lists, then enters it again under `order` (0: not at all).
+  void SetEntityOrder(Entity* entity, int order);
+  // Queues a transparent surface of `entity` with its squared distance to the current camera;
+  // nothing without a camera.
+  void QueueSurface(Surface* surface, Entity* entity);
+  // Sorts DepthKeys[first..last] by key, largest first.
+  void SortByDepth(std::ptrdiff_t first, std::ptrdiff_t last);
+  // Forgets every reference to `entity` (order lists, queued surfaces): it is being freed.
+  void ForgetEntity(Entity* entity);
+
  private:
-  void DrawOrderList(const std::vector<Entity*>& list);
+  void DrawOrderList(const std::vector<OrderEntry>& list);
   // Draws the transparent surfaces queued in this pass, far to near, and empties the queue.
   void FlushTransparentQueue();
 };
@@ -99,21 +118,5 @@ extern float AmbientLightColor[4];
 // Set by the scene render, cleared by the flip.
 extern unsigned char WorldRenderedFlag;
 extern unsigned char PostProcessingEnabled;
-
-// The one vertex of every mesh, terrain and 3D sprite: 84 bytes.
-struct Vertex {
-  float x, y, z;
-  float weights[3];
-  std::uint32_t indices;  // four bytes, read as a colour
-  float nx, ny, nz;
-  float bx, by, bz;
-  float tx, ty, tz;
-  std::uint32_t colour;  // ARGB
-  float u0, v0;
-  float u1, v1;
-};
-static_assert(sizeof(Vertex) == 84);
-
-extern const pgpu::D3DVERTEXELEMENT9 kVertexElements[10];
 
 }  // namespace pelm

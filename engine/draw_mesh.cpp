@@ -1,0 +1,50 @@
+// The mesh draw of a pass: world transform, draw-order gate, distance fade, and each surface
+// drawn at once or queued as transparent.
+#include <cmath>
+
+#include "engine/camera.h"
+#include "engine/globals.h"
+#include "engine/mesh.h"
+
+namespace pelm {
+
+using namespace pgpu;
+
+float FadeAlpha(float distance, float near_distance, float far_distance) {
+  if (distance < near_distance) return 1.0f;
+  if (distance > far_distance) return 0.0f;
+  // With the two distances equal the ramp has no width: at that distance the entity is whole.
+  if (!(far_distance > near_distance)) return 1.0f;
+  return 1.0f - (distance - near_distance) / (far_distance - near_distance);
+}
+
+void Mesh::Draw() {
+  LastMove = Vector3(0, 0, 0);
+  const Matrix4& world = GetWorldMatrix();
+  if (order != 0 && RenderInstance.drawing_order_lists == 0) return;
+  Camera* camera = RenderInstance.current_camera;
+  if (auto_fade && RenderInstance.drawing_queue == 0 && camera != nullptr) {
+    Vector3 d = WorldPosition(true).Sub(camera->WorldPosition(true));
+    SetSurfacesAlpha(FadeAlpha(d.Length(), fade_near, fade_far));
+  }
+  if (!visible || MeshHasGeometry == 0) return;
+  // Skinned meshes draw the surfaces their animation step listed, through the skinning
+  // module; everything else draws its own list.
+  Device->SetTransform(D3DTS_WORLD, &world);
+  const Vector3 scale = TotalScale();
+  const bool layers_bound = pixel_shader != nullptr;
+  for (Surface* s : surfaces) {
+    if (order == 0 && s->IsTransparent()) {
+      RenderInstance.QueueSurface(s, this);
+      continue;
+    }
+    BindSamplerTextures(s);
+    s->Render(world, scale, layers_bound, false, false);
+  }
+  if (vertex_shader != nullptr || pixel_shader != nullptr || effect != nullptr) {
+    Device->SetVertexShader(nullptr);
+    Device->SetPixelShader(nullptr);
+  }
+}
+
+}  // namespace pelm

@@ -1,0 +1,141 @@
+// The draw-order lists and the transparent queue of the Render object.
+#include <cmath>
+#include <limits>
+
+#include "engine/camera.h"
+#include "engine/globals.h"
+#include "engine/mesh.h"
+#include "engine/render.h"
+
+namespace pelm {
+
+using namespace pgpu;
+
+namespace {
+
+void EraseFirst(std::vector<OrderEntry>& list, const Entity* entity, bool* erased) {
+  if (*erased) return;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->entity == entity) {
+      list.erase(it);
+      *erased = true;
+      return;
+    }
+}
+
+// A key that is not a number sorts as the nearest, so the ordering stays total.
+float SortKey(float key) { return std::isnan(key) ? -std::numeric_limits<float>::infinity() : key; }
+
+}  // namespace
+
+void Render::SetEntityOrder(Entity* entity, int order) {
+  bool erased = false;
+  EraseFirst(PreDrawList, entity, &erased);
+  EraseFirst(PostDrawList, entity, &erased);
+  if (order == 0) return;
+  std::vector<OrderEntry>& list = order > 0 ? PreDrawList : PostDrawList;
+  list.push_back({order, entity});
+  for (std::size_t i = list.size() - 1; i > 0; --i) {
+    const int ahead = list[i - 1].order;
+    if (order > 0 ? ahead >= order : ahead <= order) break;
+    std::swap(list[i], list[i - 1]);
+  }
+}
+
+void Render::ForgetEntity(Entity* entity) {
+  for (std::vector<OrderEntry>* list : {&PreDrawList, &PostDrawList})
+    std::erase_if(*list, [entity](const OrderEntry& e) { return e.entity == entity; });
+  for (std::size_t i = 0; i < queue_used; ++i)
+    if (TransparentQueue[i].state.entity == entity) TransparentQueue[i].state.surface = nullptr;
+}
+
+void Render::DrawOrderList(const std::vector<OrderEntry>& list) {
+  drawing_order_lists = 1;
+  device->SetRenderState(D3DRS_ZENABLE, 0);
+  for (std::size_t i = 0; i < list.size(); ++i) list[i].entity->Draw();
+  device->SetRenderState(D3DRS_ZENABLE, 1);
+  drawing_order_lists = 0;
+}
+
+void Render::QueueSurface(Surface* surface, Entity* entity) {
+  if (current_camera == nullptr) return;
+  Vector3 c = Vector3::Lerp(surface->box_min, surface->box_max, 0.5f);
+  pgpukit::Vec3TransformCoord(&c, &c, &entity->GetWorldMatrix());
+  Vector3 d = c.Sub(current_camera->WorldPosition(true));
+  const float key = d.x * d.x + d.y * d.y + d.z * d.z;
+
+  if (queue_used == TransparentQueue.size()) TransparentQueue.emplace_back();
+  if (queue_used == DepthKeys.size()) DepthKeys.emplace_back();
+  RenderQueueItem& item = TransparentQueue[queue_used];
+  item.key = key;
+  RenderItemState& state = item.state;
+  state.entity = entity;
+  state.surface = surface;
+  state.vertex_binding = state.pixel_binding = state.effect_binding = nullptr;
+  state.skeleton = nullptr;
+  state.skinning_method = 1;
+  if (entity->kind == kMeshKind) {
+    Mesh* mesh = static_cast<Mesh*>(entity);
+    state.vertex_binding = mesh->vertex_binding;
+    state.pixel_binding = mesh->pixel_binding;
+    state.effect_binding = mesh->effect_binding;
+    state.skeleton = mesh->skeleton;
+    state.sampler_names = mesh->sampler_names;  // assignment reuses the slots' text storage
+    state.bones_array_name = mesh->BonesArrayName;
+    state.skinning_method = mesh->skinning_method;
+  } else {
+    for (std::string& name : state.sampler_names) name.clear();
+    state.bones_array_name.clear();
+  }
+  DepthKeys[queue_used] = {key, static_cast<int>(queue_used)};
+  ++queue_used;
+}
+
+void Render::SortByDepth(std::ptrdiff_t first, std::ptrdiff_t last) {
+  // Quicksort, largest key first: recurse into the left part, loop on the right.
+  while (first < last) {
+    const float pivot = SortKey(DepthKeys[static_cast<std::size_t>((first + last) / 2)].key);
+    std::ptrdiff_t i = first, j = last;
+    while (i <= j) {
+      while (SortKey(DepthKeys[static_cast<std::size_t>(i)].key) > pivot) ++i;
+      while (SortKey(DepthKeys[static_cast<std::size_t>(j)].key) < pivot) --j;
+      if (i <= j) {
+        std::swap(DepthKeys[static_cast<std::size_t>(i)], DepthKeys[static_cast<std::size_t>(j)]);
+        ++i;
+        --j;
+      }
+    }
+    if (first < j) SortByDepth(first, j);
+    first = i;
+  }
+}
+
+void Render::FlushTransparentQueue() {
+  const std::size_t count = queue_used;
+  if (count > 1) SortByDepth(0, static_cast<std::ptrdiff_t>(count) - 1);
+  drawing_queue = 1;
+  for (std::size_t k = 0; k < count; ++k) {
+    const RenderItemState& item = TransparentQueue[static_cast<std::size_t>(DepthKeys[k].index)].state;
+    if (item.surface == nullptr) continue;
+    Entity* e = item.entity;
+    const Matrix4& world = e->GetWorldMatrix();
+    device->SetTransform(D3DTS_WORLD, &world);
+    if (e->kind == kSpriteKind) {
+      Vector3 scale;
+      scale.Set(e->scale.x * e->anim_scale.x, e->scale.y * e->anim_scale.y, e->scale.z * e->anim_scale.z);
+      item.surface->Render(world, scale, false, false, false);
+      continue;
+    }
+    bool layers_bound = false;
+    if (e->kind == kMeshKind) {
+      Mesh* mesh = static_cast<Mesh*>(e);
+      layers_bound = mesh->pixel_shader != nullptr;
+      mesh->BindSamplerTextures(item.surface);
+    }
+    item.surface->Render(world, e->TotalScale(), layers_bound, false, false);
+  }
+  drawing_queue = 0;
+  queue_used = 0;
+}
+
+}  // namespace pelm
