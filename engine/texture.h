@@ -10,6 +10,10 @@
 #include "platform/gpu/device.h"
 #include "platform/gpu/types.h"
 
+namespace pgpukit {
+struct Image;
+}
+
 namespace pelm {
 
 // Bits of TextureTransform::flags. A texture keeps the flags it was made with.
@@ -127,6 +131,11 @@ bool DX9_LoadTexture(Texture* texture, const char* file, int flags, bool use_cac
 // Frames cut left to right, top to bottom from a strip of cells, starting at cell `first`.
 bool DX9_LoadAnimTexture(Texture* texture, const char* file, int flags, int frame_width,
                          int frame_height, int first, int count);
+
+// Device textures from decoded images (32-bit pixels): a render-target 2D texture with every
+// level of the image, and a managed volume; null when the device refuses.
+pgpu::Texture* CreateTextureFromImage(const pgpukit::Image& image);
+pgpu::VolumeTexture* CreateVolumeFromImage(const pgpukit::Image& image);
 
 // The model loader's cache (the TextureCache map, engine/globals.h): one cached record per key,
 // owning its one frame; a failed load is kept as a null entry and not retried.

@@ -154,12 +154,36 @@ PELM_API void pAmbientLight(int r, int g, int b);
 /* ---- Picking ------------------------------------------------------------------------- */
 
 /* ---- Textures ------------------------------------------------------------------------ */
+PELM_API PHandle pCreateTexture(int width, int height, int flags, int unused);
+PELM_API PHandle pLoadTexture(const char* file, int flags);
+PELM_API PHandle pLoadAnimTexture(const char* file, int flags, int frame_width, int frame_height, int first_frame, int frame_count);
+PELM_API void pFreeTexture(PHandle texture);
+PELM_API int pTextureWidth(PHandle texture);
+PELM_API int pTextureHeight(PHandle texture);
+PELM_API int pGetTextureFrames(PHandle texture);
+PELM_API void pTextureBlend(PHandle texture, int blend);
+PELM_API void pTextureCoords(PHandle texture, int set);
+PELM_API void pPositionTexture(PHandle texture, float u, float v);
+PELM_API void pScaleTexture(PHandle texture, float u, float v);
+PELM_API void pRotateTexture(PHandle texture, float angle);
+PELM_API const char* pTextureName(PHandle texture);
+PELM_API int pSetTextureFiltering(int mode);
 
 /* ---- Texture buffers ----------------------------------------------------------------- */
 
 /* ---- Pixel buffers ------------------------------------------------------------------- */
 
 /* ---- Brushes and materials ----------------------------------------------------------- */
+PELM_API PHandle pCreateBrush(float r, float g, float b);
+PELM_API PHandle pLoadBrush(const char* file, int flags, int unused1, int unused2);
+PELM_API void pFreeBrush(PHandle brush);
+PELM_API void pBrushColor(PHandle brush, float r, float g, float b);
+PELM_API void pBrushAlpha(PHandle brush, float alpha);
+PELM_API void pBrushShininess(PHandle brush, float shininess);
+PELM_API void pBrushBlend(PHandle brush, int blend);
+PELM_API void pBrushFX(PHandle brush, int fx);
+PELM_API void pBrushTexture(PHandle brush, PHandle texture, int frame, int index);
+PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
 
 /* ---- Shaders ------------------------------------------------------------------------- */
 

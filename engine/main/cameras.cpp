@@ -120,7 +120,7 @@ PELM_API void pCameraClipPlane(PHandle camera, int index, int enabled, float a, 
 
 PELM_API int pMaxClipPlanes(void) {
   D3DCAPS9 caps{};
-  Device->GetDeviceCaps(&caps);
+  pelm::Device->GetDeviceCaps(&caps);
   return static_cast<int>(caps.MaxUserClipPlanes);
 }
 

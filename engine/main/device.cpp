@@ -62,7 +62,7 @@ PELM_API int pGetMaxPixelShaderVersion(void) {
 
 PELM_API int pGetMaxVertexShaderVersion(void) {
   D3DCAPS9 caps{};
-  Device->GetDeviceCaps(&caps);
+  pelm::Device->GetDeviceCaps(&caps);
   if (caps.VertexShaderVersion >= D3DVS_VERSION(3, 0)) return 2;
   if (caps.VertexShaderVersion >= D3DVS_VERSION(2, 0)) return 1;
   if (caps.VertexShaderVersion >= D3DVS_VERSION(1, 1)) return 0;
@@ -82,24 +82,24 @@ PELM_API void pClsColor(int r, int g, int b) {
 }
 
 PELM_API void pCls(void) {
-  Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, RenderInstance.clear_colour, 1.0f, 0);
+  pelm::Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, RenderInstance.clear_colour, 1.0f, 0);
 }
 
 PELM_API void pWireframe(int flag) {
   flag = Flag(flag);
-  Device->SetRenderState(D3DRS_FILLMODE, flag ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+  pelm::Device->SetRenderState(D3DRS_FILLMODE, flag ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
 }
 
 PELM_API void pDither(int flag) {
   flag = Flag(flag);
-  Device->SetRenderState(D3DRS_DITHERENABLE, static_cast<DWORD>(flag));
+  pelm::Device->SetRenderState(D3DRS_DITHERENABLE, static_cast<DWORD>(flag));
 }
 
 PELM_API void pAntiAlias(int flag) {
   flag = Flag(flag);
-  Device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, static_cast<DWORD>(flag));
+  pelm::Device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, static_cast<DWORD>(flag));
 }
 
-PELM_API PHandle pGetDevice(void) { return HandleOf(Device); }
+PELM_API PHandle pGetDevice(void) { return HandleOf(pelm::Device); }
 
 }  // extern "C"

@@ -66,7 +66,7 @@ PELM_API int pFlip(void) {
   if (WorldRenderedFlag == 0) RenderInstance.BeginFrame(false);
   D3DVIEWPORT9 full{0, 0, static_cast<DWORD>(RenderInstance.width),
                     static_cast<DWORD>(RenderInstance.height), 0.0f, 1.0f};
-  Device->SetViewport(&full);
+  pelm::Device->SetViewport(&full);
   if (WorldRenderedFlag == 0) RenderInstance.EndFrame();
   int triangles = RenderInstance.Flip();
   WorldRenderedFlag = 0;

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 extern "C" {
+// Present only in builds with the leak checker.
+void __lsan_disable() __attribute__((weak));
+
 // Sanitizer settings, read before main runs.
 const char* __asan_default_options() { return "detect_leaks=1"; }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
@@ -16,12 +20,23 @@ const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  // A death test's child ends through exit() on purpose, with the engine's objects still
+  // alive by design; what it leaves behind is not a leak.
+  for (int i = 1; i < argc; ++i)
+    if (std::strstr(argv[i], "gtest_internal_run_death_test") != nullptr && __lsan_disable != nullptr)
+      __lsan_disable();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("ALSOFT_DRIVERS", "null", 0);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  // Small frames draw fastest on one thread, and fewer threads keep the leak checker's scan
+  // of them reliable.
+  setenv("LP_NUM_THREADS", "0", 0);
   setenv("PELM_TEST_DATA", PELM_TEST_DATA, 0);
   setenv("PELM_BIN_DIR", PELM_BIN_DIR, 0);
   testing::InitGoogleTest(&argc, argv);
+  // A death test's child runs the test again from the start rather than forking a process
+  // that holds an OpenGL context and its threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   return RUN_ALL_TESTS();
 }

@@ -21,7 +21,7 @@ TEST_F(Cameras, ZoomGivesTheFieldOfView) {
   pCameraZoom(cam, 0);
   EXPECT_NEAR(VerticalFov(C(cam)->projection), M_PI / 2, 1e-5);
   pCameraZoom(cam, 2);
-  EXPECT_NEAR(VerticalFov(C(cam)->projection), 2 * std::atan(0.5), 1e-5);
+  EXPECT_NEAR(VerticalFov(C(cam)->projection), std::atan(0.5), 1e-5);  // atan(1 / zoom)
   // Aspect from the viewport.
   EXPECT_NEAR(C(cam)->projection.m[0][0], C(cam)->projection.m[1][1] * 120.0 / 160.0, 1e-5);
 }
@@ -91,16 +91,16 @@ TEST_F(Cameras, UpdatePutsTheCameraOnTheDevice) {
   pCameraClipPlane(cam, 1, 1, 0, 1, 0, 0);
   C(cam)->Update();
   pgpu::DWORD value = 0;
-  Device->GetRenderState(pgpu::D3DRS_FOGENABLE, &value);
+  pelm::Device->GetRenderState(pgpu::D3DRS_FOGENABLE, &value);
   EXPECT_EQ(value, 1u);
-  Device->GetRenderState(pgpu::D3DRS_FOGCOLOR, &value);
+  pelm::Device->GetRenderState(pgpu::D3DRS_FOGCOLOR, &value);
   EXPECT_EQ(value, 0xFFFF8000u);
-  Device->GetRenderState(pgpu::D3DRS_CLIPPLANEENABLE, &value);
+  pelm::Device->GetRenderState(pgpu::D3DRS_CLIPPLANEENABLE, &value);
   EXPECT_EQ(value, 2u);
   EXPECT_EQ(RenderInstance.PassClearFlags[0], 0);
   EXPECT_EQ(RenderInstance.PassClearFlags[1], 1);
   pgpu::D3DMATRIX view{};
-  Device->GetTransform(pgpu::D3DTS_VIEW, &view);
+  pelm::Device->GetTransform(pgpu::D3DTS_VIEW, &view);
   EXPECT_NEAR(view.m[3][0], -1, 1e-5);
   EXPECT_NEAR(view.m[3][1], -2, 1e-5);
   EXPECT_NEAR(view.m[3][2], -3, 1e-5);

@@ -1,5 +1,6 @@
 #include "world_fixture.h"
 
+#include "engine/camera.h"
 #include "platform/window/clock.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST_F(FrameLoop, FlipWithoutRenderWorldClearsByTheLastPassFlags) {
   pFlip();  // a pass with the last camera: its clear colour again
   EXPECT_EQ(Pixel(ReadBackBuffer(), 5, 5), 0xFF0A141Eu);
   pgpu::D3DVIEWPORT9 viewport{};
-  Device->GetViewport(&viewport);
+  pelm::Device->GetViewport(&viewport);
   EXPECT_EQ(viewport.Width, 160u);
 }
 

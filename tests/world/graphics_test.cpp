@@ -8,7 +8,7 @@ using namespace pgpu;
 TEST(Graphics, StartsA32BitWindowedDeviceOfTheAskedSize) {
   pGraphics3D(800, 600, 32, 0, 1);
   Surface* back = nullptr;
-  ASSERT_EQ(Device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  ASSERT_EQ(pelm::Device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
   D3DSURFACE_DESC desc{};
   back->GetDesc(&desc);
   back->Release();
@@ -25,7 +25,7 @@ TEST(Graphics, StartsA32BitWindowedDeviceOfTheAskedSize) {
   EXPECT_EQ(RenderInstance.SkinningMethod, 1);
   EXPECT_FLOAT_EQ(AmbientLightColor[0], 0.5f);
   DWORD ambient = 0;
-  Device->GetRenderState(D3DRS_AMBIENT, &ambient);
+  pelm::Device->GetRenderState(D3DRS_AMBIENT, &ambient);
   EXPECT_EQ(ambient, 0xFF7F7F7Fu);
 }
 
@@ -44,11 +44,11 @@ TEST(Graphics, SettingsClampAsDocumented) {
   EXPECT_EQ(RenderInstance.clear_colour, 0xFFFF0080u);
   pWireframe(2);
   DWORD fill = 0;
-  Device->GetRenderState(D3DRS_FILLMODE, &fill);
+  pelm::Device->GetRenderState(D3DRS_FILLMODE, &fill);
   EXPECT_EQ(fill, static_cast<DWORD>(D3DFILL_WIREFRAME));
   EXPECT_GE(pGetMaxPixelShaderVersion(), 4);
   EXPECT_EQ(pGetMaxVertexShaderVersion(), 2);
-  EXPECT_EQ(pGetDevice(), reinterpret_cast<PHandle>(Device));
+  EXPECT_EQ(pGetDevice(), reinterpret_cast<PHandle>(pelm::Device));
 }
 
 TEST(Graphics, ClsClearsTheWholeScreenWithTheClearColour) {

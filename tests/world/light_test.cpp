@@ -18,10 +18,10 @@ TEST_F(Lights, DefaultsByTypeAndDeviceIndices) {
   EXPECT_EQ(L(a)->device_index, 0);
   EXPECT_EQ(L(b)->device_index, 1);
   int enabled = 0;
-  Device->GetLightEnable(0, &enabled);
+  pelm::Device->GetLightEnable(0, &enabled);
   EXPECT_TRUE(enabled);
   D3DLIGHT9 light{};
-  Device->GetLight(0, &light);
+  pelm::Device->GetLight(0, &light);
   EXPECT_EQ(light.Type, D3DLIGHT_DIRECTIONAL);
   EXPECT_FLOAT_EQ(light.Direction.y, -1);
   EXPECT_FLOAT_EQ(light.Attenuation0, 0);
@@ -41,7 +41,7 @@ TEST_F(Lights, ColourRangeAndConeReachTheDeviceAtOnce) {
   pLightRange(l, 42);
   pLightConeAngles(l, 0.25f, 0.75f);
   D3DLIGHT9 light{};
-  Device->GetLight(0, &light);
+  pelm::Device->GetLight(0, &light);
   EXPECT_FLOAT_EQ(light.Diffuse.r, 1.0f);
   EXPECT_FLOAT_EQ(light.Diffuse.g, 0.0f);
   EXPECT_NEAR(light.Diffuse.b, 128 / 255.0, 1e-6);
@@ -56,10 +56,10 @@ TEST_F(Lights, MovesAndTurnsReachTheDeviceAtTheNextRender) {
   pRotateEntity(l, 90, 0, 0, 0);
   pPositionEntity(l, 1, 2, 3, 0);
   D3DLIGHT9 light{};
-  Device->GetLight(0, &light);
+  pelm::Device->GetLight(0, &light);
   EXPECT_FLOAT_EQ(light.Direction.y, -1);
   pRenderWorld(0);
-  Device->GetLight(0, &light);
+  pelm::Device->GetLight(0, &light);
   // Pitching by 90 turns +Z towards -Y, so the light's -Y turns towards -Z.
   EXPECT_NEAR(light.Direction.x, 0, 1e-5);
   EXPECT_NEAR(light.Direction.y, 0, 1e-5);
@@ -73,11 +73,11 @@ TEST_F(Lights, HiddenLightsAreDisabled) {
   e->visible = 0;
   pRenderWorld(0);
   int enabled = 1;
-  Device->GetLightEnable(0, &enabled);
+  pelm::Device->GetLightEnable(0, &enabled);
   EXPECT_FALSE(enabled);
   e->visible = 1;
   pRenderWorld(0);
-  Device->GetLightEnable(0, &enabled);
+  pelm::Device->GetLightEnable(0, &enabled);
   EXPECT_TRUE(enabled);
 }
 
@@ -87,7 +87,7 @@ TEST_F(Lights, ANewLightTakesAFreeIndexAndAFreedOneLeavesTheDevice) {
   LightList.Remove(L(b));
   delete L(b);
   int enabled = 1;
-  Device->GetLightEnable(1, &enabled);
+  pelm::Device->GetLightEnable(1, &enabled);
   EXPECT_FALSE(enabled);
   PHandle d = pCreateLight(1);
   EXPECT_EQ(L(d)->device_index, 1);
@@ -101,7 +101,7 @@ TEST_F(Lights, AmbientLightIsStoredAndClamped) {
   EXPECT_FLOAT_EQ(AmbientLightColor[2], 1.0f);
   EXPECT_FLOAT_EQ(AmbientLightColor[3], 1.0f);
   DWORD ambient = 0;
-  Device->GetRenderState(D3DRS_AMBIENT, &ambient);
+  pelm::Device->GetRenderState(D3DRS_AMBIENT, &ambient);
   EXPECT_EQ(ambient, 0xFF7F7F7Fu);
 }
 
@@ -131,15 +131,15 @@ TEST_F(Lights, LitQuadShowsTheLightingFormula) {
   D3DMATERIAL9 material{};
   material.Diffuse = {1, 1, 1, 1};
   material.Ambient = {AmbientLightColor[0], AmbientLightColor[1], AmbientLightColor[2], 1};
-  Device->SetMaterial(&material);
+  pelm::Device->SetMaterial(&material);
   Matrix4 identity;
   for (int i = 0; i < 4; ++i) identity.m[i][i] = 1;
-  Device->SetTransform(D3DTS_WORLD, &identity);
-  Device->SetRenderState(D3DRS_SPECULARENABLE, 0);
-  Device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
-  Device->BeginScene();
-  Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(V));
-  Device->EndScene();
+  pelm::Device->SetTransform(D3DTS_WORLD, &identity);
+  pelm::Device->SetRenderState(D3DRS_SPECULARENABLE, 0);
+  pelm::Device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+  pelm::Device->BeginScene();
+  pelm::Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(V));
+  pelm::Device->EndScene();
 
   // The light's direction: -Y pitched by -45 degrees turns towards +Z: (0, -s, s).
   double s = std::sqrt(0.5), n_dot_l = s;  // N = (0, 0, -1), L = -direction = (0, s, -s)

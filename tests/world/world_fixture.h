@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/globals.h"
+#include "engine/light.h"
 #include "engine/render.h"
 #include "pelm3d.h"
 
@@ -26,9 +28,19 @@ inline std::uint32_t Pixel(const std::vector<std::uint32_t>& pixels, int x, int 
                 static_cast<std::size_t>(x)];
 }
 
+// Frees the cameras and lights a test made: the engine keeps them until the host frees them.
+inline void FreeCamerasAndLights() {
+  for (pelm::Camera* camera : pelm::CameraList) delete camera;
+  pelm::CameraList.Clear();
+  for (pelm::Light* light : pelm::LightList) delete light;
+  pelm::LightList.Clear();
+  pelm::RenderInstance.current_camera = nullptr;
+}
+
 class World : public testing::Test {
  protected:
   void SetUp() override { pGraphics3D(160, 120, 32, 0, 0); }
+  void TearDown() override { FreeCamerasAndLights(); }
 };
 
 }  // namespace pelm_test
