@@ -31,7 +31,7 @@ void Mesh::Draw() {
   // Skinned meshes draw the surfaces their animation step listed, through the skinning
   // module; everything else draws its own list.
   Device->SetTransform(D3DTS_WORLD, &world);
-  const Vector3 scale = TotalScale();
+  const Vector3 total_scale = TotalScale();
   const bool layers_bound = pixel_shader != nullptr;
   for (Surface* s : surfaces) {
     if (order == 0 && s->IsTransparent()) {
@@ -39,7 +39,7 @@ void Mesh::Draw() {
       continue;
     }
     BindSamplerTextures(s);
-    s->Render(world, scale, layers_bound, false, false);
+    s->Render(world, total_scale, layers_bound, false, false);
   }
   if (vertex_shader != nullptr || pixel_shader != nullptr || effect != nullptr) {
     Device->SetVertexShader(nullptr);
