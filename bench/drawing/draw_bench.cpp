@@ -1,0 +1,68 @@
+// Frame time of a scene of N lit cubes, each its own entity, under one point light at 640 by
+// 480: the figure the engine is compared by. Prints the milliseconds per frame.
+//
+//   draw_bench [cubes...] [--frames F]      (default: 1000 and 10000 cubes, 100 frames)
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/globals.h"
+#include "pelm3d.h"
+
+namespace {
+
+double MillisecondsPerFrame(int cubes, int frames) {
+  pClearWorld(1, 1, 0);
+  PHandle camera = pCreateCamera(0);
+  pCameraRange(camera, 1, 2000);
+  PHandle light = pCreateLight(2);
+  pPositionEntity(light, 0, 20, -10, 0);
+  pLightRange(light, 500);
+  // A square grid in front of the camera, every cube in view and lit.
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cubes))));
+  const float spacing = 3.0f;
+  const float half = static_cast<float>(side - 1) * spacing / 2;
+  for (int i = 0; i < cubes; ++i) {
+    PHandle cube = pCreateCube(0);
+    pPositionEntity(cube, static_cast<float>(i % side) * spacing - half, static_cast<float>(i / side) * spacing - half,
+                    half * 1.3f + 10, 0);
+    pRotateEntity(cube, 20, static_cast<float>(i % 90), 0, 0);
+  }
+  // One frame to warm up buffers and programs.
+  pRenderWorld(0);
+  pFlip();
+  auto start = std::chrono::steady_clock::now();
+  for (int f = 0; f < frames; ++f) {
+    pRenderWorld(0);
+    pFlip();
+  }
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  return std::chrono::duration<double, std::milli>(elapsed).count() / frames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  std::vector<int> counts;
+  int frames = 100;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+      frames = std::atoi(argv[++i]);
+    else
+      counts.push_back(std::atoi(argv[i]));
+  }
+  if (counts.empty()) counts = {1000, 10000};
+  if (frames < 1) frames = 1;
+  pGraphics3D(640, 480, 32, 0, 0);
+  for (int n : counts) {
+    double ms = MillisecondsPerFrame(n, frames);
+    std::printf("cubes %d frames %d: %.3f ms per frame (%d triangles)\n", n, frames, ms, pTrisRendered());
+  }
+  return 0;
+}
