@@ -11,7 +11,8 @@ namespace {
 
 // A box can only be shown where a display exists; the offscreen and dummy drivers have none.
 bool DisplayAvailable() {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (driver == nullptr) driver = std::getenv("SDL_VIDEODRIVER");
   if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
     return false;
   const char* x11 = std::getenv("DISPLAY");
