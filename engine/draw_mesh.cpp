@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/camera.h"
+#include "engine/draw_queue.h"
 #include "engine/globals.h"
 #include "engine/mesh.h"
 
@@ -35,7 +36,7 @@ void Mesh::Draw() {
   const bool layers_bound = pixel_shader != nullptr;
   for (Surface* s : surfaces) {
     if (order == 0 && s->IsTransparent()) {
-      RenderInstance.QueueSurface(s, this);
+      RenderQueue.QueueSurface(s, this);
       continue;
     }
     BindSamplerTextures(s);

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/draw_queue.h"
+
 #include "engine/camera.h"
 #include "engine/globals.h"
 #include "engine/mesh.h"
@@ -28,6 +30,8 @@ float SortKey(float key) { return std::isnan(key) ? -std::numeric_limits<float>:
 
 }  // namespace
 
+TransparentQueue RenderQueue;
+
 void Render::SetEntityOrder(Entity* entity, int order) {
   bool erased = false;
   EraseFirst(PreDrawList, entity, &erased);
@@ -45,8 +49,14 @@ void Render::SetEntityOrder(Entity* entity, int order) {
 void Render::ForgetEntity(Entity* entity) {
   for (std::vector<OrderEntry>* list : {&PreDrawList, &PostDrawList})
     std::erase_if(*list, [entity](const OrderEntry& e) { return e.entity == entity; });
-  for (std::size_t i = 0; i < queue_used; ++i)
-    if (TransparentQueue[i].state.entity == entity) TransparentQueue[i].state.surface = nullptr;
+  RenderQueue.Forget(entity);
+}
+
+void Render::FlushTransparentQueue() { RenderQueue.Flush(); }
+
+void TransparentQueue::Forget(const Entity* entity) {
+  for (std::size_t i = 0; i < used; ++i)
+    if (items[i].state.entity == entity) items[i].state.surface = nullptr;
 }
 
 void Render::DrawOrderList(const std::vector<OrderEntry>& list) {
@@ -57,16 +67,17 @@ void Render::DrawOrderList(const std::vector<OrderEntry>& list) {
   drawing_order_lists = 0;
 }
 
-void Render::QueueSurface(Surface* surface, Entity* entity) {
+void TransparentQueue::QueueSurface(Surface* surface, Entity* entity) {
+  Camera* current_camera = RenderInstance.current_camera;
   if (current_camera == nullptr) return;
   Vector3 c = Vector3::Lerp(surface->box_min, surface->box_max, 0.5f);
   pgpukit::Vec3TransformCoord(&c, &c, &entity->GetWorldMatrix());
   Vector3 d = c.Sub(current_camera->WorldPosition(true));
   const float key = d.x * d.x + d.y * d.y + d.z * d.z;
 
-  if (queue_used == TransparentQueue.size()) TransparentQueue.emplace_back();
-  if (queue_used == DepthKeys.size()) DepthKeys.emplace_back();
-  RenderQueueItem& item = TransparentQueue[queue_used];
+  if (used == items.size()) items.emplace_back();
+  if (used == keys.size()) keys.emplace_back();
+  RenderQueueItem& item = items[used];
   item.key = key;
   RenderItemState& state = item.state;
   state.entity = entity;
@@ -87,20 +98,20 @@ void Render::QueueSurface(Surface* surface, Entity* entity) {
     for (std::string& name : state.sampler_names) name.clear();
     state.bones_array_name.clear();
   }
-  DepthKeys[queue_used] = {key, static_cast<int>(queue_used)};
-  ++queue_used;
+  keys[used] = {key, static_cast<int>(used)};
+  ++used;
 }
 
-void Render::SortByDepth(std::ptrdiff_t first, std::ptrdiff_t last) {
+void TransparentQueue::SortByDepth(std::ptrdiff_t first, std::ptrdiff_t last) {
   // Quicksort, largest key first: recurse into the left part, loop on the right.
   while (first < last) {
-    const float pivot = SortKey(DepthKeys[static_cast<std::size_t>((first + last) / 2)].key);
+    const float pivot = SortKey(keys[static_cast<std::size_t>((first + last) / 2)].key);
     std::ptrdiff_t i = first, j = last;
     while (i <= j) {
-      while (SortKey(DepthKeys[static_cast<std::size_t>(i)].key) > pivot) ++i;
-      while (SortKey(DepthKeys[static_cast<std::size_t>(j)].key) < pivot) --j;
+      while (SortKey(keys[static_cast<std::size_t>(i)].key) > pivot) ++i;
+      while (SortKey(keys[static_cast<std::size_t>(j)].key) < pivot) --j;
       if (i <= j) {
-        std::swap(DepthKeys[static_cast<std::size_t>(i)], DepthKeys[static_cast<std::size_t>(j)]);
+        std::swap(keys[static_cast<std::size_t>(i)], keys[static_cast<std::size_t>(j)]);
         ++i;
         --j;
       }
@@ -110,12 +121,14 @@ void Render::SortByDepth(std::ptrdiff_t first, std::ptrdiff_t last) {
   }
 }
 
-void Render::FlushTransparentQueue() {
-  const std::size_t count = queue_used;
+void TransparentQueue::Flush() {
+  Render& render = RenderInstance;
+  pgpu::Device* device = render.device;
+  const std::size_t count = used;
   if (count > 1) SortByDepth(0, static_cast<std::ptrdiff_t>(count) - 1);
-  drawing_queue = 1;
+  render.drawing_queue = 1;
   for (std::size_t k = 0; k < count; ++k) {
-    const RenderItemState& item = TransparentQueue[static_cast<std::size_t>(DepthKeys[k].index)].state;
+    const RenderItemState& item = items[static_cast<std::size_t>(keys[k].index)].state;
     if (item.surface == nullptr) continue;
     Entity* e = item.entity;
     const Matrix4& world = e->GetWorldMatrix();
@@ -134,8 +147,8 @@ void Render::FlushTransparentQueue() {
     }
     item.surface->Render(world, e->TotalScale(), layers_bound, false, false);
   }
-  drawing_queue = 0;
-  queue_used = 0;
+  render.drawing_queue = 0;
+  used = 0;
 }
 
 }  // namespace pelm

@@ -1,8 +1,11 @@
-// The records of entity drawing: the draw-order entries and the transparent queue's items.
+// The transparent queue: surfaces that are not opaque, collected with a depth key while a pass
+// draws its entities and drawn far to near at the end of the pass.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace pelm {
 
@@ -10,11 +13,6 @@ class Entity;
 class Surface;
 class ShaderBinding;
 class Skeleton;
-
-struct OrderEntry {
-  int order = 0;
-  Entity* entity = nullptr;
-};
 
 // What a queued surface needs to be drawn after the opaque scene, taken from its entity when
 // it was queued. Copies own their texts.
@@ -37,7 +35,28 @@ struct RenderQueueItem {
 
 struct DepthKey {
   float key = 0;
-  int index = 0;  // into the transparent queue
+  int index = 0;  // into the items
 };
+
+class TransparentQueue {
+ public:
+  // Slots stay allocated from pass to pass; only the used count returns to 0.
+  std::vector<RenderQueueItem> items;
+  std::vector<DepthKey> keys;
+  std::size_t used = 0;
+
+  // Queues a transparent surface of `entity` with its squared distance to the current camera;
+  // nothing without a camera.
+  void QueueSurface(Surface* surface, Entity* entity);
+  // Sorts keys[first..last] by key, largest first; keys that are not numbers go last.
+  void SortByDepth(std::ptrdiff_t first, std::ptrdiff_t last);
+  // Sorts and draws the queued surfaces, then empties the queue.
+  void Flush();
+  // Drops the queued surfaces of an entity that is being freed.
+  void Forget(const Entity* entity);
+};
+
+// The queue of the pass under way.
+extern TransparentQueue RenderQueue;
 
 }  // namespace pelm

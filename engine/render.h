@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/draw_queue.h"
+#include "engine/draw_order.h"
 #include "engine/math.h"
-#include "engine/surface.h"
 #include "platform/gpu/device.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
@@ -53,11 +52,6 @@ class Render {
   // Entities drawn before the scene (order above 0, highest first) and after it (order below
   // 0, most negative first), both without depth test.
   std::vector<OrderEntry> PreDrawList, PostDrawList;
-  // The transparent surfaces of the pass under way and their depth keys. Slots stay allocated
-  // from pass to pass; only the used counts return to 0.
-  std::vector<RenderQueueItem> TransparentQueue;
-  std::vector<DepthKey> DepthKeys;
-  std::size_t queue_used = 0;
   unsigned char drawing_queue = 0;
   unsigned char drawing_order_lists = 0;
   // Matrices the host sets for shaders; identity until then.
@@ -85,11 +79,6 @@ class Render {
 
   // Takes the entity out of the order lists, then enters it again under `order` (0: not at all).
   void SetEntityOrder(Entity* entity, int order);
-  // Queues a transparent surface of `entity` with its squared distance to the current camera;
-  // nothing without a camera.
-  void QueueSurface(Surface* surface, Entity* entity);
-  // Sorts DepthKeys[first..last] by key, largest first.
-  void SortByDepth(std::ptrdiff_t first, std::ptrdiff_t last);
   // Forgets every reference to `entity` (order lists, queued surfaces): it is being freed.
   void ForgetEntity(Entity* entity);
 
@@ -106,6 +95,8 @@ extern pwindow::Window MainWindow;
 extern Render* RenderPointer;
 extern pgpu::Surface* BackBufferCopy;
 extern pgpu::VertexDeclaration* VertexDeclaration;
+// The layout of the engine's one vertex format (engine/surface.h).
+extern const pgpu::D3DVERTEXELEMENT9 kVertexElements[10];
 
 // Set before graphics start.
 extern const char* WindowTitle;

@@ -16,7 +16,7 @@ namespace pelm {
 class Brush;
 
 // The one vertex of every mesh, terrain and 3D sprite: 84 bytes, described to the device by
-// kVertexElements. The defaults are those of a vertex nobody has written yet: white with alpha
+// kVertexElements (engine/render.h). The defaults are those of a vertex nobody has written yet: white with alpha
 // 0, normal +Z, binormal +Y, tangent +X.
 struct Vertex {
   float x = 0, y = 0, z = 0;
@@ -32,8 +32,6 @@ struct Vertex {
   void Init() { *this = Vertex(); }
 };
 static_assert(sizeof(Vertex) == 84);
-
-extern const pgpu::D3DVERTEXELEMENT9 kVertexElements[10];
 
 // Three indices in front-face (clockwise) order.
 struct Triangle {

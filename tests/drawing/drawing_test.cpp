@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/brush.h"
+#include "engine/frame/report.h"
 #include "engine/texture.h"
 #include "scene.h"
 
@@ -133,7 +134,7 @@ TEST_F(Drawing, FullBrightAndVertexColourFlags) {
     ExpectColour(Pixel(kCx, kCy), c.expected, std::to_string(c.fx).c_str());
   }
   // The full-bright flag leaves lighting on for what follows.
-  DWORD lighting = 0;
+  pgpu::DWORD lighting = 0;
   pelm::Device->GetRenderState(pgpu::D3DRS_LIGHTING, &lighting);
   EXPECT_EQ(lighting, 1u);
 }

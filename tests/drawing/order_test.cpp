@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/draw_queue.h"
 #include "engine/mesh.h"
 #include "engine/render.h"
 
@@ -49,21 +50,23 @@ TEST(DepthSort, LargestKeyFirstWithoutReadingPastTheKeys) {
       {nan, nan, nan},
   };
   for (const std::vector<float>& keys : cases) {
-    pelm::Render render;
-    for (std::size_t i = 0; i < keys.size(); ++i) render.DepthKeys.push_back({keys[i], static_cast<int>(i)});
-    render.SortByDepth(0, static_cast<std::ptrdiff_t>(keys.size()) - 1);
+    pelm::TransparentQueue queue;
+    for (std::size_t i = 0; i < keys.size(); ++i) queue.keys.push_back({keys[i], static_cast<int>(i)});
+    queue.SortByDepth(0, static_cast<std::ptrdiff_t>(keys.size()) - 1);
     // Numbers in descending order, the keys that are not numbers after them; every index once.
     std::vector<bool> seen(keys.size());
     bool in_nan_tail = false;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      const pelm::DepthKey& k = render.DepthKeys[i];
+      const pelm::DepthKey& k = queue.keys[i];
       seen.at(static_cast<std::size_t>(k.index)) = true;
       if (std::isnan(k.key)) {
         in_nan_tail = true;
         continue;
       }
       EXPECT_FALSE(in_nan_tail);
-      if (i > 0 && !std::isnan(render.DepthKeys[i - 1].key)) EXPECT_GE(render.DepthKeys[i - 1].key, k.key);
+      if (i > 0 && !std::isnan(queue.keys[i - 1].key)) {
+        EXPECT_GE(queue.keys[i - 1].key, k.key);
+      }
     }
     for (bool s : seen) EXPECT_TRUE(s);
   }

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "engine/light.h"
 #include "engine/mesh.h"
 #include "engine/render.h"
 #include "pelm3d.h"
@@ -105,6 +107,11 @@ class Scene : public testing::Test {
     light = pCreateLight(1);
     // The light points along +Z, away from the camera: faces towards the camera get it fully.
     pRotateEntity(light, -90, 0, 0, 0);
+  }
+  // The world goes with the test, so what a test made is not left behind as a leak.
+  void TearDown() override {
+    pClearWorld(1, 1, 0);
+    while (!pelm::LightList.Empty()) pFreeEntity(pelm::HandleOf(pelm::LightList[0]));
   }
   void Render() { pRenderWorld(0); }
   Rgb Background() const { return FromBytes(background_bytes[0], background_bytes[1], background_bytes[2]); }

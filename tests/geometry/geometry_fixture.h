@@ -7,7 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "engine/light.h"
 #include "engine/mesh.h"
 #include "engine/surface.h"
 #include "pelm3d.h"
@@ -48,6 +50,11 @@ inline V Normal(const pelm::Vertex& v) { return {v.nx, v.ny, v.nz}; }
 class Graphics : public testing::Test {
  protected:
   void SetUp() override { pGraphics3D(64, 48, 32, 0, 0); }
+  // The world goes with the test, so what a test made is not left behind as a leak.
+  void TearDown() override {
+    pClearWorld(1, 1, 0);
+    while (!pelm::LightList.Empty()) pFreeEntity(pelm::HandleOf(pelm::LightList[0]));
+  }
 };
 
 }  // namespace geometry_test

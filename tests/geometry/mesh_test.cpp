@@ -1,6 +1,7 @@
 // Mesh operations: surfaces, extents, baked transforms, merges, deep and instance copies, and
 // the tangent frame of a triangle.
 #include "engine/brush.h"
+#include "engine/frame/report.h"
 #include "geometry_fixture.h"
 
 namespace geometry_test {

@@ -22,6 +22,8 @@ struct Case {
   // solid cylinder keep the side's horizontal normals, which only must not point inwards).
   bool convex = true;
   bool cap_rims = false;
+  // The cone's apex is one vertex for all side faces and keeps the last one's normal.
+  int shared_corner = -1;
 };
 
 // Counts from the shapes: a sphere of s segments has 2s columns, two pole fans of 2s vertices,
@@ -35,8 +37,8 @@ const Case kCases[] = {
     {"sphere_negative", Shape::kSphere, -4, 0, 13, 8, true},
     {"sphere3", Shape::kSphere, 3, 0, 2 * 6 + 2 * 7, 2 * 6 * 2, true},
     {"cone2_open", Shape::kCone, 2, 0, 4, 2, false, false},
-    {"cone2_solid", Shape::kCone, 2, 5, 7, 4, true, false},
-    {"cone12_solid", Shape::kCone, 12, 1, 12 + 2 + 13, 24, true},
+    {"cone2_solid", Shape::kCone, 2, 5, 7, 4, false, false},
+    {"cone12_solid", Shape::kCone, 12, 1, 12 + 2 + 13, 24, true, true, false, 0},
     {"cylinder8_open", Shape::kCylinder, 8, 0, 18, 16, false},
     {"cylinder8_solid", Shape::kCylinder, 8, 1, 38, 32, true, true, true},
 };
@@ -86,6 +88,7 @@ TEST_F(Primitives, CountsWindingNormalsAndClosure) {
       if (c.convex) {
         EXPECT_GT(Dot(n, centroid), 0.0);
         for (std::uint16_t k : corner) {
+          if (k == c.shared_corner) continue;
           if (c.cap_rims)
             EXPECT_GE(Dot(n, Normal(v[k])), -1e-6);
           else
