@@ -40,6 +40,16 @@ void Forget(Entity* e) {
   if (e->kind == kMeshKind) AnimatedMeshList.Remove(static_cast<Mesh*>(e));
 }
 
+// Deletes the record by its own kind (a mesh releases its surfaces) with the flat copies the
+// mesh-buffer exports handed out.
+void Delete(Entity* e) {
+  Forget(e);
+  std::free(e->vertex_copy);
+  std::free(e->index_copy);
+  e->vertex_copy = e->index_copy = nullptr;
+  delete e;
+}
+
 void FreeEntity(Entity* e) {
   if (e->parent != nullptr) e->parent->RemoveChild(e);
   e->parent = nullptr;
@@ -54,11 +64,7 @@ void FreeEntity(Entity* e) {
   }
   // Each freed child leaves this list, so the front is always the next one.
   while (!e->children.empty()) FreeEntity(e->children.front());
-  Forget(e);
-  std::free(e->vertex_copy);
-  std::free(e->index_copy);
-  e->vertex_copy = e->index_copy = nullptr;
-  delete e;  // by its own kind: a mesh releases its surfaces
+  Delete(e);
 }
 
 // Lights and the listener outlive a world clear: they let go of the parents and children
@@ -174,15 +180,9 @@ PELM_API void pClearWorld(int entities, int brushes, int textures) {
   textures = Flag(textures);
   if (entities) {
     DetachSurvivorsFromWorld();
-    for (Entity* e : EntityList) {
-      Forget(e);
-      delete e;  // by its own kind
-    }
+    for (Entity* e : EntityList) Delete(e);
     EntityList.Clear();
-    for (Camera* camera : CameraList) {
-      Forget(camera);
-      delete camera;
-    }
+    for (Camera* camera : CameraList) Delete(camera);
     CameraList.Clear();
     AnimatedMeshList.Clear();
   }
