@@ -17,7 +17,7 @@ namespace {
 double MillisecondsPerFrame(int cubes, int frames) {
   pClearWorld(1, 1, 0);
   PHandle camera = pCreateCamera(0);
-  pCameraRange(camera, 1, 2000);
+  pCameraRange(camera, 1, 5000);
   PHandle light = pCreateLight(2);
   pPositionEntity(light, 0, 20, -10, 0);
   pLightRange(light, 500);
@@ -28,7 +28,7 @@ double MillisecondsPerFrame(int cubes, int frames) {
   for (int i = 0; i < cubes; ++i) {
     PHandle cube = pCreateCube(0);
     pPositionEntity(cube, static_cast<float>(i % side) * spacing - half, static_cast<float>(i / side) * spacing - half,
-                    half * 1.3f + 10, 0);
+                    half * 2.8f + 10, 0);
     pRotateEntity(cube, 20, static_cast<float>(i % 90), 0, 0);
   }
   // One frame to warm up buffers and programs.
