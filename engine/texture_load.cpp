@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/render.h"
 #include "engine/texture.h"
+#include "platform/files/files.h"
 #include "platform/gpukit/image.h"
 
 namespace pelm {
@@ -26,15 +25,9 @@ constexpr D3DCOLOR kMaskKey = 0xFF000000;
 
 D3DCOLOR ColourKeyFor(int flags) { return (flags & TextureFlags::Masked) ? kMaskKey : 0; }
 
-// The process's current directory, of whatever length.
-std::string CurrentDirectory() {
-  std::error_code error;
-  std::string directory = std::filesystem::current_path(error).string();
-  return error ? std::string() : directory;
-}
-
-// What the name of a texture made from a file shows: the current directory, "\" and the file.
-std::string NameFor(const char* file) { return CurrentDirectory() + "\\" + file; }
+// What the name of a texture made from a file shows: the current directory (of whatever
+// length), "\" and the file.
+std::string NameFor(const char* file) { return pfiles::CurrentDirectory() + "\\" + file; }
 
 D3DCAPS9 DeviceCaps() {
   D3DCAPS9 caps{};

@@ -122,6 +122,36 @@ TEST_F(Loading, AnimationFramesStretchToTheFrameSize) {
   EXPECT_EQ(right, expected);
 }
 
+// On a device whose textures are at most 128 wide, a 256-wide strip loads at half width: the
+// cells are cut at half width and stretched back to the frame size.
+class NarrowDevice : public Graphics {
+ protected:
+  void SetUp() override {
+    pelm::RenderInstance.direct3d = Direct3D::Create(D3D_SDK_VERSION);
+    pelm::RenderInstance.direct3d->OverrideMaxTextureSize(128, 128);
+    width_ = 128, height_ = 96;
+    Graphics::SetUp();
+  }
+};
+
+TEST_F(NarrowDevice, WideStripsAreCutAtTheReducedWidth) {
+  std::vector<std::uint32_t> pixels(256 * 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 256; ++x) pixels[static_cast<std::size_t>(y * 256 + x)] = kCells[x / 32];
+  WriteBmp("wide.bmp", 256, 8, pixels);
+  auto* t = reinterpret_cast<pelm::Texture*>(pLoadAnimTexture("wide.bmp", 0, 32, 8, 1, 3));
+  ASSERT_EQ(t->frames.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    D3DSURFACE_DESC desc{};
+    t->frames[i]->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 32u);
+    // Away from the cell edges, where resampling may mix neighbours.
+    const std::vector<std::uint32_t> texels = ReadFrame(t->frames[i]);
+    for (int y : {0, 4, 7})
+      for (int x : {12, 20}) EXPECT_EQ(texels[static_cast<std::size_t>(y * 32 + x)], kCells[i + 1]) << i;
+  }
+}
+
 // Two models in different folders naming the same file get their own textures; one folder
 // named twice shares one; other flags load again.
 TEST_F(Loading, CacheKeepsOneTexturePerLoadedPathAndFlags) {

@@ -1,12 +1,12 @@
-// Graphics started as a host starts them, image files written by hand, a textured quad drawn
-// through the fixed-function stages, and the back buffer read back.
+// Image files written by hand, a textured quad drawn through the fixed-function stages, and
+// graphics started per test in a scratch folder (the back buffer is read with the world
+// fixture's helpers).
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include <cstdint>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,22 +18,9 @@
 #include "engine/render.h"
 #include "engine/texture.h"
 #include "pelm3d.h"
+#include "world/world_fixture.h"
 
 namespace pelm_test {
-
-inline std::vector<std::uint32_t> ReadBackBuffer() {
-  pgpu::Surface* back = nullptr;
-  EXPECT_EQ(pelm::Device->GetBackBuffer(0, 0, pgpu::D3DBACKBUFFER_TYPE_MONO, &back), pgpu::D3D_OK);
-  std::vector<std::uint32_t> pixels;
-  pelm::Device->ReadArgb(back, &pixels);
-  back->Release();
-  return pixels;
-}
-
-inline std::uint32_t Pixel(const std::vector<std::uint32_t>& pixels, int x, int y) {
-  return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(pelm::RenderInstance.width) +
-                static_cast<std::size_t>(x)];
-}
 
 // Level 0 of a 2D frame as ARGB, row 0 at the top.
 inline std::vector<std::uint32_t> ReadFrame(pgpu::Texture* frame) {
@@ -126,7 +113,7 @@ inline testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expecte
 class Graphics : public testing::Test {
  protected:
   void SetUp() override {
-    pGraphics3D(160, 120, 32, 0, 0);
+    pGraphics3D(width_, height_, 32, 0, 0);
     folder_ = std::filesystem::temp_directory_path() /
               ("pelm_textures_" + std::to_string(::getpid()) + "_" +
                testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -148,6 +135,7 @@ class Graphics : public testing::Test {
     std::filesystem::remove_all(folder_);
   }
   std::filesystem::path folder_, previous_;
+  int width_ = 160, height_ = 120;
 };
 
 }  // namespace pelm_test
