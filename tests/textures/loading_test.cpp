@@ -48,6 +48,17 @@ TEST_F(Loading, BackslashedNamesAndSizesRoundedUp) {
   EXPECT_EQ(std::string(pTextureName(handle)), std::filesystem::current_path().string() + "\\sub\\odd.bmp");
 }
 
+TEST_F(Loading, NameHoldsACurrentDirectoryOfAnyLength) {
+  const std::filesystem::path deep = std::filesystem::current_path() / std::string(120, 'd') / std::string(120, 'e') /
+                                     std::string(120, 'f');
+  std::filesystem::create_directories(deep);
+  std::filesystem::current_path(deep);
+  WriteBmp("x.bmp", 2, 2, std::vector<std::uint32_t>(4, 0xFF010203));
+  const std::string name = pTextureName(pLoadTexture("x.bmp", 0));
+  EXPECT_GT(name.size(), 360u);
+  EXPECT_EQ(name, deep.string() + "\\x.bmp");
+}
+
 TEST_F(Loading, MaskedTurnsOpaqueBlackTransparent) {
   WriteBmp("four.bmp", 4, 4, kFour);
   auto* t = reinterpret_cast<pelm::Texture*>(pLoadTexture("four.bmp", 4));
