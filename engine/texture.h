@@ -20,14 +20,14 @@ namespace pelm {
 struct TextureFlags {
   enum : int {
     Default = 1,
-    Alpha = 2,     // the stage's alpha is the texture's
-    Masked = 4,    // colour key opaque black on load; alpha test when bound
+    Alpha = 2,   // the stage's alpha is the texture's
+    Masked = 4,  // colour key opaque black on load; alpha test when bound
     ClampU = 16,
     ClampV = 32,
-    SphereMap = 64,    // coordinates from camera-space normals
-    CubeMap = 128,     // created as a cube; bound with reflection-vector coordinates
-    FloatFormat = 256, // created as D3DFMT_R32F
-    Volume = 512,      // loaded as a volume texture
+    SphereMap = 64,       // coordinates from camera-space normals
+    CubeMap = 128,        // created as a cube; bound with reflection-vector coordinates
+    FloatFormat = 256,    // created as D3DFMT_R32F
+    Volume = 512,         // loaded as a volume texture
     SecondUVSet = 65536,  // read by the model builder only
   };
 };
@@ -96,7 +96,7 @@ class Texture {
   unsigned char owns_frames = 0;
   // For a texture made from a file: the current directory, "\" and the file name as passed.
   std::string name;
-  std::vector<pgpu::Texture*> frames;         // 2D frames, frame 0 first
+  std::vector<pgpu::Texture*> frames;  // 2D frames, frame 0 first
   std::vector<pgpu::CubeTexture*> cube_frames;
   std::vector<pgpu::VolumeTexture*> volume_frames;
   TextureTransform transform;

@@ -22,7 +22,9 @@ using pelm_test::WriteBmp;
 const std::vector<std::uint32_t> kQuads = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
 
 std::uint32_t TexelAt(float u, float v, bool clamp_u, bool clamp_v) {
-  auto address = [](float c, bool clamp) { return clamp ? std::clamp(c, 0.0f, 0.999f) : c - std::floor(c); };
+  auto address = [](float c, bool clamp) {
+    return clamp ? std::clamp(c, 0.0f, 0.999f) : c - std::floor(c);
+  };
   const int x = address(u, clamp_u) < 0.5f ? 0 : 1;
   const int y = address(v, clamp_v) < 0.5f ? 0 : 1;
   return kQuads[static_cast<std::size_t>(y * 2 + x)];
@@ -35,7 +37,9 @@ class Sampling : public Graphics {
     WriteBmp("quads.bmp", 2, 2, kQuads);
     pSetTextureFiltering(1);  // point sampling: each pixel shows one texel
   }
-  pelm::Texture* Load(int flags) { return reinterpret_cast<pelm::Texture*>(pLoadTexture("quads.bmp", flags)); }
+  pelm::Texture* Load(int flags) {
+    return reinterpret_cast<pelm::Texture*>(pLoadTexture("quads.bmp", flags));
+  }
 };
 
 struct SampleCase {
@@ -46,14 +50,10 @@ struct SampleCase {
 
 // Sample points away from texel edges: pixel centres at a quarter and three quarters.
 const SampleCase kSamples[] = {
-    {"as loaded", 1, 0, 0, 1, 1, 0},
-    {"offset half in u", 1, 0.5f, 0, 1, 1, 0},
-    {"offset half in v", 1, 0, 0.5f, 1, 1, 0},
-    {"scaled twice as large", 1, 0, 0, 2, 2, 0},
-    {"rotated 90", 1, 0, 0, 1, 1, 90},
-    {"rotated and scaled", 1, 0.1f, 0, 1, 2, 180},
-    {"clamped u", 16, 0.5f, 0, 1, 1, 0},
-    {"clamped v", 32, 0, 0.5f, 1, 1, 0},
+    {"as loaded", 1, 0, 0, 1, 1, 0},           {"offset half in u", 1, 0.5f, 0, 1, 1, 0},
+    {"offset half in v", 1, 0, 0.5f, 1, 1, 0}, {"scaled twice as large", 1, 0, 0, 2, 2, 0},
+    {"rotated 90", 1, 0, 0, 1, 1, 90},         {"rotated and scaled", 1, 0.1f, 0, 1, 2, 180},
+    {"clamped u", 16, 0.5f, 0, 1, 1, 0},       {"clamped v", 32, 0, 0.5f, 1, 1, 0},
 };
 
 TEST_F(Sampling, TexelsLandWhereTheTransformedCoordinatesSay) {
@@ -71,11 +71,13 @@ TEST_F(Sampling, TexelsLandWhereTheTransformedCoordinatesSay) {
     const float angle = c.rotation * 0.017453292f;
     for (int py : {30, 90})
       for (int px : {40, 120}) {
-        const float u = (static_cast<float>(px) + 0.5f) / 160.0f, v = (static_cast<float>(py) + 0.5f) / 120.0f;
+        const float u = (static_cast<float>(px) + 0.5f) / 160.0f,
+                    v = (static_cast<float>(py) + 0.5f) / 120.0f;
         const float su = u / c.su, sv = v / c.sv;
         const float tu = su * std::cos(angle) - sv * std::sin(angle) + c.pu;
         const float tv = su * std::sin(angle) + sv * std::cos(angle) + c.pv;
-        EXPECT_EQ(Pixel(pixels, px, py), TexelAt(tu, tv, c.flags & 16, c.flags & 32)) << px << "," << py;
+        EXPECT_EQ(Pixel(pixels, px, py), TexelAt(tu, tv, c.flags & 16, c.flags & 32))
+            << px << "," << py;
       }
   }
 }
@@ -108,9 +110,10 @@ TEST_F(Sampling, StageOperationsFollowTheirFormulas) {
     int blend;
     std::uint32_t expected;
   } cases[] = {
-      {0, Rgb(d[0], d[1], d[2])},                                                          // current only
-      {2, Rgb(Modulate(t[0], d[0]), Modulate(t[1], d[1]), Modulate(t[2], d[2]))},          // t * d
-      {3, Rgb(std::min(255, t[0] + d[0]), std::min(255, t[1] + d[1]), std::min(255, t[2] + d[2]))},  // t + d
+      {0, Rgb(d[0], d[1], d[2])},                                                  // current only
+      {2, Rgb(Modulate(t[0], d[0]), Modulate(t[1], d[1]), Modulate(t[2], d[2]))},  // t * d
+      {3, Rgb(std::min(255, t[0] + d[0]), std::min(255, t[1] + d[1]),
+              std::min(255, t[2] + d[2]))},  // t + d
       {5, Rgb(std::min(255, 2 * Modulate(t[0], d[0])), std::min(255, 2 * Modulate(t[1], d[1])),
               std::min(255, 2 * Modulate(t[2], d[2])))},  // 2 t d
   };

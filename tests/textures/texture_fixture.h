@@ -33,12 +33,14 @@ inline std::vector<std::uint32_t> ReadFrame(pgpu::Texture* frame) {
 }
 
 // A 24-bit uncompressed BMP of ARGB pixels (alpha dropped), rows given top first.
-inline void WriteBmp(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb) {
+inline void WriteBmp(const std::string& path, int width, int height,
+                     const std::vector<std::uint32_t>& argb) {
   const int row = (width * 3 + 3) & ~3;
   const std::uint32_t image_size = static_cast<std::uint32_t>(row * height);
   std::vector<std::uint8_t> file(54 + image_size, 0);
   auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
   };
   file[0] = 'B';
   file[1] = 'M';
@@ -92,15 +94,19 @@ inline void DrawQuad(std::uint32_t colour) {
   d->DrawPrimitiveUP(pgpu::D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
 }
 
-inline void ClearTo(std::uint32_t colour) { pelm::Device->Clear(0, nullptr, pgpu::D3DCLEAR_TARGET, colour, 1.0f, 0); }
+inline void ClearTo(std::uint32_t colour) {
+  pelm::Device->Clear(0, nullptr, pgpu::D3DCLEAR_TARGET, colour, 1.0f, 0);
+}
 
-inline int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+inline int Channel(std::uint32_t argb, int shift) {
+  return static_cast<int>((argb >> shift) & 0xFF);
+}
 
 // Colours equal to within `tolerance` per channel (rounding of the stage arithmetic).
-inline testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 2) {
+inline testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected,
+                                     int tolerance = 2) {
   for (int shift : {0, 8, 16, 24})
-    if (std::abs(Channel(actual, shift) - Channel(expected, shift)) > tolerance)
-    {
+    if (std::abs(Channel(actual, shift) - Channel(expected, shift)) > tolerance) {
       char text[64];
       std::snprintf(text, sizeof text, "0x%08X is not near 0x%08X", actual, expected);
       return testing::AssertionFailure() << text;
