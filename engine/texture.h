@@ -3,6 +3,7 @@
 // texture cache and the one stage binding every draw goes through.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,18 @@ class Texture {
   int FrameCount() const;
   // Frame `index` of the kind's list; null when there is no such frame.
   pgpu::BaseTexture* Frame(int index) const;
+
+  // A frame as a pixel buffer and render target; defined with the texture buffers.
+  void SetCubeFace(int face);
+  void Lock(int frame);
+  void Unlock(int frame);
+  std::uint32_t readPixel(int x, int y, int frame);
+  void writePixel(int x, int y, std::uint32_t pixel, int frame);
+  void SetRT(int frame);
+  void UnsetRT(int ignored);
+  pgpu::Surface* DX9_TextureBuffer(int frame);
+  void Save(const char* file, int frame);
+  void Load(const char* file, int frame);
 };
 
 // One of the eight texture slots of a surface or brush; slot i binds to stage i.
