@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/brush.h"
 #include "textures/texture_fixture.h"
 
 namespace {
@@ -41,6 +42,11 @@ class Sampling : public Graphics {
     return reinterpret_cast<pelm::Texture*>(pLoadTexture("quads.bmp", flags));
   }
 };
+
+std::uint32_t Rgb(int r, int g, int b) {
+  return 0xFF000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 |
+         static_cast<std::uint32_t>(b);
+}
 
 struct SampleCase {
   const char* what;
@@ -95,12 +101,36 @@ TEST_F(Sampling, MaskedTexelsFailTheAlphaTest) {
   EXPECT_EQ(Pixel(pixels, 120, 90), 0xFF804020u);
 }
 
-int Modulate(int a, int b) { return (a * b + 127) / 255; }
-
-std::uint32_t Rgb(int r, int g, int b) {
-  return 0xFF000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 |
-         static_cast<std::uint32_t>(b);
+// With the Alpha flag the texture's alpha is the stage's: blended over the clear colour, a
+// texel of alpha 0x40 lets three quarters of it through. Without the flag the vertex alpha
+// (opaque) is kept.
+TEST_F(Sampling, AlphaFlagTakesTheTexturesAlpha) {
+  pelm_test::WritePng("glass.png", 2, 2, std::vector<std::uint32_t>(4, 0x40FF0000));
+  const std::uint32_t dest = 0xFF0000FF;
+  const struct {
+    int flags;
+    std::uint32_t expected;
+  } cases[] = {
+      {2, Rgb((255 * 0x40 + 127) / 255, 0, (255 * (255 - 0x40) + 127) / 255)},
+      {1, 0xFFFF0000},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.flags);
+    auto* t = reinterpret_cast<pelm::Texture*>(pLoadTexture("glass.png", c.flags));
+    pTextureBlend(pelm::HandleOf(t), 2);
+    ClearTo(dest);
+    pelm::BindTextureStage(0, t, 0, false);
+    pgpu::D3DMATERIAL9 material{};
+    material.Diffuse = {1, 1, 1, 1};
+    pelm::ApplyBlendMode(1, material, true);  // vertex alpha: blend by the stage's alpha
+    DrawQuad(0xFFFFFFFF);
+    pelm::Device->SetRenderState(pgpu::D3DRS_ALPHABLENDENABLE, 0);
+    pelm::Device->SetRenderState(pgpu::D3DRS_ZWRITEENABLE, 1);
+    EXPECT_TRUE(Near(Pixel(ReadBackBuffer(), 80, 60) | 0xFF000000u, c.expected));
+  }
 }
+
+int Modulate(int a, int b) { return (a * b + 127) / 255; }
 
 TEST_F(Sampling, StageOperationsFollowTheirFormulas) {
   // Texel red (255, 0, 0) at the top left; the vertex colour (current) is (128, 64, 200).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -64,6 +65,15 @@ inline void WriteBmp(const std::string& path, int width, int height,
   ASSERT_NE(f, nullptr) << path;
   std::fwrite(file.data(), 1, file.size(), f);
   std::fclose(f);
+}
+
+// A PNG with alpha: ARGB pixels, rows top first, written as R, G, B, A bytes.
+inline void WritePng(const std::string& path, int width, int height,
+                     const std::vector<std::uint32_t>& argb) {
+  std::vector<std::uint8_t> rgba;
+  for (std::uint32_t p : argb)
+    for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<std::uint8_t>(p >> shift));
+  ASSERT_NE(stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4), 0) << path;
 }
 
 // One vertex of the quad: a position already in clip space (all transforms identity), a
