@@ -36,8 +36,8 @@ void Texture::Create(int width, int height, int flags, int /*unused*/) {
   const D3DFORMAT format = (flags & TextureFlags::FloatFormat) ? D3DFMT_R32F : D3DFMT_A8R8G8B8;
   if (flags & TextureFlags::CubeMap) {
     CubeTexture* frame = nullptr;
-    CheckAs(!Failed(Device->CreateCubeTexture(static_cast<DWORD>(width), 1, D3DUSAGE_RENDERTARGET, format,
-                                              D3DPOOL_DEFAULT, &frame)),
+    CheckAs(!Failed(Device->CreateCubeTexture(static_cast<DWORD>(width), 1, D3DUSAGE_RENDERTARGET,
+                                              format, D3DPOOL_DEFAULT, &frame)),
             "DX9_CreateTexture", "Can't create cubemap texture!");
     cube_frames.push_back(frame);
     cube = 1;
@@ -75,11 +75,13 @@ void LevelSize(const Texture& t, unsigned* width, unsigned* height) {
   if (t.FrameCount() == 0) return;
   if (t.volume && !t.cube) {
     D3DVOLUME_DESC desc{};
-    if (!Failed(t.volume_frames[0]->GetLevelDesc(0, &desc))) *width = desc.Width, *height = desc.Height;
+    if (!Failed(t.volume_frames[0]->GetLevelDesc(0, &desc)))
+      *width = desc.Width, *height = desc.Height;
     return;
   }
   D3DSURFACE_DESC desc{};
-  const HRESULT hr = t.cube ? t.cube_frames[0]->GetLevelDesc(0, &desc) : t.frames[0]->GetLevelDesc(0, &desc);
+  const HRESULT hr =
+      t.cube ? t.cube_frames[0]->GetLevelDesc(0, &desc) : t.frames[0]->GetLevelDesc(0, &desc);
   if (!Failed(hr)) *width = desc.Width, *height = desc.Height;
 }
 

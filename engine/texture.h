@@ -3,6 +3,7 @@
 // texture cache and the one stage binding every draw goes through.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,14 @@ namespace pelm {
 struct TextureFlags {
   enum : int {
     Default = 1,
-    Alpha = 2,     // the stage's alpha is the texture's
-    Masked = 4,    // colour key opaque black on load; alpha test when bound
+    Alpha = 2,   // the stage's alpha is the texture's
+    Masked = 4,  // colour key opaque black on load; alpha test when bound
     ClampU = 16,
     ClampV = 32,
-    SphereMap = 64,    // coordinates from camera-space normals
-    CubeMap = 128,     // created as a cube; bound with reflection-vector coordinates
-    FloatFormat = 256, // created as D3DFMT_R32F
-    Volume = 512,      // loaded as a volume texture
+    SphereMap = 64,       // coordinates from camera-space normals
+    CubeMap = 128,        // created as a cube; bound with reflection-vector coordinates
+    FloatFormat = 256,    // created as D3DFMT_R32F
+    Volume = 512,         // loaded as a volume texture
     SecondUVSet = 65536,  // read by the model builder only
   };
 };
@@ -96,7 +97,7 @@ class Texture {
   unsigned char owns_frames = 0;
   // For a texture made from a file: the current directory, "\" and the file name as passed.
   std::string name;
-  std::vector<pgpu::Texture*> frames;         // 2D frames, frame 0 first
+  std::vector<pgpu::Texture*> frames;  // 2D frames, frame 0 first
   std::vector<pgpu::CubeTexture*> cube_frames;
   std::vector<pgpu::VolumeTexture*> volume_frames;
   TextureTransform transform;
@@ -117,6 +118,18 @@ class Texture {
   int FrameCount() const;
   // Frame `index` of the kind's list; null when there is no such frame.
   pgpu::BaseTexture* Frame(int index) const;
+
+  // A frame as a pixel buffer and render target; defined with the texture buffers.
+  void SetCubeFace(int face);
+  void Lock(int frame);
+  void Unlock(int frame);
+  std::uint32_t readPixel(int x, int y, int frame);
+  void writePixel(int x, int y, std::uint32_t pixel, int frame);
+  void SetRT(int frame);
+  void UnsetRT(int ignored);
+  pgpu::Surface* DX9_TextureBuffer(int frame);
+  void Save(const char* file, int frame);
+  void Load(const char* file, int frame);
 };
 
 // One of the eight texture slots of a surface or brush; slot i binds to stage i.

@@ -10,24 +10,36 @@ namespace pelm {
 
 using namespace pgpu;
 
-void ApplyTextureFilter(int sampler, int code) {
-  const auto s = static_cast<DWORD>(sampler);
+namespace {
+
+// The rows of the engine's filter codes: one filter for magnification, minification and mips,
+// and the anisotropy where the code gives one. Code 6 sets nothing.
+struct FilterRow {
+  bool sets;
   D3DTEXTUREFILTERTYPE filter;
-  DWORD anisotropy = 0;
-  switch (code) {
-    case TextureFilter::Point: filter = D3DTEXF_POINT; break;
-    case TextureFilter::Linear: filter = D3DTEXF_LINEAR; break;
-    case TextureFilter::Anisotropic2: filter = D3DTEXF_ANISOTROPIC, anisotropy = 2; break;
-    case TextureFilter::Anisotropic4: filter = D3DTEXF_ANISOTROPIC, anisotropy = 4; break;
-    case TextureFilter::Anisotropic8: filter = D3DTEXF_ANISOTROPIC, anisotropy = 8; break;
-    case TextureFilter::Anisotropic16: filter = D3DTEXF_ANISOTROPIC, anisotropy = 16; break;
-    case TextureFilter::NoFilter: filter = D3DTEXF_NONE; break;
-    default: return;  // 6 and unknown codes leave the sampler as it is
-  }
-  Device->SetSamplerState(s, D3DSAMP_MAGFILTER, filter);
-  Device->SetSamplerState(s, D3DSAMP_MINFILTER, filter);
-  Device->SetSamplerState(s, D3DSAMP_MIPFILTER, filter);
-  if (anisotropy) Device->SetSamplerState(s, D3DSAMP_MAXANISOTROPY, anisotropy);
+  DWORD anisotropy;
+};
+constexpr FilterRow kFilterRows[8] = {
+    {true, D3DTEXF_POINT, 0},       {true, D3DTEXF_LINEAR, 0},      {true, D3DTEXF_ANISOTROPIC, 2},
+    {true, D3DTEXF_ANISOTROPIC, 4}, {true, D3DTEXF_ANISOTROPIC, 8}, {true, D3DTEXF_ANISOTROPIC, 16},
+    {false, D3DTEXF_NONE, 0},       {true, D3DTEXF_NONE, 0},
+};
+
+// D3DTSS_COLOROP by TextureBlend 0..6.
+constexpr DWORD kColourOps[7] = {
+    D3DTOP_SELECTARG2,  D3DTOP_BLENDTEXTUREALPHA, D3DTOP_MODULATE,         D3DTOP_ADD,
+    D3DTOP_DOTPRODUCT3, D3DTOP_MODULATE2X,        D3DTOP_BLENDCURRENTALPHA};
+
+}  // namespace
+
+void ApplyTextureFilter(int sampler, int code) {
+  if (code < 0 || code > 7 || !kFilterRows[code].sets) return;  // the sampler stays as it is
+  const FilterRow& row = kFilterRows[code];
+  const auto s = static_cast<DWORD>(sampler);
+  Device->SetSamplerState(s, D3DSAMP_MAGFILTER, row.filter);
+  Device->SetSamplerState(s, D3DSAMP_MINFILTER, row.filter);
+  Device->SetSamplerState(s, D3DSAMP_MIPFILTER, row.filter);
+  if (row.anisotropy) Device->SetSamplerState(s, D3DSAMP_MAXANISOTROPY, row.anisotropy);
 }
 
 int TextureFilterModeFor(int mode) {
@@ -36,20 +48,6 @@ int TextureFilterModeFor(int mode) {
 }
 
 namespace {
-
-DWORD ColourOpFor(int blend, bool* known) {
-  *known = true;
-  switch (blend) {
-    case TextureBlend::None: return D3DTOP_SELECTARG2;
-    case TextureBlend::Alpha: return D3DTOP_BLENDTEXTUREALPHA;
-    case TextureBlend::Multiply: return D3DTOP_MODULATE;
-    case TextureBlend::Add: return D3DTOP_ADD;
-    case TextureBlend::Dot3: return D3DTOP_DOTPRODUCT3;
-    case TextureBlend::Multiply2X: return D3DTOP_MODULATE2X;
-    case TextureBlend::CurrentAlpha: return D3DTOP_BLENDCURRENTALPHA;
-    default: *known = false; return 0;
-  }
-}
 
 void ResetStage(DWORD stage) {
   Device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
@@ -95,8 +93,9 @@ void BindTextureStage(int stage_number, Texture* texture, int frame, bool no_tra
   Device->SetSamplerState(stage, D3DSAMP_ADDRESSV,
                           (flags & TextureFlags::ClampV) ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP);
 
-  ApplyTextureFilter(stage_number,
-                     t.filter == TextureFilter::UseRenderMode ? RenderInstance.TextureFilterMode : t.filter);
+  ApplyTextureFilter(stage_number, t.filter == TextureFilter::UseRenderMode
+                                       ? RenderInstance.TextureFilterMode
+                                       : t.filter);
 
   Device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, static_cast<DWORD>(t.coordinate_set));
 
@@ -113,8 +112,9 @@ void BindTextureStage(int stage_number, Texture* texture, int frame, bool no_tra
   }
 
   if (flags & TextureFlags::CubeMap) {
-    Device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX,
-                                 static_cast<DWORD>(t.coordinate_set) | D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+    Device->SetTextureStageState(
+        stage, D3DTSS_TEXCOORDINDEX,
+        static_cast<DWORD>(t.coordinate_set) | D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
     Device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
     // Reflections turn back from camera space into world space by the camera's rotation.
     // Without a pass camera there is no such rotation: the vectors stay in camera space.
@@ -125,16 +125,15 @@ void BindTextureStage(int stage_number, Texture* texture, int frame, bool no_tra
     Device->SetTransform(slot, &m);
   }
 
-  bool known = false;
-  const DWORD colour_op = ColourOpFor(t.blend, &known);
   Device->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   Device->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
-  if (known) Device->SetTextureStageState(stage, D3DTSS_COLOROP, colour_op);
+  if (t.blend >= 0 && t.blend <= 6)  // other values leave the operation as it was
+    Device->SetTextureStageState(stage, D3DTSS_COLOROP, kColourOps[t.blend]);
 
   Device->SetTextureStageState(stage, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   Device->SetTextureStageState(stage, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
-  Device->SetTextureStageState(stage, D3DTSS_ALPHAOP,
-                               (flags & TextureFlags::Alpha) ? D3DTOP_SELECTARG1 : D3DTOP_SELECTARG2);
+  Device->SetTextureStageState(
+      stage, D3DTSS_ALPHAOP, (flags & TextureFlags::Alpha) ? D3DTOP_SELECTARG1 : D3DTOP_SELECTARG2);
 
   if (flags & TextureFlags::Masked) {
     Device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);

@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/render.h"
 #include "engine/texture.h"
+#include "platform/files/files.h"
 #include "platform/gpukit/image.h"
 
 namespace pelm {
@@ -26,15 +25,9 @@ constexpr D3DCOLOR kMaskKey = 0xFF000000;
 
 D3DCOLOR ColourKeyFor(int flags) { return (flags & TextureFlags::Masked) ? kMaskKey : 0; }
 
-// The process's current directory, of whatever length.
-std::string CurrentDirectory() {
-  std::error_code error;
-  std::string directory = std::filesystem::current_path(error).string();
-  return error ? std::string() : directory;
-}
-
-// What the name of a texture made from a file shows: the current directory, "\" and the file.
-std::string NameFor(const char* file) { return CurrentDirectory() + "\\" + file; }
+// What the name of a texture made from a file shows: the current directory (of whatever
+// length), "\" and the file.
+std::string NameFor(const char* file) { return pfiles::CurrentDirectory() + "\\" + file; }
 
 D3DCAPS9 DeviceCaps() {
   D3DCAPS9 caps{};
@@ -65,8 +58,8 @@ void CopyRows(const pgpukit::ImageSurface& from, std::uint8_t* to, std::int32_t 
 // Writes one image level into a texture level through a lockable staging target.
 bool UploadLevel(const pgpukit::ImageSurface& level, pgpu::Texture* texture, DWORD index) {
   Surface* staging = nullptr;
-  if (Failed(Device->CreateRenderTarget(level.Width, level.Height, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 1,
-                                        &staging)))
+  if (Failed(Device->CreateRenderTarget(level.Width, level.Height, D3DFMT_A8R8G8B8,
+                                        D3DMULTISAMPLE_NONE, 0, 1, &staging)))
     return false;
   bool ok = false;
   D3DLOCKED_RECT locked{};
@@ -89,8 +82,8 @@ bool UploadLevel(const pgpukit::ImageSurface& level, pgpu::Texture* texture, DWO
 pgpu::Texture* CreateTextureFromImage(const pgpukit::Image& image) {
   pgpu::Texture* texture = nullptr;
   if (image.Format != D3DFMT_A8R8G8B8 || image.Levels == 0 ||
-      Failed(Device->CreateTexture(image.Width, image.Height, image.Levels, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                   D3DPOOL_DEFAULT, &texture)))
+      Failed(Device->CreateTexture(image.Width, image.Height, image.Levels, D3DUSAGE_RENDERTARGET,
+                                   D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture)))
     return nullptr;
   for (DWORD i = 0; i < image.Levels; ++i)
     if (!UploadLevel(image.Surface(0, i), texture, i)) {
@@ -104,8 +97,8 @@ pgpu::Texture* CreateTextureFromImage(const pgpukit::Image& image) {
 pgpu::VolumeTexture* CreateVolumeFromImage(const pgpukit::Image& image) {
   VolumeTexture* volume = nullptr;
   if (image.Format != D3DFMT_A8R8G8B8 || image.Levels == 0 ||
-      Failed(Device->CreateVolumeTexture(image.Width, image.Height, image.Depth, 1, 0, D3DFMT_A8R8G8B8,
-                                         D3DPOOL_MANAGED, &volume)))
+      Failed(Device->CreateVolumeTexture(image.Width, image.Height, image.Depth, 1, 0,
+                                         D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume)))
     return nullptr;
   const pgpukit::ImageSurface& level = image.Surface(0, 0);
   D3DLOCKED_BOX box{};
@@ -134,6 +127,17 @@ pgpu::Texture* LoadTextureFile(const char* path, int flags) {
   pgpukit::Image image;
   if (Failed(pgpukit::LoadTextureFromFile(path, OptionsFor(flags), &image))) return nullptr;
   return CreateTextureFromImage(image);
+}
+
+// Cell n of a strip with per_row cells a row, left to right, top to bottom (signed division,
+// as the host's cell numbers may be negative). A cell whose corners a rectangle cannot hold
+// comes back inverted, which the copy refuses like any other cell outside the image.
+RECT CellRect(std::int64_t n, int per_row, std::int64_t width, std::int64_t height) {
+  const std::int64_t left = (n % per_row) * width, top = (n / per_row) * height;
+  if (left < INT32_MIN || top < INT32_MIN || left + width > INT32_MAX || top + height > INT32_MAX)
+    return RECT{0, 0, -1, -1};
+  return RECT{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+              static_cast<std::int32_t>(left + width), static_cast<std::int32_t>(top + height)};
 }
 
 }  // namespace
@@ -182,7 +186,8 @@ bool DX9_LoadTexture(Texture* texture, const char* file, int flags, bool use_cac
     options.ColorKey = ColourKeyFor(flags);
     pgpukit::Image image;
     VolumeTexture* volume = nullptr;
-    if (!Failed(pgpukit::LoadVolumeTextureFromFile(file, options, &image))) volume = CreateVolumeFromImage(image);
+    if (!Failed(pgpukit::LoadVolumeTextureFromFile(file, options, &image)))
+      volume = CreateVolumeFromImage(image);
     Check(volume != nullptr, "Can't load volume texture from file!");
     texture->volume_frames.push_back(volume);
     texture->volume = 1;
@@ -204,8 +209,8 @@ bool DX9_LoadTexture(Texture* texture, const char* file, int flags, bool use_cac
   return true;
 }
 
-bool DX9_LoadAnimTexture(Texture* texture, const char* file, int flags, int frame_width, int frame_height,
-                         int first, int count) {
+bool DX9_LoadAnimTexture(Texture* texture, const char* file, int flags, int frame_width,
+                         int frame_height, int first, int count) {
   Check(!(flags & TextureFlags::Volume), "You can't load animated volume textures!");
   Check(!(flags & TextureFlags::CubeMap), "You can't load cubic textures!");
   texture->name = NameFor(file);
@@ -226,8 +231,10 @@ bool DX9_LoadAnimTexture(Texture* texture, const char* file, int flags, int fram
   }
   if (static_cast<DWORD>(frame_width) > max_w || static_cast<DWORD>(frame_height) > max_h) {
     char text[160];
-    std::snprintf(text, sizeof text, "Can't create anim texture - frame size is %ix%i,\nbut device support only %ix%i textures",
-                  frame_width, frame_height, static_cast<int>(max_w), static_cast<int>(max_h));
+    std::snprintf(
+        text, sizeof text,
+        "Can't create anim texture - frame size is %ix%i,\nbut device support only %ix%i textures",
+        frame_width, frame_height, static_cast<int>(max_w), static_cast<int>(max_h));
     Fail(text);
   }
 
@@ -237,30 +244,28 @@ bool DX9_LoadAnimTexture(Texture* texture, const char* file, int flags, int fram
   options.MipLevels = 1;
   pgpukit::Image image;
   pgpu::Texture* strip = nullptr;
-  if (!Failed(pgpukit::LoadTextureFromFile(file, options, &image))) strip = CreateTextureFromImage(image);
+  if (!Failed(pgpukit::LoadTextureFromFile(file, options, &image)))
+    strip = CreateTextureFromImage(image);
   Check(strip != nullptr, "Can't load texture from file!");
   Surface* strip_surface = nullptr;
   Check(!Failed(strip->GetSurfaceLevel(0, &strip_surface)), "Can't get surface level!");
 
   for (int i = 0; i < count; ++i) {
     pgpu::Texture* frame = nullptr;
-    Check(!Failed(Device->CreateTexture(static_cast<DWORD>(frame_width), static_cast<DWORD>(frame_height), 1,
-                                        D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &frame)),
+    Check(!Failed(Device->CreateTexture(static_cast<DWORD>(frame_width),
+                                        static_cast<DWORD>(frame_height), 1, D3DUSAGE_RENDERTARGET,
+                                        D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &frame)),
           "Can't create texture!");
     Surface* frame_surface = nullptr;
     Check(!Failed(frame->GetSurfaceLevel(0, &frame_surface)), "Can't get surface level!");
-    const int per_row = static_cast<int>(static_cast<float>(w) / (static_cast<float>(frame_width) * scale_x));
+    const int per_row =
+        static_cast<int>(static_cast<float>(w) / (static_cast<float>(frame_width) * scale_x));
     Check(per_row != 0, "Texture too small!");
-    const std::int64_t cell_w = static_cast<std::int64_t>(static_cast<float>(frame_width) * scale_x);
-    const std::int64_t cell_h = static_cast<std::int64_t>(static_cast<float>(frame_height) * scale_y);
-    const std::int64_t n = static_cast<std::int64_t>(first) + i;
-    const std::int64_t row = n / per_row, column = n % per_row;
-    const std::int64_t left = column * cell_w, top = row * cell_h;
-    // A cell outside the image (or beyond what a rectangle holds) is a failed copy.
-    const bool fits = left >= INT32_MIN && top >= INT32_MIN && left + cell_w <= INT32_MAX && top + cell_h <= INT32_MAX;
-    const RECT cell{static_cast<std::int32_t>(fits ? left : -1), static_cast<std::int32_t>(fits ? top : -1),
-                    static_cast<std::int32_t>(fits ? left + cell_w : -1),
-                    static_cast<std::int32_t>(fits ? top + cell_h : -1)};
+    const std::int64_t cell_w =
+        static_cast<std::int64_t>(static_cast<float>(frame_width) * scale_x);
+    const std::int64_t cell_h =
+        static_cast<std::int64_t>(static_cast<float>(frame_height) * scale_y);
+    const RECT cell = CellRect(static_cast<std::int64_t>(first) + i, per_row, cell_w, cell_h);
     Check(!Failed(Device->StretchRect(strip_surface, &cell, frame_surface, nullptr, D3DTEXF_NONE)),
           "Can't copy texture data!");
     frame_surface->Release();

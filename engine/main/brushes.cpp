@@ -64,9 +64,7 @@ PELM_API void pBrushBlend(PHandle brush, int blend) {
   Need<Brush>(brush, kNoBrush)->blend = blend;
 }
 
-PELM_API void pBrushFX(PHandle brush, int fx) {
-  Need<Brush>(brush, kNoBrush)->fx = fx;
-}
+PELM_API void pBrushFX(PHandle brush, int fx) { Need<Brush>(brush, kNoBrush)->fx = fx; }
 
 PELM_API void pBrushTexture(PHandle brush, PHandle texture, int frame, int index) {
   index = Clamp(index, 0, 7);

@@ -13,7 +13,8 @@ constexpr const char* kNoTexture = "Texture does not exists!";
 
 // A texture made by the texture exports is in TextureList; those of models and 3D sprites
 // are not and cannot be freed by the host.
-Texture* NeedListedTexture(PHandle handle, const std::source_location& at = std::source_location::current()) {
+Texture* NeedListedTexture(PHandle handle,
+                           const std::source_location& at = std::source_location::current()) {
   auto* texture = reinterpret_cast<Texture*>(handle);
   Check(handle != 0 && TextureList.Contains(texture), kNoTexture, at);
   return texture;
@@ -40,8 +41,8 @@ PELM_API PHandle pLoadTexture(const char* file, int flags) {
   return Listed(texture);
 }
 
-PELM_API PHandle pLoadAnimTexture(const char* file, int flags, int frame_width, int frame_height, int first_frame,
-                                  int frame_count) {
+PELM_API PHandle pLoadAnimTexture(const char* file, int flags, int frame_width, int frame_height,
+                                  int first_frame, int frame_count) {
   auto* texture = new Texture();
   DX9_LoadAnimTexture(texture, file, flags, frame_width, frame_height, first_frame, frame_count);
   return Listed(texture);

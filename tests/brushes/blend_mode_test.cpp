@@ -97,17 +97,17 @@ TEST_F(BlendDrawing, ResultsFollowTheBlendFormulas) {
     int mode;
     std::uint32_t source;
   } cases[] = {
-      {1, 0x80FF2000},  // half-transparent red over the clear colour
-      {1, 0x40FFFFFF},
-      {2, 0xFF8040FF},  // multiply ignores alpha
-      {3, 0x80C0C0C0},  // add saturates in red... and green
+      {1, 0x80FF2000},                   // half-transparent red over the clear colour
+      {1, 0x40FFFFFF}, {2, 0xFF8040FF},  // multiply ignores alpha
+      {3, 0x80C0C0C0},                   // add saturates in red... and green
       {3, 0xFF102030},
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.mode);
     ClearTo(dest);
     pelm::BindTextureStage(0, nullptr, 0, false);
-    pelm::ApplyBlendMode(c.mode, MaterialWithAlpha(static_cast<float>(c.source >> 24) / 255.0f), false);
+    pelm::ApplyBlendMode(c.mode, MaterialWithAlpha(static_cast<float>(c.source >> 24) / 255.0f),
+                         false);
     DrawQuad(c.source);
     pelm::Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     pelm::Device->SetRenderState(D3DRS_ZWRITEENABLE, 1);

@@ -1,7 +1,8 @@
 // The brush exports: defaults, clamps, layers, the list and their reports.
+#include "engine/brush.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/brush.h"
 #include "textures/texture_fixture.h"
 
 namespace {
@@ -40,18 +41,14 @@ TEST_F(Brushes, NewBrushesClampTheirColourAndStartAtTheDefaults) {
 TEST_F(Brushes, SettersClampAsTheirRangesSay) {
   const PHandle h = pCreateBrush(1, 2, 3);
   pelm::Brush* b = B(h);
-  const struct {
-    float in, alpha;
-  } alphas[] = {{-1, 0}, {0.25f, 0.25f}, {7, 1}};
+  const struct { float in, alpha; } alphas[] = {{-1, 0}, {0.25f, 0.25f}, {7, 1}};
   for (auto c : alphas) {
     pBrushAlpha(h, c.in);
     EXPECT_EQ(b->alpha, c.alpha);
     pBrushShininess(h, c.in);
     EXPECT_EQ(b->shininess, c.alpha);
   }
-  const struct {
-    int in, blend;
-  } blends[] = {{0, 1}, {2, 2}, {3, 3}, {9, 3}, {-4, 1}};
+  const struct { int in, blend; } blends[] = {{0, 1}, {2, 2}, {3, 3}, {9, 3}, {-4, 1}};
   for (auto c : blends) {
     pBrushBlend(h, c.in);
     EXPECT_EQ(b->blend, c.blend);
@@ -114,17 +111,22 @@ TEST_F(BrushDeath, ChecksReport) {
          pFreeBrush(b);
        },
        "pFreeBrush\\(\\)\nError message:\nBrush does not exists!"},
-      {[] { pFreeBrush(pelm::HandleOf(new pelm::Brush())); }, "pFreeBrush\\(\\)\nError message:\nBrush does not exists!"},
-      {[] { pBrushColor(0, 1, 1, 1); }, "pBrushColor\\(\\)\nError message:\nBrush does not exists!"},
+      {[] { pFreeBrush(pelm::HandleOf(new pelm::Brush())); },
+       "pFreeBrush\\(\\)\nError message:\nBrush does not exists!"},
+      {[] { pBrushColor(0, 1, 1, 1); },
+       "pBrushColor\\(\\)\nError message:\nBrush does not exists!"},
       {[] { pBrushAlpha(0, 1); }, "pBrushAlpha\\(\\)\nError message:\nBrush does not exists!"},
-      {[] { pBrushShininess(0, 1); }, "pBrushShininess\\(\\)\nError message:\nBrush does not exists!"},
+      {[] { pBrushShininess(0, 1); },
+       "pBrushShininess\\(\\)\nError message:\nBrush does not exists!"},
       {[] { pBrushBlend(0, 1); }, "pBrushBlend\\(\\)\nError message:\nBrush does not exists!"},
       {[] { pBrushFX(0, 1); }, "pBrushFX\\(\\)\nError message:\nBrush does not exists!"},
-      {[] { pBrushTexture(0, 0, 0, 0); }, "pBrushTexture\\(\\)\nError message:\nBrush does not exists!"},
+      {[] { pBrushTexture(0, 0, 0, 0); },
+       "pBrushTexture\\(\\)\nError message:\nBrush does not exists!"},
       {[] { pBrushTexture(pCreateBrush(0, 0, 0), 0, 0, 0); },
        "pBrushTexture\\(\\)\nError message:\nTexture does not exists!"},
       {[] { pGetBrushTexture(0, 0); }, "pBrushColor\\(\\)\nError message:\nBrush does not exists!"},
-      {[] { pLoadBrush("missing.bmp", 0, 0, 0); }, "DX9_LoadTexture\\(\\)\nError message:\nCan't load texture from file!"},
+      {[] { pLoadBrush("missing.bmp", 0, 0, 0); },
+       "DX9_LoadTexture\\(\\)\nError message:\nCan't load texture from file!"},
   };
   for (const auto& c : cases) EXPECT_EXIT(c.call(), testing::ExitedWithCode(0), c.text) << c.text;
 }

@@ -96,11 +96,15 @@ TEST_F(CreationDeath, ChecksReport) {
     void (*call)();
     const char* text;
   } cases[] = {
-      {[] { pCreateTexture(16, 16, 512, 0); }, "Function:   Texture::Create\\(\\)\nError message:\nYou can't create volume textures!"},
-      {[] { pCreateTexture(0, 16, 0, 0); }, "Function:   DX9_CreateTexture\\(\\)\nError message:\nCan't create texture!"},
-      {[] { pCreateTexture(-4, 16, 128, 0); }, "DX9_CreateTexture\\(\\)\nError message:\nCan't create cubemap texture!"},
+      {[] { pCreateTexture(16, 16, 512, 0); },
+       "Function:   Texture::Create\\(\\)\nError message:\nYou can't create volume textures!"},
+      {[] { pCreateTexture(0, 16, 0, 0); },
+       "Function:   DX9_CreateTexture\\(\\)\nError message:\nCan't create texture!"},
+      {[] { pCreateTexture(-4, 16, 128, 0); },
+       "DX9_CreateTexture\\(\\)\nError message:\nCan't create cubemap texture!"},
       {[] { pFreeTexture(0); }, "pFreeTexture\\(\\)\nError message:\nTexture does not exists!"},
-      {[] { pFreeTexture(pelm::HandleOf(new pelm::Texture())); }, "pFreeTexture\\(\\)\nError message:\nTexture does not exists!"},
+      {[] { pFreeTexture(pelm::HandleOf(new pelm::Texture())); },
+       "pFreeTexture\\(\\)\nError message:\nTexture does not exists!"},
       {[] {
          const PHandle t = pCreateTexture(4, 4, 0, 0);
          pFreeTexture(t);
@@ -109,13 +113,19 @@ TEST_F(CreationDeath, ChecksReport) {
        "pFreeTexture\\(\\)\nError message:\nTexture does not exists!"},
       {[] { pTextureWidth(0); }, "pTextureWidth\\(\\)\nError message:\nTexture does not exists!"},
       {[] { pTextureHeight(0); }, "pTextureHeight\\(\\)\nError message:\nTexture does not exists!"},
-      {[] { pTextureBlend(0, 1); }, "pTextureBlend\\(\\)\nError message:\nTexture does not exists!"},
-      {[] { pTextureCoords(0, 1); }, "pTextureCoords\\(\\)\nError message:\nTexture does not exists!"},
-      {[] { pPositionTexture(0, 1, 1); }, "pPositionTexture\\(\\)\nError message:\nTexture does not exists!"},
-      {[] { pScaleTexture(0, 1, 1); }, "pScaleTexture\\(\\)\nError message:\nTexture does not exists!"},
-      {[] { pRotateTexture(0, 1); }, "pRotateTexture\\(\\)\nError message:\nTexture does not exists!"},
+      {[] { pTextureBlend(0, 1); },
+       "pTextureBlend\\(\\)\nError message:\nTexture does not exists!"},
+      {[] { pTextureCoords(0, 1); },
+       "pTextureCoords\\(\\)\nError message:\nTexture does not exists!"},
+      {[] { pPositionTexture(0, 1, 1); },
+       "pPositionTexture\\(\\)\nError message:\nTexture does not exists!"},
+      {[] { pScaleTexture(0, 1, 1); },
+       "pScaleTexture\\(\\)\nError message:\nTexture does not exists!"},
+      {[] { pRotateTexture(0, 1); },
+       "pRotateTexture\\(\\)\nError message:\nTexture does not exists!"},
       {[] { pTextureName(0); }, "pTextureName\\(\\)\nError message:\nTexture does not exists!"},
-      {[] { pGetTextureFrames(0); }, "pGetTextureFrames\\(\\)\nError message:\nTexture does not exists!"},
+      {[] { pGetTextureFrames(0); },
+       "pGetTextureFrames\\(\\)\nError message:\nTexture does not exists!"},
   };
   for (const auto& c : cases) EXPECT_EXIT(c.call(), testing::ExitedWithCode(0), c.text) << c.text;
 }

@@ -34,7 +34,8 @@ TEST_F(Loading, BmpTexelsArriveWhereTheFileHasThem) {
   EXPECT_EQ(pGetTextureFrames(handle), 1);
   EXPECT_EQ(t->owns_frames, 0);
   EXPECT_EQ(t->frames[0]->GetLevelCount(), 3u);  // 4x4, 2x2, 1x1
-  EXPECT_EQ(std::string(pTextureName(handle)), std::filesystem::current_path().string() + "\\four.bmp");
+  EXPECT_EQ(std::string(pTextureName(handle)),
+            std::filesystem::current_path().string() + "\\four.bmp");
   EXPECT_TRUE(pelm::TextureList.Contains(t));
 }
 
@@ -45,7 +46,19 @@ TEST_F(Loading, BackslashedNamesAndSizesRoundedUp) {
   // The file's size rounded up to powers of two; the name keeps the host's separators.
   EXPECT_EQ(pTextureWidth(handle), 4);
   EXPECT_EQ(pTextureHeight(handle), 8);
-  EXPECT_EQ(std::string(pTextureName(handle)), std::filesystem::current_path().string() + "\\sub\\odd.bmp");
+  EXPECT_EQ(std::string(pTextureName(handle)),
+            std::filesystem::current_path().string() + "\\sub\\odd.bmp");
+}
+
+TEST_F(Loading, NameHoldsACurrentDirectoryOfAnyLength) {
+  const std::filesystem::path deep = std::filesystem::current_path() / std::string(120, 'd') /
+                                     std::string(120, 'e') / std::string(120, 'f');
+  std::filesystem::create_directories(deep);
+  std::filesystem::current_path(deep);
+  WriteBmp("x.bmp", 2, 2, std::vector<std::uint32_t>(4, 0xFF010203));
+  const std::string name = pTextureName(pLoadTexture("x.bmp", 0));
+  EXPECT_GT(name.size(), 360u);
+  EXPECT_EQ(name, deep.string() + "\\x.bmp");
 }
 
 TEST_F(Loading, MaskedTurnsOpaqueBlackTransparent) {
@@ -74,7 +87,8 @@ TEST_F(Loading, CubeFlagStillLoadsA2DTextureAndVolumeFlagAVolume) {
   EXPECT_EQ(pTextureHeight(handle), 4);
   D3DLOCKED_BOX box{};
   ASSERT_EQ(volume->volume_frames[0]->LockBox(0, &box, nullptr, 0), D3D_OK);
-  const auto* row1 = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(box.pBits) + box.RowPitch);
+  const auto* row1 = reinterpret_cast<const std::uint32_t*>(
+      static_cast<const std::uint8_t*>(box.pBits) + box.RowPitch);
   EXPECT_EQ(row1[2], kFour[6]);
   volume->volume_frames[0]->UnlockBox(0);
 }
@@ -86,15 +100,14 @@ const std::uint32_t kCells[8] = {0xFF000010, 0xFF000020, 0xFF000030, 0xFF000040,
 void WriteStrip(const char* name) {
   std::vector<std::uint32_t> pixels(16 * 8);
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 16; ++x) pixels[static_cast<std::size_t>(y * 16 + x)] = kCells[(y / 4) * 4 + x / 4];
+    for (int x = 0; x < 16; ++x)
+      pixels[static_cast<std::size_t>(y * 16 + x)] = kCells[(y / 4) * 4 + x / 4];
   WriteBmp(name, 16, 8, pixels);
 }
 
 TEST_F(Loading, AnimationFramesAreCutFromTheFirstCellOn) {
   WriteStrip("strip.bmp");
-  const struct {
-    int first, count;
-  } cases[] = {{1, 3}, {2, 5}, {0, 0}, {6, -2}};
+  const struct { int first, count; } cases[] = {{1, 3}, {2, 5}, {0, 0}, {6, -2}};
   for (auto c : cases) {
     SCOPED_TRACE(c.first);
     const PHandle handle = pLoadAnimTexture("strip.bmp", 0, 4, 4, c.first, c.count);
@@ -115,11 +128,41 @@ TEST_F(Loading, AnimationFramesStretchToTheFrameSize) {
   // Cells of 8 x 2: two to a row of the 16-wide image; cell 1 is the right half of rows 0..1.
   ASSERT_EQ(t->frames.size(), 2u);
   const std::vector<std::uint32_t> right = ReadFrame(t->frames[1]);
-  const std::vector<std::uint32_t> expected = {kCells[2], kCells[2], kCells[2], kCells[2],
-                                               kCells[3], kCells[3], kCells[3], kCells[3],
-                                               kCells[2], kCells[2], kCells[2], kCells[2],
-                                               kCells[3], kCells[3], kCells[3], kCells[3]};
+  const std::vector<std::uint32_t> expected = {
+      kCells[2], kCells[2], kCells[2], kCells[2], kCells[3], kCells[3], kCells[3], kCells[3],
+      kCells[2], kCells[2], kCells[2], kCells[2], kCells[3], kCells[3], kCells[3], kCells[3]};
   EXPECT_EQ(right, expected);
+}
+
+// On a device whose textures are at most 128 wide, a 256-wide strip loads at half width: the
+// cells are cut at half width and stretched back to the frame size.
+class NarrowDevice : public Graphics {
+ protected:
+  void SetUp() override {
+    pelm::RenderInstance.direct3d = Direct3D::Create(D3D_SDK_VERSION);
+    pelm::RenderInstance.direct3d->OverrideMaxTextureSize(128, 128);
+    width_ = 128, height_ = 96;
+    Graphics::SetUp();
+  }
+};
+
+TEST_F(NarrowDevice, WideStripsAreCutAtTheReducedWidth) {
+  std::vector<std::uint32_t> pixels(256 * 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 256; ++x) pixels[static_cast<std::size_t>(y * 256 + x)] = kCells[x / 32];
+  WriteBmp("wide.bmp", 256, 8, pixels);
+  auto* t = reinterpret_cast<pelm::Texture*>(pLoadAnimTexture("wide.bmp", 0, 32, 8, 1, 3));
+  ASSERT_EQ(t->frames.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    D3DSURFACE_DESC desc{};
+    t->frames[i]->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 32u);
+    // Away from the cell edges, where resampling may mix neighbours.
+    const std::vector<std::uint32_t> texels = ReadFrame(t->frames[i]);
+    for (int y : {0, 4, 7})
+      for (int x : {12, 20})
+        EXPECT_EQ(texels[static_cast<std::size_t>(y * 32 + x)], kCells[i + 1]) << i;
+  }
 }
 
 // Two models in different folders naming the same file get their own textures; one folder
@@ -169,7 +212,8 @@ TEST_F(LoadingDeath, FailuresReport) {
     void (*call)();
     const char* text;
   } cases[] = {
-      {[] { pLoadTexture("missing.bmp", 0); }, "DX9_LoadTexture\\(\\)\nError message:\nCan't load texture from file!"},
+      {[] { pLoadTexture("missing.bmp", 0); },
+       "DX9_LoadTexture\\(\\)\nError message:\nCan't load texture from file!"},
       {[] { pLoadTexture("missing.bmp", 512); },
        "DX9_LoadTexture\\(\\)\nError message:\nCan't load volume texture from file!"},
       {[] { pLoadAnimTexture("strip.bmp", 512, 4, 4, 0, 1); },
@@ -179,12 +223,17 @@ TEST_F(LoadingDeath, FailuresReport) {
       {[] { pLoadAnimTexture("missing.bmp", 0, 4, 4, 0, 1); },
        "DX9_LoadAnimTexture\\(\\)\nError message:\nCan't load texture info from file!"},
       {[] { pLoadAnimTexture("strip.bmp", 0, 1 << 30, 4, 0, 1); },
-       "Error message:\nCan't create anim texture - frame size is 1073741824x4,\nbut device support only "
+       "Error message:\nCan't create anim texture - frame size is 1073741824x4,\nbut device "
+       "support only "
        "[0-9]+x[0-9]+ textures"},
-      {[] { pLoadAnimTexture("strip.bmp", 0, 32, 4, 0, 1); }, "DX9_LoadAnimTexture\\(\\)\nError message:\nTexture too small!"},
-      {[] { pLoadAnimTexture("strip.bmp", 0, 0, 4, 0, 1); }, "DX9_LoadAnimTexture\\(\\)\nError message:\nCan't create texture!"},
-      {[] { pLoadAnimTexture("strip.bmp", 0, 4, 4, 7, 2); }, "DX9_LoadAnimTexture\\(\\)\nError message:\nCan't copy texture data!"},
-      {[] { pLoadAnimTexture("strip.bmp", 0, 4, 4, -1, 1); }, "DX9_LoadAnimTexture\\(\\)\nError message:\nCan't copy texture data!"},
+      {[] { pLoadAnimTexture("strip.bmp", 0, 32, 4, 0, 1); },
+       "DX9_LoadAnimTexture\\(\\)\nError message:\nTexture too small!"},
+      {[] { pLoadAnimTexture("strip.bmp", 0, 0, 4, 0, 1); },
+       "DX9_LoadAnimTexture\\(\\)\nError message:\nCan't create texture!"},
+      {[] { pLoadAnimTexture("strip.bmp", 0, 4, 4, 7, 2); },
+       "DX9_LoadAnimTexture\\(\\)\nError message:\nCan't copy texture data!"},
+      {[] { pLoadAnimTexture("strip.bmp", 0, 4, 4, -1, 1); },
+       "DX9_LoadAnimTexture\\(\\)\nError message:\nCan't copy texture data!"},
   };
   for (const auto& c : cases) EXPECT_EXIT(c.call(), testing::ExitedWithCode(0), c.text) << c.text;
 }

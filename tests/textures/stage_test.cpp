@@ -27,7 +27,9 @@ DWORD RenderState(D3DRENDERSTATETYPE type) {
   return v;
 }
 
-pelm::Texture* Made(int flags) { return reinterpret_cast<pelm::Texture*>(pCreateTexture(4, 4, flags, 0)); }
+pelm::Texture* Made(int flags) {
+  return reinterpret_cast<pelm::Texture*>(pCreateTexture(4, 4, flags, 0));
+}
 
 using Stage = Graphics;
 
@@ -37,9 +39,10 @@ TEST_F(Stage, FilterCodesSetTheSamplerStatesOfTheirRow) {
     DWORD filter, anisotropy;
     bool changes;
   } cases[] = {
-      {1, D3DTEXF_POINT, 0, true},        {2, D3DTEXF_LINEAR, 0, true},       {3, D3DTEXF_ANISOTROPIC, 2, true},
-      {4, D3DTEXF_ANISOTROPIC, 4, true},  {5, D3DTEXF_ANISOTROPIC, 8, true},  {6, D3DTEXF_ANISOTROPIC, 16, true},
-      {0, D3DTEXF_NONE, 0, true},         {-3, D3DTEXF_NONE, 0, true},
+      {1, D3DTEXF_POINT, 0, true},       {2, D3DTEXF_LINEAR, 0, true},
+      {3, D3DTEXF_ANISOTROPIC, 2, true}, {4, D3DTEXF_ANISOTROPIC, 4, true},
+      {5, D3DTEXF_ANISOTROPIC, 8, true}, {6, D3DTEXF_ANISOTROPIC, 16, true},
+      {0, D3DTEXF_NONE, 0, true},        {-3, D3DTEXF_NONE, 0, true},
   };
   pelm::Texture* t = Made(0);
   for (auto c : cases) {
@@ -132,7 +135,8 @@ TEST_F(Stage, EmptyLayerResetsTheStage) {
   EXPECT_EQ(StageState(4, D3DTSS_ALPHAOP), D3DTOP_SELECTARG1);
   EXPECT_EQ(StageState(4, D3DTSS_COLORARG1), D3DTA_TEXTURE);
   EXPECT_EQ(StageState(4, D3DTSS_ALPHAARG2), D3DTA_CURRENT);
-  for (auto s : {D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER, D3DSAMP_MIPFILTER}) EXPECT_EQ(SamplerState(4, s), D3DTEXF_NONE);
+  for (auto s : {D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER, D3DSAMP_MIPFILTER})
+    EXPECT_EQ(SamplerState(4, s), D3DTEXF_NONE);
   EXPECT_EQ(SamplerState(4, D3DSAMP_ADDRESSU), D3DTADDRESS_WRAP);
   EXPECT_EQ(SamplerState(4, D3DSAMP_ADDRESSV), D3DTADDRESS_WRAP);
 }
@@ -196,7 +200,8 @@ TEST_F(Stage, SphereAndCubeMapsGenerateCoordinates) {
   pelm::BindTextureStage(1, cube, 0, false);
   pelm::Device->GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + 1), &m);
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) EXPECT_EQ(m.m[i][j], i == j && i < 3 ? 1.0f : (i == 3 && j == 3 ? 1.0f : 0.0f));
+    for (int j = 0; j < 4; ++j)
+      EXPECT_EQ(m.m[i][j], i == j && i < 3 ? 1.0f : (i == 3 && j == 3 ? 1.0f : 0.0f));
   delete c;
   pelm::CameraList.Clear();
 }

@@ -1,12 +1,13 @@
-// Graphics started as a host starts them, image files written by hand, a textured quad drawn
-// through the fixed-function stages, and the back buffer read back.
+// Image files written by hand, a textured quad drawn through the fixed-function stages, and
+// graphics started per test in a scratch folder (the back buffer is read with the world
+// fixture's helpers).
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include <cstdint>
+#include <stb/stb_image_write.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,22 +19,9 @@
 #include "engine/render.h"
 #include "engine/texture.h"
 #include "pelm3d.h"
+#include "world/world_fixture.h"
 
 namespace pelm_test {
-
-inline std::vector<std::uint32_t> ReadBackBuffer() {
-  pgpu::Surface* back = nullptr;
-  EXPECT_EQ(pelm::Device->GetBackBuffer(0, 0, pgpu::D3DBACKBUFFER_TYPE_MONO, &back), pgpu::D3D_OK);
-  std::vector<std::uint32_t> pixels;
-  pelm::Device->ReadArgb(back, &pixels);
-  back->Release();
-  return pixels;
-}
-
-inline std::uint32_t Pixel(const std::vector<std::uint32_t>& pixels, int x, int y) {
-  return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(pelm::RenderInstance.width) +
-                static_cast<std::size_t>(x)];
-}
 
 // Level 0 of a 2D frame as ARGB, row 0 at the top.
 inline std::vector<std::uint32_t> ReadFrame(pgpu::Texture* frame) {
@@ -46,12 +34,14 @@ inline std::vector<std::uint32_t> ReadFrame(pgpu::Texture* frame) {
 }
 
 // A 24-bit uncompressed BMP of ARGB pixels (alpha dropped), rows given top first.
-inline void WriteBmp(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb) {
+inline void WriteBmp(const std::string& path, int width, int height,
+                     const std::vector<std::uint32_t>& argb) {
   const int row = (width * 3 + 3) & ~3;
   const std::uint32_t image_size = static_cast<std::uint32_t>(row * height);
   std::vector<std::uint8_t> file(54 + image_size, 0);
   auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
   };
   file[0] = 'B';
   file[1] = 'M';
@@ -75,6 +65,15 @@ inline void WriteBmp(const std::string& path, int width, int height, const std::
   ASSERT_NE(f, nullptr) << path;
   std::fwrite(file.data(), 1, file.size(), f);
   std::fclose(f);
+}
+
+// A PNG with alpha: ARGB pixels, rows top first, written as R, G, B, A bytes.
+inline void WritePng(const std::string& path, int width, int height,
+                     const std::vector<std::uint32_t>& argb) {
+  std::vector<std::uint8_t> rgba;
+  for (std::uint32_t p : argb)
+    for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<std::uint8_t>(p >> shift));
+  ASSERT_NE(stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4), 0) << path;
 }
 
 // One vertex of the quad: a position already in clip space (all transforms identity), a
@@ -105,15 +104,19 @@ inline void DrawQuad(std::uint32_t colour) {
   d->DrawPrimitiveUP(pgpu::D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
 }
 
-inline void ClearTo(std::uint32_t colour) { pelm::Device->Clear(0, nullptr, pgpu::D3DCLEAR_TARGET, colour, 1.0f, 0); }
+inline void ClearTo(std::uint32_t colour) {
+  pelm::Device->Clear(0, nullptr, pgpu::D3DCLEAR_TARGET, colour, 1.0f, 0);
+}
 
-inline int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+inline int Channel(std::uint32_t argb, int shift) {
+  return static_cast<int>((argb >> shift) & 0xFF);
+}
 
 // Colours equal to within `tolerance` per channel (rounding of the stage arithmetic).
-inline testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 2) {
+inline testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected,
+                                     int tolerance = 2) {
   for (int shift : {0, 8, 16, 24})
-    if (std::abs(Channel(actual, shift) - Channel(expected, shift)) > tolerance)
-    {
+    if (std::abs(Channel(actual, shift) - Channel(expected, shift)) > tolerance) {
       char text[64];
       std::snprintf(text, sizeof text, "0x%08X is not near 0x%08X", actual, expected);
       return testing::AssertionFailure() << text;
@@ -126,7 +129,7 @@ inline testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expecte
 class Graphics : public testing::Test {
  protected:
   void SetUp() override {
-    pGraphics3D(160, 120, 32, 0, 0);
+    pGraphics3D(width_, height_, 32, 0, 0);
     folder_ = std::filesystem::temp_directory_path() /
               ("pelm_textures_" + std::to_string(::getpid()) + "_" +
                testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -148,6 +151,7 @@ class Graphics : public testing::Test {
     std::filesystem::remove_all(folder_);
   }
   std::filesystem::path folder_, previous_;
+  int width_ = 160, height_ = 120;
 };
 
 }  // namespace pelm_test

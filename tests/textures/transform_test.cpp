@@ -16,7 +16,8 @@ struct UV {
 };
 
 UV Apply(const pelm::Matrix4& m, UV in) {
-  return {in.u * m.m[0][0] + in.v * m.m[1][0] + m.m[2][0], in.u * m.m[0][1] + in.v * m.m[1][1] + m.m[2][1]};
+  return {in.u * m.m[0][0] + in.v * m.m[1][0] + m.m[2][0],
+          in.u * m.m[0][1] + in.v * m.m[1][1] + m.m[2][1]};
 }
 
 struct TransformCase {
@@ -41,7 +42,8 @@ TEST(TextureTransform, MovesCoordinatesAsComputed) {
   for (const TransformCase& c : kTransforms) {
     SCOPED_TRACE(c.what);
     pelm::TextureTransform t;
-    t.position_u = c.pu, t.position_v = c.pv, t.scale_u = c.su, t.scale_v = c.sv, t.rotation = c.rotation;
+    t.position_u = c.pu, t.position_v = c.pv, t.scale_u = c.su, t.scale_v = c.sv,
+    t.rotation = c.rotation;
     t.Update();
     const UV out = Apply(t.matrix, c.in);
     EXPECT_NEAR(out.u, c.out.u, 1e-5f);
