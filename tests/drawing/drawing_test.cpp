@@ -2,6 +2,8 @@
 // and alpha, blend modes, the transparent queue's order, draw order, effect flags, fade and
 // texturing.
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/brush.h"
 #include "engine/frame/report.h"
@@ -153,38 +155,55 @@ TEST_F(Drawing, AutoFadeBlendsWithDistance) {
   ExpectColour(Pixel(kCx, kCy), Background());
 }
 
-TEST_F(Drawing, TexturedCubeShowsTheTexelsItsCoordinatesName) {
-  // An 8 by 8 texture of four single-coloured quadrants, so that filtering inside a quadrant
-  // gives its colour exactly.
-  const std::uint32_t quadrant[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFF00}};
-  pgpu::Texture* frame = nullptr;
-  ASSERT_EQ(pelm::Device->CreateTexture(8, 8, 1, 0, pgpu::D3DFMT_A8R8G8B8, pgpu::D3DPOOL_MANAGED, &frame),
-            pgpu::D3D_OK);
-  pgpu::D3DLOCKED_RECT locked{};
-  ASSERT_EQ(frame->LockRect(0, &locked, nullptr, 0), pgpu::D3D_OK);
-  for (int y = 0; y < 8; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
-    for (int x = 0; x < 8; ++x) row[x] = quadrant[y / 4][x / 4];
-  }
-  frame->UnlockRect(0);
-  pelm::Texture texture;
-  texture.frames.push_back(frame);
-  texture.owns_frames = 1;
+// An 8 by 8 picture of four single-coloured quadrants (top-left, top-right, bottom-left,
+// bottom-right), written as a 24-bit BMP: rows bottom up, B, G, R.
+std::string WriteQuadrantBitmap(const std::uint32_t quadrant[2][2]) {
+  std::string path = testing::TempDir() + "quadrants.bmp";
+  std::vector<std::uint8_t> file(54 + 8 * 8 * 3);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(file.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 8);
+  put32(22, 8);
+  file[26] = 1;
+  file[28] = 24;
+  for (int row = 0; row < 8; ++row)
+    for (int x = 0; x < 8; ++x) {
+      int y = 7 - row;  // the first stored row is the bottom one
+      std::uint32_t c = quadrant[y / 4][x / 4];
+      std::size_t at = 54 + static_cast<std::size_t>(row * 8 + x) * 3;
+      file[at] = static_cast<std::uint8_t>(c);
+      file[at + 1] = static_cast<std::uint8_t>(c >> 8);
+      file[at + 2] = static_cast<std::uint8_t>(c >> 16);
+    }
+  FILE* f = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(f, nullptr);
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+  return path;
+}
 
+TEST_F(Drawing, TexturedCubeShowsTheTexelsItsCoordinatesName) {
+  const std::uint32_t quadrant[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFF00}};
+  PHandle texture = pLoadTexture(WriteQuadrantBitmap(quadrant).c_str(), 1);
   PHandle cube = pCreateCube(0);
   pPositionEntity(cube, 0, 0, 4, 0);
   pEntityFX(cube, 1);
-  pEntityTexture(cube, pelm::HandleOf(&texture), 0, 0);
+  pEntityTexture(cube, texture, 0, 0);
   Render();
-  // The front face has u to the right and v downwards, so the quadrants appear upright.
+  // The front face has u to the right and v downwards, so the quadrants appear upright; each
+  // sample lies inside a quadrant, where filtering gives its colour exactly.
   for (int qy = 0; qy < 2; ++qy)
     for (int qx = 0; qx < 2; ++qx) {
       std::uint32_t c = quadrant[qy][qx];
       ExpectColour(Pixel(kCx - 4 + 8 * qx, kCy - 4 + 8 * qy),
                    FromBytes((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF), "quadrant");
     }
-  pFreeEntity(cube);
-  texture.Release();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/light.h"
+#include "engine/texture.h"
 #include "engine/mesh.h"
 #include "engine/render.h"
 #include "pelm3d.h"
@@ -112,6 +113,12 @@ class Scene : public testing::Test {
   void TearDown() override {
     pClearWorld(1, 1, 0);
     while (!pelm::LightList.Empty()) pFreeEntity(pelm::HandleOf(pelm::LightList[0]));
+    // Texture records outlive their release by design; the test owns the ones it loaded.
+    for (pelm::Texture* t : pelm::TextureList) {
+      t->Release();
+      delete t;
+    }
+    pelm::TextureList.Clear();
   }
   void Render() { pRenderWorld(0); }
   Rgb Background() const { return FromBytes(background_bytes[0], background_bytes[1], background_bytes[2]); }

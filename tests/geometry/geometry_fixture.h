@@ -10,6 +10,7 @@
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/light.h"
+#include "engine/texture.h"
 #include "engine/mesh.h"
 #include "engine/surface.h"
 #include "pelm3d.h"
@@ -54,6 +55,12 @@ class Graphics : public testing::Test {
   void TearDown() override {
     pClearWorld(1, 1, 0);
     while (!pelm::LightList.Empty()) pFreeEntity(pelm::HandleOf(pelm::LightList[0]));
+    // Texture records outlive their release by design; the test owns the ones it loaded.
+    for (pelm::Texture* t : pelm::TextureList) {
+      t->Release();
+      delete t;
+    }
+    pelm::TextureList.Clear();
   }
 };
 
