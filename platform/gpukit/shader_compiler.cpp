@@ -1,0 +1,698 @@
+#include "platform/gpukit/shader_compiler.h"
+
+#include <dirent.h>
+#include <strings.h>
+
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <unordered_set>
+#include <sstream>
+#include <vector>
+
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+#include <spirv_glsl.hpp>
+
+#include "platform/gpu/state.h"
+
+namespace pgpukit {
+namespace {
+
+constexpr int kVertexRegisters = pgpu::kVertexConstantRegisters;
+constexpr int kPixelRegisters = pgpu::kPixelConstantRegisters;
+
+// ---- Files -----------------------------------------------------------------------------------
+
+std::string NormalisePath(std::string_view path) {
+  std::string p(path);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+// Opens a file; when the exact name is missing, a case-insensitive match in its folder.
+bool ReadWholeFile(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    std::string match;
+    while (dirent* e = readdir(d)) {
+      if (strcasecmp(e->d_name, leaf.c_str()) == 0) {
+        match = dir + "/" + e->d_name;
+        break;
+      }
+    }
+    closedir(d);
+    if (match.empty()) return false;
+    in.open(match, std::ios::binary);
+    if (!in) return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  *text = s.str();
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+class RelativeIncluder : public glslang::TShader::Includer {
+ public:
+  IncludeResult* includeLocal(const char* header, const char* includer, size_t) override {
+    std::string path = NormalisePath(header);
+    if (path.empty() || path[0] != '/') path = DirectoryOf(NormalisePath(includer)) + path;
+    auto* text = new std::string;
+    if (!ReadWholeFile(path, text)) {
+      delete text;
+      return nullptr;
+    }
+    return new IncludeResult(path, text->data(), text->size(), text);
+  }
+  IncludeResult* includeSystem(const char* header, const char* includer, size_t depth) override {
+    return includeLocal(header, includer, depth);
+  }
+  void releaseInclude(IncludeResult* result) override {
+    if (!result) return;
+    delete static_cast<std::string*>(result->userData);
+    delete result;
+  }
+};
+
+void InitialiseGlslang() {
+  static std::once_flag once;
+  std::call_once(once, [] { glslang::InitializeProcess(); });
+}
+
+constexpr EShMessages kMessages =
+    static_cast<EShMessages>(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgSpvRules);
+
+void SetEnvironment(glslang::TShader* shader, EShLanguage stage) {
+  shader->setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
+  shader->setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+  shader->setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+  shader->setEnvTargetHlslFunctionality1();
+  shader->setAutoMapBindings(true);
+  shader->setAutoMapLocations(true);
+  shader->setHlslIoMapping(true);
+}
+
+// ---- Source preparation ----------------------------------------------------------------------
+
+std::string FloatTypeName(const TypeDesc& t) {
+  if (t.cls == D3DXPC_SCALAR) return "float";
+  if (t.cls == D3DXPC_VECTOR) return "float" + std::to_string(t.columns);
+  return "float" + std::to_string(t.rows) + "x" + std::to_string(t.columns);
+}
+
+void Blank(std::string* text, std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end && i < text->size(); ++i)
+    if ((*text)[i] != '\n') (*text)[i] = ' ';
+}
+
+bool BuildCompilerText(PreparedSource* s, std::string* messages) {
+  std::string text = s->preprocessed;
+  for (const TechniqueSpan& t : s->scan.techniques) Blank(&text, t.begin, t.end);
+  struct Edit {
+    std::size_t begin, end;
+    std::string replacement;
+  };
+  std::vector<Edit> edits;
+  std::size_t last_type = std::string::npos;
+  for (const GlobalDecl& g : s->scan.globals) {
+    if (g.type.IsTexture() || g.type.type == D3DXPT_STRING) {
+      Blank(&text, g.statement_begin, g.statement_end);
+      continue;
+    }
+    if (g.annotation_end > g.annotation_begin) Blank(&text, g.annotation_begin, g.annotation_end);
+    if (g.type.IsSampler() && g.has_initializer) Blank(&text, g.init_begin, g.init_end);
+    if (g.IsUniform() && !g.is_const && g.type.cls != D3DXPC_STRUCT &&
+        (g.type.type == D3DXPT_INT || g.type.type == D3DXPT_BOOL) && g.type_begin != last_type) {
+      edits.push_back({g.type_begin, g.type_end, FloatTypeName(g.type)});
+      last_type = g.type_begin;
+    }
+    if (g.IsUniform() && g.type.cls == D3DXPC_STRUCT) {
+      for (const TypeDesc::Member& m : g.type.members) {
+        if (m.type.type != D3DXPT_FLOAT) {
+          *messages = s->name + "(" + std::to_string(g.line) +
+                      "): error: unsupported construct 'struct constant with non-float member " +
+                      m.name + "'\n";
+          return false;
+        }
+      }
+    }
+  }
+  for (auto it = edits.rbegin(); it != edits.rend(); ++it)
+    text.replace(it->begin, it->end - it->begin, it->replacement);
+  s->compiler_text = std::move(text);
+  return true;
+}
+
+// ---- Semantics -------------------------------------------------------------------------------
+
+struct Semantic {
+  std::string name;  // upper case, without the index
+  int index = 0;
+};
+
+Semantic ParseSemantic(std::string_view text) {
+  Semantic s;
+  std::size_t end = text.size();
+  while (end > 0 && std::isdigit(static_cast<unsigned char>(text[end - 1]))) --end;
+  for (std::size_t i = 0; i < end; ++i)
+    s.name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
+  if (end < text.size()) s.index = std::atoi(std::string(text.substr(end)).c_str());
+  if (s.name.rfind("SV_", 0) == 0) s.name = s.name.substr(3);
+  return s;
+}
+
+bool UsageOf(const std::string& name, pgpu::D3DDECLUSAGE* usage) {
+  struct Row {
+    const char* name;
+    pgpu::D3DDECLUSAGE usage;
+  };
+  static constexpr Row kRows[] = {
+      {"POSITION", pgpu::D3DDECLUSAGE_POSITION},       {"POSITIONT", pgpu::D3DDECLUSAGE_POSITIONT},
+      {"BLENDWEIGHT", pgpu::D3DDECLUSAGE_BLENDWEIGHT}, {"BLENDINDICES", pgpu::D3DDECLUSAGE_BLENDINDICES},
+      {"NORMAL", pgpu::D3DDECLUSAGE_NORMAL},           {"BINORMAL", pgpu::D3DDECLUSAGE_BINORMAL},
+      {"TANGENT", pgpu::D3DDECLUSAGE_TANGENT},         {"PSIZE", pgpu::D3DDECLUSAGE_PSIZE},
+      {"COLOR", pgpu::D3DDECLUSAGE_COLOR},             {"TEXCOORD", pgpu::D3DDECLUSAGE_TEXCOORD},
+      {"FOG", pgpu::D3DDECLUSAGE_FOG},                 {"DEPTH", pgpu::D3DDECLUSAGE_DEPTH}};
+  for (const Row& r : kRows) {
+    if (name == r.name) {
+      *usage = r.usage;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The varyings every vertex program writes, with the value of those it does not output.
+struct Varying {
+  const char* name;
+  const char* type;
+  const char* fallback;
+};
+constexpr Varying kVaryings[] = {
+    {"pelm_COLOR0", "vec4", "vec4(1.0)"},
+    {"pelm_COLOR1", "vec4", "vec4(1.0)"},
+    {"pelm_TEXCOORD0", "vec4", "vec4(0.0, 0.0, 0.0, 1.0)"},
+    {"pelm_TEXCOORD1", "vec4", "vec4(0.0, 0.0, 0.0, 1.0)"},
+    {"pelm_TEXCOORD2", "vec4", "vec4(0.0, 0.0, 0.0, 1.0)"},
+    {"pelm_TEXCOORD3", "vec4", "vec4(0.0, 0.0, 0.0, 1.0)"},
+    {"pelm_TEXCOORD4", "vec4", "vec4(0.0, 0.0, 0.0, 1.0)"},
+    {"pelm_TEXCOORD5", "vec4", "vec4(0.0, 0.0, 0.0, 1.0)"},
+    {"pelm_TEXCOORD6", "vec4", "vec4(0.0, 0.0, 0.0, 1.0)"},
+    {"pelm_TEXCOORD7", "vec4", "vec4(0.0, 0.0, 0.0, 1.0)"},
+    {"pelm_FOG", "float", "1.0"},
+};
+
+// The varying a semantic travels in, or null.
+const char* VaryingName(const Semantic& s) {
+  if (s.name == "COLOR" && s.index < 2) return kVaryings[s.index].name;
+  if (s.name == "TEXCOORD" && s.index < 8) return kVaryings[2 + s.index].name;
+  if (s.name == "FOG" && s.index == 0) return "pelm_FOG";
+  return nullptr;
+}
+
+std::string Widen(const std::string& value, unsigned size) {
+  switch (size) {
+    case 1: return "vec4(" + value + ", 0.0, 0.0, 1.0)";
+    case 2: return "vec4(" + value + ", 0.0, 1.0)";
+    case 3: return "vec4(" + value + ", 1.0)";
+    default: return value;
+  }
+}
+
+std::string Narrow(const std::string& value, unsigned size) {
+  static const char* kSwizzles[] = {"", ".x", ".xy", ".xyz", ""};
+  return value + kSwizzles[size < 5 ? size : 0];
+}
+
+// ---- The GLSL writer -------------------------------------------------------------------------
+
+// SPIRV-Cross's GLSL back end, with the access this layer needs to recast stage variables
+// and add statements at the start and end of the entry point.
+class GlslWriter : public spirv_cross::CompilerGLSL {
+ public:
+  explicit GlslWriter(std::vector<uint32_t> spirv) : CompilerGLSL(std::move(spirv)) {}
+
+  // Turns a stage input or output into a plain global the entry point copies from or to.
+  void MakePrivate(spirv_cross::VariableID id) {
+    get<spirv_cross::SPIRVariable>(id).storage = spv::StorageClassPrivate;
+    // Inputs are not among the globals the back end declares; outputs already are.
+    bool listed = false;
+    for (spirv_cross::VariableID g : global_variables) listed = listed || g == id;
+    if (!listed) global_variables.push_back(id);
+  }
+  std::string NameOf(spirv_cross::VariableID id) { return to_name(id); }
+  // Leaves a variable the code never reads out of the output: a sampler another program of
+  // the same file uses must not come with a binding of its own here.
+  void Hide(spirv_cross::VariableID id) { get<spirv_cross::SPIRVariable>(id).remapped_variable = true; }
+
+  // Statements whose text is made when the entry point is written (names are final then).
+  using Lines = std::function<std::vector<std::string>()>;
+  void AddEntryHooks(Lines in, Lines out) {
+    auto& f = get<spirv_cross::SPIRFunction>(ir.default_entry_point);
+    f.fixup_hooks_in.push_back([this, in] {
+      for (const std::string& l : in()) statement(l);
+    });
+    f.fixup_hooks_out.push_back([this, out] {
+      for (const std::string& l : out()) statement(l);
+    });
+  }
+};
+
+struct StageValue {
+  spirv_cross::VariableID id;
+  Semantic semantic;
+  unsigned size = 4;
+};
+
+}  // namespace
+
+// Turns SPIR-V into GLSL and a constant table for one entry point.
+class ShaderTranslator {
+ public:
+  ShaderTranslator(const PreparedSource& source, const FunctionDecl* entry,
+                   const ShaderProfile& profile, std::string* messages)
+      : source_(source), entry_(entry), profile_(profile), messages_(messages) {}
+
+  std::unique_ptr<CompiledShader> Run(std::vector<uint32_t> spirv) {
+    GlslWriter w(std::move(spirv));
+    const bool vertex = profile_.stage == ShaderStage::kVertex;
+    const spirv_cross::ShaderResources resources = w.get_shader_resources();
+    const auto active = w.get_active_interface_variables();
+    ConstantTableBuilder table;
+    if (!PlaceConstants(&w, resources, &table)) return nullptr;
+    if (!PlaceSamplers(&w, resources, active, &table)) return nullptr;
+    if (!(vertex ? VertexInterface(&w, resources) : PixelInterface(&w, resources))) return nullptr;
+
+    spirv_cross::CompilerGLSL::Options options;
+    options.version = 420;
+    options.es = false;
+    w.set_common_options(options);
+    std::string glsl = w.compile();
+
+    const char* array = vertex ? "pelm_vc" : "pelm_pc";
+    const std::string declaration = std::string("uniform vec4 ") + array + "[";
+    const std::size_t at = glsl.find(declaration);
+    if (at != std::string::npos) {
+      const std::size_t end = glsl.find(';', at);
+      glsl.replace(at, end + 1 - at,
+                   std::string("layout(std140, binding = ") +
+                       std::to_string(vertex ? pgpu::kVertexConstantBinding
+                                             : pgpu::kPixelConstantBinding) +
+                       ") uniform " + (vertex ? "PelmVertexConstants" : "PelmPixelConstants") +
+                       "\n{\n    vec4 " + array + "[" +
+                       std::to_string(vertex ? kVertexRegisters : kPixelRegisters) + "];\n};");
+    }
+    auto shader = std::make_unique<CompiledShader>();
+    shader->profile_ = profile_;
+    shader->glsl_ = std::move(glsl);
+    shader->constants_ = table.Build();
+    shader->attribute_mask_ = attribute_mask_;
+    return shader;
+  }
+
+ private:
+  bool Fail(const std::string& what) {
+    *messages_ = source_.name + "(" + std::to_string(entry_->line) + "): error: " + what + "\n";
+    return false;
+  }
+
+  const FunctionParam* UniformParam(const std::string& name) const {
+    for (const FunctionParam& p : entry_->params)
+      if (p.uniform && p.name == name) return &p;
+    return nullptr;
+  }
+
+  // Every float constant the code reads gets registers of its own, those with register(cN)
+  // first, the rest in declaration order in the lowest free registers.
+  bool PlaceConstants(GlslWriter* w, const spirv_cross::ShaderResources& resources,
+                      ConstantTableBuilder* table) {
+    const int limit = profile_.stage == ShaderStage::kVertex ? kVertexRegisters : kPixelRegisters;
+    std::vector<bool> taken(limit, false);
+    for (const spirv_cross::Resource& ubo : resources.uniform_buffers) {
+      const spirv_cross::SPIRType& type = w->get_type(ubo.base_type_id);
+      std::vector<bool> used(type.member_types.size(), false);
+      for (const spirv_cross::BufferRange& r : w->get_active_buffer_ranges(ubo.id))
+        used[r.index] = true;
+      for (int pass = 0; pass < 2; ++pass) {
+        for (unsigned i = 0; i < type.member_types.size(); ++i) {
+          if (!used[i]) continue;
+          const std::string name = w->get_member_name(ubo.base_type_id, i);
+          const GlobalDecl* decl = source_.scan.FindGlobal(name);
+          const FunctionParam* param = decl ? nullptr : UniformParam(name);
+          const bool fixed = decl && decl->register_kind == 'c';
+          if ((pass == 0) != fixed) continue;
+          const int count =
+              static_cast<int>((w->get_declared_struct_member_size(type, i) + 15) / 16);
+          int reg = -1;
+          if (fixed) {
+            reg = decl->register_index;
+          } else {
+            for (int r = 0; r + count <= limit && reg < 0; ++r) {
+              bool free = true;
+              for (int k = 0; k < count && free; ++k) free = !taken[r + k];
+              if (free) reg = r;
+            }
+          }
+          if (reg < 0 || reg + count > limit)
+            return Fail("too many constants: '" + name + "' does not fit the " +
+                        std::to_string(limit) + " registers");
+          for (int k = 0; k < count; ++k) {
+            if (taken[reg + k]) return Fail("constant '" + name + "' overlaps another's register");
+            taken[reg + k] = true;
+          }
+          w->set_member_decoration(ubo.base_type_id, i, spv::DecorationOffset, reg * 16u);
+          std::vector<int> member_offsets;
+          const spirv_cross::SPIRType& mt = w->get_type(type.member_types[i]);
+          if (mt.basetype == spirv_cross::SPIRType::Struct) {
+            for (unsigned k = 0; k < mt.member_types.size(); ++k)
+              member_offsets.push_back(static_cast<int>(
+                  w->get_member_decoration(mt.self, k, spv::DecorationOffset)));
+          }
+          TypeDesc desc = decl ? decl->type : param ? param->type : TypeDesc{};
+          std::vector<float> defaults;
+          if (decl && decl->has_initializer) defaults = decl->initial;
+          table->AddNumeric(decl ? name : "$" + name, desc, reg, count, std::move(defaults),
+                            member_offsets);
+        }
+      }
+      w->set_name(ubo.base_type_id,
+                  profile_.stage == ShaderStage::kVertex ? "pelm_vc" : "pelm_pc");
+      w->flatten_buffer_block(ubo.id);
+    }
+    return true;
+  }
+
+  bool PlaceSamplers(GlslWriter* w, const spirv_cross::ShaderResources& resources,
+                     const std::unordered_set<spirv_cross::VariableID>& active,
+                     ConstantTableBuilder* table) {
+    if (!resources.separate_images.empty() || !resources.separate_samplers.empty())
+      return Fail("unsupported construct 'separate texture and sampler objects'");
+    std::vector<bool> taken(pgpu::kSamplerCount, false);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const spirv_cross::Resource& r : resources.sampled_images) {
+        if (!active.count(r.id)) {
+          if (pass == 0) w->Hide(r.id);
+          continue;
+        }
+        const GlobalDecl* decl = source_.scan.FindGlobal(r.name);
+        const bool fixed = decl && decl->register_kind == 's';
+        if ((pass == 0) != fixed) continue;
+        int unit = -1;
+        if (fixed) {
+          unit = decl->register_index;
+        } else {
+          for (int u = 0; u < static_cast<int>(taken.size()) && unit < 0; ++u)
+            if (!taken[u]) unit = u;
+        }
+        if (unit < 0 || unit >= static_cast<int>(taken.size()) || taken[unit])
+          return Fail("no free sampler register for '" + r.name + "'");
+        taken[unit] = true;
+        w->set_decoration(r.id, spv::DecorationBinding, static_cast<uint32_t>(unit));
+        w->unset_decoration(r.id, spv::DecorationDescriptorSet);
+        TypeDesc type;
+        type.cls = D3DXPC_OBJECT;
+        type.type = decl ? decl->type.type : D3DXPT_SAMPLER;
+        if (type.type == D3DXPT_SAMPLER || !type.IsSampler()) {
+          switch (w->get_type(r.type_id).image.dim) {
+            case spv::Dim1D: type.type = D3DXPT_SAMPLER1D; break;
+            case spv::Dim3D: type.type = D3DXPT_SAMPLER3D; break;
+            case spv::DimCube: type.type = D3DXPT_SAMPLERCUBE; break;
+            default: type.type = D3DXPT_SAMPLER2D; break;
+          }
+        }
+        table->AddSampler(r.name, type, unit);
+      }
+    }
+    return true;
+  }
+
+  bool Values(GlslWriter* w, const spirv_cross::SmallVector<spirv_cross::Resource>& list,
+              std::vector<StageValue>* out) {
+    for (const spirv_cross::Resource& r : list) {
+      const spirv_cross::SPIRType& t = w->get_type(r.type_id);
+      const std::string& text = w->get_decoration_string(r.id, spv::DecorationHlslSemanticGOOGLE);
+      if (text.empty()) return Fail("'" + r.name + "' has no semantic");
+      if (t.columns > 1 || !t.array.empty())
+        return Fail("unsupported construct 'matrix or array with semantic " + text + "'");
+      out->push_back({r.id, ParseSemantic(text), t.vecsize});
+    }
+    return true;
+  }
+
+  bool VertexInterface(GlslWriter* w, const spirv_cross::ShaderResources& resources) {
+    std::vector<StageValue> inputs, outputs;
+    if (!Values(w, resources.stage_inputs, &inputs) ||
+        !Values(w, resources.stage_outputs, &outputs))
+      return false;
+    for (const StageValue& v : inputs) {
+      pgpu::D3DDECLUSAGE usage;
+      const int location = UsageOf(v.semantic.name, &usage)
+                               ? pgpu::AttributeLocation(usage, v.semantic.index)
+                               : -1;
+      if (location < 0)
+        return Fail("vertex input semantic '" + v.semantic.name + std::to_string(v.semantic.index) +
+                    "' has no attribute location");
+      w->set_decoration(v.id, spv::DecorationLocation, static_cast<uint32_t>(location));
+      attribute_mask_ |= 1u << location;
+    }
+    for (const StageValue& v : outputs) {
+      if (v.semantic.name != "POSITION" && v.semantic.name != "PSIZE" && !VaryingName(v.semantic))
+        return Fail("unsupported vertex output semantic '" + v.semantic.name +
+                    std::to_string(v.semantic.index) + "'");
+      w->MakePrivate(v.id);
+    }
+    w->add_header_line("uniform vec2 pelm_PixelOffset;");
+    for (const Varying& v : kVaryings)
+      w->add_header_line(std::string("out ") + v.type + " " + v.name + ";");
+    w->AddEntryHooks([] { return std::vector<std::string>{}; },
+                     [w, outputs] {
+                       std::vector<std::string> lines;
+                       std::vector<std::string> written;
+                       for (const StageValue& v : outputs) {
+                         const std::string name = w->NameOf(v.id);
+                         if (v.semantic.name == "POSITION") {
+                           lines.push_back("gl_Position = " + Widen(name, v.size) + ";");
+                         } else if (v.semantic.name == "PSIZE") {
+                           lines.push_back("gl_PointSize = " + Narrow(name, v.size > 1 ? 1 : 0) + ";");
+                         } else if (const char* varying = VaryingName(v.semantic)) {
+                           const bool fog = std::string_view(varying) == "pelm_FOG";
+                           lines.push_back(std::string(varying) + " = " +
+                                           (fog ? Narrow(name, v.size > 1 ? 1 : 0)
+                                                : Widen(name, v.size)) +
+                                           ";");
+                           written.push_back(varying);
+                         }
+                       }
+                       for (const Varying& v : kVaryings) {
+                         bool done = false;
+                         for (const std::string& n : written) done = done || n == v.name;
+                         if (!done) lines.push_back(std::string(v.name) + " = " + v.fallback + ";");
+                       }
+                       lines.push_back("gl_Position.xy += pelm_PixelOffset * gl_Position.w;");
+                       return lines;
+                     });
+    return true;
+  }
+
+  bool PixelInterface(GlslWriter* w, const spirv_cross::ShaderResources& resources) {
+    std::vector<StageValue> inputs, outputs;
+    if (!Values(w, resources.stage_inputs, &inputs) ||
+        !Values(w, resources.stage_outputs, &outputs))
+      return false;
+    std::vector<std::string> declared;
+    for (const StageValue& v : inputs) {
+      const char* varying = VaryingName(v.semantic);
+      if (!varying && v.semantic.name != "VPOS" && v.semantic.name != "VFACE")
+        return Fail("unsupported pixel input semantic '" + v.semantic.name +
+                    std::to_string(v.semantic.index) + "'");
+      w->MakePrivate(v.id);
+      if (varying) {
+        bool seen = false;
+        for (const std::string& d : declared) seen = seen || d == varying;
+        if (!seen) {
+          declared.push_back(varying);
+          const bool fog = std::string_view(varying) == "pelm_FOG";
+          w->add_header_line(std::string("in ") + (fog ? "float " : "vec4 ") + varying + ";");
+        }
+      }
+    }
+    std::vector<StageValue> depth;
+    for (const StageValue& v : outputs) {
+      if (v.semantic.name == "COLOR" && v.semantic.index < 4) {
+        w->set_decoration(v.id, spv::DecorationLocation, static_cast<uint32_t>(v.semantic.index));
+      } else if (v.semantic.name == "DEPTH" && v.semantic.index == 0) {
+        w->MakePrivate(v.id);
+        depth.push_back(v);
+      } else {
+        return Fail("unsupported pixel output semantic '" + v.semantic.name +
+                    std::to_string(v.semantic.index) + "'");
+      }
+    }
+    w->AddEntryHooks(
+        [w, inputs] {
+          std::vector<std::string> lines;
+          for (const StageValue& v : inputs) {
+            const std::string name = w->NameOf(v.id);
+            std::string value;
+            if (v.semantic.name == "VPOS") {
+              value = Narrow("vec4(gl_FragCoord.xy - vec2(0.5), 0.0, 0.0)", v.size);
+            } else if (v.semantic.name == "VFACE") {
+              value = v.size == 1 ? "(gl_FrontFacing ? 1.0 : -1.0)"
+                                  : "vec" + std::to_string(v.size) + "(gl_FrontFacing ? 1.0 : -1.0)";
+            } else if (std::string_view(VaryingName(v.semantic)) == "pelm_FOG") {
+              value = v.size == 1 ? "pelm_FOG" : "vec" + std::to_string(v.size) + "(pelm_FOG)";
+            } else {
+              value = Narrow(VaryingName(v.semantic), v.size);
+            }
+            lines.push_back(name + " = " + value + ";");
+          }
+          return lines;
+        },
+        [w, depth] {
+          std::vector<std::string> lines;
+          for (const StageValue& v : depth)
+            lines.push_back("gl_FragDepth = " + Narrow(w->NameOf(v.id), v.size > 1 ? 1 : 0) + ";");
+          return lines;
+        });
+    return true;
+  }
+
+  const PreparedSource& source_;
+  const FunctionDecl* entry_;
+  ShaderProfile profile_;
+  std::string* messages_;
+  std::uint32_t attribute_mask_ = 0;
+};
+
+// ---- Public entry points ---------------------------------------------------------------------
+
+pgpu::DWORD ShaderProfile::Version() const {
+  const auto major_minor = static_cast<pgpu::DWORD>(major << 8 | minor);
+  return (stage == ShaderStage::kVertex ? 0xFFFE0000u : 0xFFFF0000u) | major_minor;
+}
+
+bool ParseShaderProfile(std::string_view text, ShaderProfile* profile) {
+  struct Row {
+    std::string_view name;
+    ShaderStage stage;
+    int major, minor;
+  };
+  static constexpr Row kRows[] = {
+      {"vs_1_1", ShaderStage::kVertex, 1, 1}, {"vs_2_0", ShaderStage::kVertex, 2, 0},
+      {"vs_2_a", ShaderStage::kVertex, 2, 1}, {"vs_2_x", ShaderStage::kVertex, 2, 1},
+      {"vs_3_0", ShaderStage::kVertex, 3, 0}, {"ps_1_1", ShaderStage::kPixel, 1, 1},
+      {"ps_1_2", ShaderStage::kPixel, 1, 2},  {"ps_1_3", ShaderStage::kPixel, 1, 3},
+      {"ps_1_4", ShaderStage::kPixel, 1, 4},  {"ps_2_0", ShaderStage::kPixel, 2, 0},
+      {"ps_2_a", ShaderStage::kPixel, 2, 1},  {"ps_2_b", ShaderStage::kPixel, 2, 2},
+      {"ps_2_x", ShaderStage::kPixel, 2, 1},  {"ps_3_0", ShaderStage::kPixel, 3, 0}};
+  for (const Row& r : kRows) {
+    if (SameName(r.name, text)) {
+      profile->stage = r.stage;
+      profile->major = r.major;
+      profile->minor = r.minor;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PrepareSourceText(std::string_view text, std::string_view name, PreparedSource* out,
+                       std::string* messages) {
+  InitialiseGlslang();
+  out->name = std::string(name);
+  const std::string source(text);
+  glslang::TShader shader(EShLangVertex);
+  const char* strings[] = {source.c_str()};
+  const int lengths[] = {static_cast<int>(source.size())};
+  const char* names[] = {out->name.c_str()};
+  shader.setStringsWithLengthsAndNames(strings, lengths, names, 1);
+  SetEnvironment(&shader, EShLangVertex);
+  RelativeIncluder includer;
+  if (!shader.preprocess(GetDefaultResources(), 100, ENoProfile, false, false, kMessages,
+                         &out->preprocessed, includer)) {
+    *messages = shader.getInfoLog();
+    return false;
+  }
+  std::string error;
+  if (!ScanSource(out->preprocessed, &out->scan, &error)) {
+    *messages = out->name + ": error: " + error + "\n";
+    return false;
+  }
+  return BuildCompilerText(out, messages);
+}
+
+bool PrepareSourceFile(const char* path, PreparedSource* out, std::string* messages) {
+  const std::string file = NormalisePath(path ? path : "");
+  std::string text;
+  if (!ReadWholeFile(file, &text)) {
+    *messages = file + ": error: cannot open the file\n";
+    return false;
+  }
+  return PrepareSourceText(text, file, out, messages);
+}
+
+std::unique_ptr<CompiledShader> CompileShader(const PreparedSource& source, const char* entry,
+                                              const char* profile_text, std::string* messages) {
+  ShaderProfile profile;
+  if (!profile_text || !ParseShaderProfile(profile_text, &profile)) {
+    *messages = source.name + ": error: unknown profile '" + (profile_text ? profile_text : "") + "'\n";
+    return nullptr;
+  }
+  const FunctionDecl* function = entry ? source.scan.FindFunction(entry) : nullptr;
+  if (!function) {
+    *messages = source.name + ": error: entry point '" + (entry ? entry : "") + "' not found\n";
+    return nullptr;
+  }
+  InitialiseGlslang();
+  const EShLanguage stage = profile.stage == ShaderStage::kVertex ? EShLangVertex : EShLangFragment;
+  glslang::TShader shader(stage);
+  const char* strings[] = {source.compiler_text.c_str()};
+  const int lengths[] = {static_cast<int>(source.compiler_text.size())};
+  const char* names[] = {source.name.c_str()};
+  shader.setStringsWithLengthsAndNames(strings, lengths, names, 1);
+  shader.setEntryPoint(entry);
+  shader.setSourceEntryPoint(entry);
+  SetEnvironment(&shader, stage);
+  glslang::TShader::ForbidIncluder no_includes;
+  if (!shader.parse(GetDefaultResources(), 100, false, kMessages, no_includes)) {
+    *messages = shader.getInfoLog();
+    return nullptr;
+  }
+  glslang::TProgram program;
+  program.addShader(&shader);
+  if (!program.link(kMessages) || !program.mapIO()) {
+    *messages = program.getInfoLog();
+    return nullptr;
+  }
+  std::vector<uint32_t> spirv;
+  glslang::GlslangToSpv(*program.getIntermediate(stage), spirv);
+  try {
+    return ShaderTranslator(source, function, profile, messages).Run(std::move(spirv));
+  } catch (const std::exception& e) {
+    *messages = source.name + "(" + std::to_string(function->line) + "): error: " + e.what() + "\n";
+    return nullptr;
+  }
+}
+
+std::unique_ptr<CompiledShader> CompileShaderFromFile(const char* path, const char* entry,
+                                                      const char* profile,
+                                                      std::string* messages) {
+  PreparedSource source;
+  if (!PrepareSourceFile(path, &source, messages)) return nullptr;
+  return CompileShader(source, entry, profile, messages);
+}
+
+}  // namespace pgpukit
