@@ -224,10 +224,7 @@ using LoadingDeath = Graphics;
 
 TEST_F(LoadingDeath, FailuresReport) {
   WriteStrip("strip.bmp");
-  const struct {
-    void (*call)();
-    const char* text;
-  } cases[] = {
+  pelm_test::ExpectEachReports({
       {[] { pLoadTexture("missing.bmp", 0); },
        "DX9_LoadTexture\\(\\)\nError message:\nCan't load texture from file!"},
       {[] { pLoadTexture("missing.bmp", 512); },
@@ -250,8 +247,7 @@ TEST_F(LoadingDeath, FailuresReport) {
        "DX9_LoadAnimTexture\\(\\)\nError message:\nCan't copy texture data!"},
       {[] { pLoadAnimTexture("strip.bmp", 0, 4, 4, -1, 1); },
        "DX9_LoadAnimTexture\\(\\)\nError message:\nCan't copy texture data!"},
-  };
-  for (const auto& c : cases) EXPECT_EXIT(c.call(), testing::ExitedWithCode(0), c.text) << c.text;
+  });
 }
 
 }  // namespace
