@@ -1,0 +1,272 @@
+// The device's cost per draw call and per state change, next to a plain OpenGL loop drawing
+// the same geometry in the same way (one small indexed mesh, one program, a uniform update
+// per draw as a transform change would need). The ratio of the two is the layer's overhead.
+// Runs headless: SDL's offscreen video driver over Mesa, unless the shell chose otherwise.
+//
+//   build/release/bench/gpu/gpu_bench --benchmark_counters_tabular=true
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gpu/device.h"
+
+namespace {
+
+using namespace pgpu;
+
+constexpr int kSize = 64;
+constexpr int kBatch = 256;  // draws between finishes, so the GL queue stays short
+
+struct Vertex {
+  float x, y, z, rhw;
+  D3DCOLOR color;
+};
+// A small quad in the corner: the cost measured is the call, not the filling.
+constexpr Vertex kQuad[4] = {{0, 0, 0.5f, 1, 0xFFFF0000}, {2, 0, 0.5f, 1, 0xFF00FF00}, {0, 2, 0.5f, 1, 0xFF0000FF},
+                             {2, 2, 0.5f, 1, 0xFFFFFFFF}};
+constexpr std::uint16_t kIndices[6] = {0, 1, 2, 1, 3, 2};
+
+SDL_Window* MakeWindow() {
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  return SDL_CreateWindow("gpu bench", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+}
+
+// A device with the quad in a vertex and an index buffer, ready to draw.
+struct DeviceScene {
+  SDL_Window* window = MakeWindow();
+  Direct3D* d3d = Direct3D::Create(D3D_SDK_VERSION);
+  Device* device = nullptr;
+  VertexBuffer* vb = nullptr;
+  IndexBuffer* ib = nullptr;
+  Texture* textures[2] = {};
+
+  DeviceScene() {
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = pp.BackBufferHeight = kSize;
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.hDeviceWindow = window;
+    pp.Windowed = 1;
+    pp.EnableAutoDepthStencil = 1;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
+    device->CreateVertexBuffer(sizeof kQuad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb);
+    void* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, kQuad, sizeof kQuad);
+    vb->Unlock();
+    device->CreateIndexBuffer(sizeof kIndices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
+    ib->Lock(0, 0, &p, 0);
+    std::memcpy(p, kIndices, sizeof kIndices);
+    ib->Unlock();
+    for (Texture*& t : textures) device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device->SetStreamSource(0, vb, 0, sizeof(Vertex));
+    device->SetIndices(ib);
+  }
+  ~DeviceScene() {
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    device->SetTexture(0, nullptr);
+    for (Texture* t : textures) t->Release();
+    ib->Release();
+    vb->Release();
+    device->Release();
+    d3d->Release();
+    SDL_DestroyWindow(window);
+  }
+  void Draw() { device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2); }
+};
+
+// The same quad drawn with plain GL calls: one program, one vertex array, one uniform a draw.
+struct GlScene {
+  SDL_Window* window = MakeWindow();
+  SDL_GLContext context = nullptr;
+  GLuint program = 0, vao = 0, buffers[2] = {}, textures[2] = {};
+  GLint offset = -1;
+
+  GlScene() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    context = SDL_GL_CreateContext(window);
+    SDL_GL_MakeCurrent(window, context);
+    const char* vs = "#version 330 core\nlayout(location=0) in vec4 p; layout(location=6) in vec4 c;\n"
+                     "uniform vec2 offset; out vec4 color;\n"
+                     "void main() { gl_Position = vec4(p.x / 32.0 - 1.0 + offset.x, 1.0 - p.y / 32.0 + offset.y, p.z, 1.0);"
+                     " color = c; }\n";
+    const char* fs = "#version 330 core\nin vec4 color; uniform sampler2D t; out vec4 o;\n"
+                     "void main() { o = color * texture(t, vec2(0.5)); }\n";
+    program = glCreateProgram();
+    for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+      GLuint s = glCreateShader(type);
+      glShaderSource(s, 1, &src, nullptr);
+      glCompileShader(s);
+      glAttachShader(program, s);
+      glDeleteShader(s);
+    }
+    glLinkProgram(program);
+    offset = glGetUniformLocation(program, "offset");
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof kIndices, kIndices, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(6);
+    glVertexAttribPointer(6, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
+    glGenTextures(2, textures);
+    const std::uint32_t white[16] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    for (GLuint t : textures) {
+      glBindTexture(GL_TEXTURE_2D, t);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, white);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    }
+    glUseProgram(program);
+    glEnable(GL_DEPTH_TEST);
+    glViewport(0, 0, kSize, kSize);
+  }
+  ~GlScene() {
+    glDeleteTextures(2, textures);
+    glDeleteBuffers(2, buffers);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+  }
+  void Draw(float x) {
+    glUniform2f(offset, x, 0.0f);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+  }
+};
+
+void DeviceDraw(benchmark::State& state) {
+  DeviceScene scene;
+  D3DMATRIX world{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  int n = 0;
+  for (auto _ : state) {
+    world.m[3][0] = static_cast<float>(n & 7) * 0.01f;  // a transform change a draw, as a scene has
+    scene.device->SetTransform(D3DTS_WORLD, &world);
+    scene.Draw();
+    if (++n % kBatch == 0) glFinish();
+  }
+  glFinish();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DeviceDraw);
+
+void GlDraw(benchmark::State& state) {
+  GlScene scene;
+  int n = 0;
+  for (auto _ : state) {
+    scene.Draw(static_cast<float>(n & 7) * 0.01f);
+    if (++n % kBatch == 0) glFinish();
+  }
+  glFinish();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(GlDraw);
+
+// Blending switched on and off around every draw.
+void DeviceStateChangeDraw(benchmark::State& state) {
+  DeviceScene scene;
+  int n = 0;
+  for (auto _ : state) {
+    scene.device->SetRenderState(D3DRS_ALPHABLENDENABLE, n & 1);
+    scene.device->SetRenderState(D3DRS_SRCBLEND, (n & 1) ? D3DBLEND_SRCALPHA : D3DBLEND_ONE);
+    scene.Draw();
+    if (++n % kBatch == 0) glFinish();
+  }
+  glFinish();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DeviceStateChangeDraw);
+
+void GlStateChangeDraw(benchmark::State& state) {
+  GlScene scene;
+  int n = 0;
+  for (auto _ : state) {
+    if (n & 1) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+    } else {
+      glDisable(GL_BLEND);
+      glBlendFunc(GL_ONE, GL_ZERO);
+    }
+    scene.Draw(0.0f);
+    if (++n % kBatch == 0) glFinish();
+  }
+  glFinish();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(GlStateChangeDraw);
+
+// A texture change a draw.
+void DeviceTextureSwitchDraw(benchmark::State& state) {
+  DeviceScene scene;
+  int n = 0;
+  for (auto _ : state) {
+    scene.device->SetTexture(0, scene.textures[n & 1]);
+    scene.Draw();
+    if (++n % kBatch == 0) glFinish();
+  }
+  glFinish();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DeviceTextureSwitchDraw);
+
+void GlTextureSwitchDraw(benchmark::State& state) {
+  GlScene scene;
+  int n = 0;
+  for (auto _ : state) {
+    glBindTexture(GL_TEXTURE_2D, scene.textures[n & 1]);
+    scene.Draw(0.0f);
+    if (++n % kBatch == 0) glFinish();
+  }
+  glFinish();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(GlTextureSwitchDraw);
+
+// A state set to the value it already has: the device must not reach GL at all.
+void DeviceRedundantState(benchmark::State& state) {
+  DeviceScene scene;
+  for (auto _ : state) {
+    scene.device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    scene.device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DeviceRedundantState);
+
+// A quad from user memory, through the device's streaming buffer.
+void DeviceDrawFromUserMemory(benchmark::State& state) {
+  DeviceScene scene;
+  int n = 0;
+  for (auto _ : state) {
+    scene.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(Vertex));
+    if (++n % kBatch == 0) glFinish();
+  }
+  glFinish();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DeviceDrawFromUserMemory);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

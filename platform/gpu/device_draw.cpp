@@ -1,0 +1,521 @@
+// Draws: the GL state the render and sampler states call for (sent only when changed), the
+// vertex array of the declaration and stream, the pipeline's program, then the GL draw.
+// Nothing here allocates once the vertex arrays and programs for a combination exist.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gpu/device_impl.h"
+
+namespace pgpu {
+
+void SetupAttributes(const std::vector<D3DVERTEXELEMENT9>& elements, DWORD offset, DWORD stride);
+
+namespace {
+
+// Faces clockwise on screen are GL's front faces: with the upper-left origin, y grows down the
+// window as it does on a Direct3D screen.
+constexpr GLenum kClockwiseOnScreen = GL_CW;
+
+GLenum BlendFactor(DWORD b) {
+  switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
+    case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    default: return GL_ONE;
+  }
+}
+
+// BOTHSRCALPHA and BOTHINVSRCALPHA set the destination factor too.
+void BlendPair(DWORD src, DWORD dst, GLenum* s, GLenum* d) {
+  if (src == D3DBLEND_BOTHSRCALPHA) {
+    *s = GL_SRC_ALPHA;
+    *d = GL_ONE_MINUS_SRC_ALPHA;
+  } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+    *s = GL_ONE_MINUS_SRC_ALPHA;
+    *d = GL_SRC_ALPHA;
+  } else {
+    *s = BlendFactor(src);
+    *d = BlendFactor(dst);
+  }
+}
+
+GLenum BlendOp(DWORD op) {
+  switch (op) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+  }
+}
+
+GLenum Compare(DWORD f) {
+  switch (f) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+GLenum StencilOp(DWORD op) {
+  switch (op) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+  }
+}
+
+GLenum Address(DWORD a) {
+  switch (a) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE: return epoxy_gl_version() >= 44 ? GL_MIRROR_CLAMP_TO_EDGE : GL_MIRRORED_REPEAT;
+    default: return GL_REPEAT;
+  }
+}
+
+float AsFloat(DWORD d) {
+  float f;
+  std::memcpy(&f, &d, 4);
+  return f;
+}
+
+void Toggle(GLenum cap, bool on) {
+  if (on)
+    glEnable(cap);
+  else
+    glDisable(cap);
+}
+
+}  // namespace
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
+  switch (type) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    default: return GL_TRIANGLE_FAN;
+  }
+}
+
+DWORD VertexCountOf(D3DPRIMITIVETYPE type, DWORD n) {
+  switch (type) {
+    case D3DPT_POINTLIST: return n;
+    case D3DPT_LINELIST: return 2 * n;
+    case D3DPT_LINESTRIP: return n + 1;
+    case D3DPT_TRIANGLELIST: return 3 * n;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return n + 2;
+    default: return 0;
+  }
+}
+
+void DeviceImpl::ApplyStates() {
+  const DWORD* r = state.render;
+  const std::uint32_t d = dirty;
+  dirty = 0;
+  if (d & kDirtyFramebuffer) ApplyFramebuffer();
+  if (d & kDirtyViewport) {
+    const D3DVIEWPORT9& vp = state.viewport;
+    if (float_viewport) {
+      // Direct3D includes a pixel whose centre lies on a top edge and excludes one on a bottom
+      // edge; GL rasterises the other way round along y here. The half-pixel offset puts
+      // integer edges exactly on centres, so the picture moves up by one step of the
+      // rasteriser's subpixel grid: no ties are left, and sampling moves by 1/256 texel.
+      constexpr float kTieBreak = 1.0f / 256.0f;
+      glViewportIndexedf(0, static_cast<float>(vp.X), static_cast<float>(vp.Y) - kTieBreak,
+                         static_cast<float>(vp.Width), static_cast<float>(vp.Height));
+    } else {
+      glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
+                 static_cast<GLsizei>(vp.Height));
+    }
+    glDepthRange(vp.MinZ, vp.MaxZ);
+  }
+  if (d & kDirtyBlend) {
+    Toggle(GL_BLEND, r[D3DRS_ALPHABLENDENABLE] != 0);
+    GLenum src, dst, src_a, dst_a;
+    BlendPair(r[D3DRS_SRCBLEND], r[D3DRS_DESTBLEND], &src, &dst);
+    GLenum op = BlendOp(r[D3DRS_BLENDOP]), op_a = op;
+    if (r[D3DRS_SEPARATEALPHABLENDENABLE]) {
+      BlendPair(r[D3DRS_SRCBLENDALPHA], r[D3DRS_DESTBLENDALPHA], &src_a, &dst_a);
+      op_a = BlendOp(r[D3DRS_BLENDOPALPHA]);
+    } else {
+      src_a = src;
+      dst_a = dst;
+    }
+    glBlendFuncSeparate(src, dst, src_a, dst_a);
+    glBlendEquationSeparate(op, op_a);
+    const D3DCOLOR f = r[D3DRS_BLENDFACTOR];
+    glBlendColor(((f >> 16) & 255) / 255.0f, ((f >> 8) & 255) / 255.0f, (f & 255) / 255.0f, (f >> 24) / 255.0f);
+  }
+  if (d & kDirtyDepth) {
+    Toggle(GL_DEPTH_TEST, r[D3DRS_ZENABLE] != D3DZB_FALSE);
+    glDepthFunc(Compare(r[D3DRS_ZFUNC]));
+    glDepthMask(r[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  }
+  if (d & kDirtyRaster) {
+    const DWORD cull = r[D3DRS_CULLMODE];
+    Toggle(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
+    glFrontFace(kClockwiseOnScreen);
+    glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
+    const DWORD fill = r[D3DRS_FILLMODE];
+    glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+    const float bias = AsFloat(r[D3DRS_DEPTHBIAS]), slope = AsFloat(r[D3DRS_SLOPESCALEDEPTHBIAS]);
+    const bool offset = bias != 0.0f || slope != 0.0f;
+    Toggle(GL_POLYGON_OFFSET_FILL, offset);
+    Toggle(GL_POLYGON_OFFSET_LINE, offset);
+    Toggle(GL_POLYGON_OFFSET_POINT, offset);
+    if (offset) {
+      // Direct3D's bias is in depth units; GL's in steps of the depth buffer.
+      const bool d16 = depth && depth->format() == D3DFMT_D16;
+      glPolygonOffset(slope, bias * (d16 ? 65535.0f : 16777215.0f));
+    }
+  }
+  if (d & kDirtyColorMask) {
+    const DWORD m = r[D3DRS_COLORWRITEENABLE];
+    glColorMask(m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
+  }
+  if (d & kDirtyScissor) {
+    Toggle(GL_SCISSOR_TEST, r[D3DRS_SCISSORTESTENABLE] != 0);
+    const int w = std::max(0, scissor.right - scissor.left), h = std::max(0, scissor.bottom - scissor.top);
+    glScissor(scissor.left, scissor.top, w, h);
+  }
+  if (d & kDirtyStencil) {
+    Toggle(GL_STENCIL_TEST, r[D3DRS_STENCILENABLE] != 0);
+    const GLint ref = static_cast<GLint>(r[D3DRS_STENCILREF]);
+    const GLuint mask = r[D3DRS_STENCILMASK];
+    glStencilFuncSeparate(GL_FRONT, Compare(r[D3DRS_STENCILFUNC]), ref, mask);
+    glStencilOpSeparate(GL_FRONT, StencilOp(r[D3DRS_STENCILFAIL]), StencilOp(r[D3DRS_STENCILZFAIL]),
+                        StencilOp(r[D3DRS_STENCILPASS]));
+    const bool two = r[D3DRS_TWOSIDEDSTENCILMODE] != 0;
+    glStencilFuncSeparate(GL_BACK, Compare(r[two ? D3DRS_CCW_STENCILFUNC : D3DRS_STENCILFUNC]), ref, mask);
+    glStencilOpSeparate(GL_BACK, StencilOp(r[two ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL]),
+                        StencilOp(r[two ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL]),
+                        StencilOp(r[two ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS]));
+    glStencilMask(r[D3DRS_STENCILWRITEMASK]);
+  }
+  if (d & kDirtyMultisample) {
+    Toggle(GL_MULTISAMPLE, r[D3DRS_MULTISAMPLEANTIALIAS] != 0);
+    const bool masked = r[D3DRS_MULTISAMPLEMASK] != 0xFFFFFFFFu;
+    Toggle(GL_SAMPLE_MASK, masked);
+    if (masked) glSampleMaski(0, r[D3DRS_MULTISAMPLEMASK]);
+  }
+  if (d & kDirtyClip) {
+    for (int i = 0; i < kMaxClipPlanes; ++i)
+      Toggle(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i), (r[D3DRS_CLIPPLANEENABLE] >> i) & 1);
+  }
+  if (d & kDirtyMisc) Toggle(GL_DITHER, r[D3DRS_DITHERENABLE] != 0);
+}
+
+void DeviceImpl::ApplySampler(int index) {
+  const DWORD* s = state.sampler[index];
+  const GLuint sampler = samplers[index];
+  const DWORD mag = s[D3DSAMP_MAGFILTER], min = s[D3DSAMP_MINFILTER], mip = s[D3DSAMP_MIPFILTER];
+  const bool min_linear = min == D3DTEXF_LINEAR || min == D3DTEXF_ANISOTROPIC || min >= D3DTEXF_PYRAMIDALQUAD;
+  const bool mag_linear = mag == D3DTEXF_LINEAR || mag == D3DTEXF_ANISOTROPIC || mag >= D3DTEXF_PYRAMIDALQUAD;
+  GLenum min_filter;
+  if (mip == D3DTEXF_NONE)
+    min_filter = min_linear ? GL_LINEAR : GL_NEAREST;
+  else if (mip == D3DTEXF_POINT)
+    min_filter = min_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  else
+    min_filter = min_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min_filter));
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(Address(s[D3DSAMP_ADDRESSU])));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(Address(s[D3DSAMP_ADDRESSV])));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(Address(s[D3DSAMP_ADDRESSW])));
+  const D3DCOLOR b = s[D3DSAMP_BORDERCOLOR];
+  const GLfloat border[4] = {((b >> 16) & 255) / 255.0f, ((b >> 8) & 255) / 255.0f, (b & 255) / 255.0f,
+                             (b >> 24) / 255.0f};
+  glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+  glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, AsFloat(s[D3DSAMP_MIPMAPLODBIAS]));
+  glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s[D3DSAMP_MAXMIPLEVEL]));
+  if (has_anisotropy) {
+    const bool aniso = min == D3DTEXF_ANISOTROPIC || mag == D3DTEXF_ANISOTROPIC;
+    const DWORD level = aniso ? std::clamp<DWORD>(s[D3DSAMP_MAXANISOTROPY], 1, std::max<DWORD>(1, caps.MaxAnisotropy)) : 1;
+    glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(level));
+  }
+}
+
+void DeviceImpl::BindTextures() {
+  std::uint32_t bits = dirty_textures;
+  dirty_textures = 0;
+  while (bits) {
+    const int i = __builtin_ctz(bits);
+    bits &= bits - 1;
+    const BaseTexture* t = textures[i];
+    const GLuint name = t ? t->gl_name_ : 0;
+    const GLenum kind = t ? t->gl_target_ : (bound_target[i] ? bound_target[i] : GL_TEXTURE_2D);
+    if (bound_texture[i] == name && bound_target[i] == kind) continue;
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+    glBindTexture(kind, name);
+    bound_texture[i] = name;
+    bound_target[i] = kind;
+  }
+}
+
+void DeviceImpl::ForgetBuffer(std::uint64_t serial) {
+  for (auto it = vaos.begin(); it != vaos.end();) {
+    if (it->first.buffer == serial) {
+      if (bound_vao == it->second) bound_vao = 0;
+      glDeleteVertexArrays(1, &it->second);
+      it = vaos.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  last_vao_key = {};
+  last_vao = 0;
+  bound_element_buffer = ~0u;
+}
+
+void DeviceImpl::ForgetDeclaration(std::uint64_t serial) {
+  for (auto it = vaos.begin(); it != vaos.end();) {
+    if (it->first.declaration == serial) {
+      if (bound_vao == it->second) bound_vao = 0;
+      glDeleteVertexArrays(1, &it->second);
+      it = vaos.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  last_vao_key = {};
+  last_vao = 0;
+}
+
+bool DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD offset, DWORD stride,
+                             GLuint element_buffer) {
+  VertexDeclaration* decl = CurrentDeclaration();
+  self->MakeCurrent();
+  if (dirty) ApplyStates();
+  while (dirty_samplers) {
+    const int i = __builtin_ctz(dirty_samplers);
+    dirty_samplers &= dirty_samplers - 1;
+    ApplySampler(i);
+  }
+  if (dirty_textures) BindTextures();
+
+  const VaoKey key{decl->serial_, buffer ? buffer->serial_ : stream_vertices_serial, offset, stride};
+  GLuint vao;
+  if (key == last_vao_key && last_vao) {
+    vao = last_vao;
+  } else {
+    auto it = vaos.find(key);
+    if (it == vaos.end()) {
+      glGenVertexArrays(1, &vao);
+      glBindVertexArray(vao);
+      glBindBuffer(GL_ARRAY_BUFFER, buffer ? buffer->gl_name_ : stream_vertices);
+      SetupAttributes(decl->elements_, offset, stride);
+      bound_vao = vao;
+      bound_element_buffer = 0;
+      vaos.emplace(key, vao);
+    } else {
+      vao = it->second;
+    }
+    last_vao_key = key;
+    last_vao = vao;
+  }
+  if (bound_vao != vao) {
+    glBindVertexArray(vao);
+    bound_vao = vao;
+    bound_element_buffer = ~0u;
+  }
+  if (element_buffer && bound_element_buffer != element_buffer) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, element_buffer);
+    bound_element_buffer = element_buffer;
+  }
+  inputs.attribute_mask = decl->attribute_mask_;
+  inputs.pretransformed = decl->pretransformed_;
+  inputs.points = type == D3DPT_POINTLIST;
+  pipeline->Prepare(state, inputs, vertex_shader ? vertex_shader->program_ : nullptr,
+                    pixel_shader ? pixel_shader->program_ : nullptr);
+  return true;
+}
+
+namespace {
+
+// Whole vertices a stream holds from its offset on, for a declaration.
+DWORD StreamCapacity(DWORD size, DWORD offset, DWORD stride, int vertex_bytes) {
+  const auto need = static_cast<DWORD>(std::max(vertex_bytes, 1));
+  if (offset > size || size - offset < need) return 0;
+  if (stride == 0) return 0xFFFFFFFFu;
+  return (size - offset - need) / stride + 1;
+}
+
+}  // namespace
+
+HRESULT Device::SetStreamSource(DWORD stream, VertexBuffer* buffer, DWORD offset, DWORD stride) {
+  if (stream >= 16) return D3DERR_INVALIDCALL;
+  if (stream != 0) return D3D_OK;  // only stream 0 feeds draws
+  if (buffer && buffer->target_ != GL_ARRAY_BUFFER) return D3DERR_INVALIDCALL;
+  DeviceImpl& d = *impl_;
+  DeviceImpl::Rebind(d.stream, buffer);
+  d.stream_offset = offset;
+  d.stream_stride = stride;
+  return D3D_OK;
+}
+
+HRESULT Device::SetIndices(IndexBuffer* buffer) {
+  DeviceImpl::Rebind(impl_->indices, buffer);
+  return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD start_vertex, DWORD primitive_count) {
+  DeviceImpl& d = *impl_;
+  const VertexDeclaration* decl = d.CurrentDeclaration();
+  const DWORD count = VertexCountOf(type, primitive_count);
+  if (!decl || !d.stream || VertexCountOf(type, 1) == 0) return D3DERR_INVALIDCALL;
+  if (primitive_count == 0) return D3D_OK;
+  const DWORD capacity = StreamCapacity(d.stream->size_, d.stream_offset, d.stream_stride, decl->vertex_bytes_);
+  if (start_vertex > capacity || count > capacity - start_vertex) return D3DERR_INVALIDCALL;
+  d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, 0);
+  glDrawArrays(PrimitiveMode(type), static_cast<GLint>(start_vertex), static_cast<GLsizei>(count));
+  return D3D_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_vertex, DWORD, DWORD,
+                                     DWORD start_index, DWORD primitive_count) {
+  DeviceImpl& d = *impl_;
+  const VertexDeclaration* decl = d.CurrentDeclaration();
+  IndexBuffer* ib = d.indices;
+  const DWORD count = VertexCountOf(type, primitive_count);
+  if (!decl || !d.stream || !ib || VertexCountOf(type, 1) == 0) return D3DERR_INVALIDCALL;
+  if (primitive_count == 0) return D3D_OK;
+  const DWORD index_bytes = ib->format_ == D3DFMT_INDEX16 ? 2 : 4;
+  const std::uint64_t end = (std::uint64_t{start_index} + count) * index_bytes;
+  if (end > ib->size_) return D3DERR_INVALIDCALL;
+  // Every index must name a vertex inside the stream: GL would read past the buffer.
+  const DWORD capacity = StreamCapacity(d.stream->size_, d.stream_offset, d.stream_stride, decl->vertex_bytes_);
+  if (base_vertex < 0 || std::uint64_t{ib->max_index_} + static_cast<std::uint64_t>(base_vertex) >= capacity) {
+    const std::uint8_t* p = ib->cpu_.data() + std::uint64_t{start_index} * index_bytes;
+    for (DWORD i = 0; i < count; ++i) {
+      std::uint32_t v;
+      if (index_bytes == 2) {
+        std::uint16_t s;
+        std::memcpy(&s, p + 2 * i, 2);
+        v = s;
+      } else {
+        std::memcpy(&v, p + 4 * i, 4);
+      }
+      const std::int64_t vertex = static_cast<std::int64_t>(v) + base_vertex;
+      if (vertex < 0 || vertex >= static_cast<std::int64_t>(capacity)) return D3DERR_INVALIDCALL;
+    }
+  }
+  d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, ib->gl_name_);
+  glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
+                           index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start_index) * index_bytes),
+                           base_vertex);
+  return D3D_OK;
+}
+
+namespace {
+
+// Appends to a streaming buffer at a multiple of align; a full buffer is replaced by a fresh
+// store, so draws already queued keep their data.
+GLsizeiptr Stream(GLuint& name, GLsizeiptr& size, GLsizeiptr& used, GLenum target, const void* data,
+                  GLsizeiptr bytes, GLsizeiptr align) {
+  if (!name) glGenBuffers(1, &name);
+  glBindBuffer(target, name);
+  GLsizeiptr at = (used + align - 1) / align * align;
+  if (at + bytes > size) {
+    size = std::max<GLsizeiptr>({size * 2, bytes * 2, GLsizeiptr{1} << 20});
+    glBufferData(target, size, nullptr, GL_STREAM_DRAW);
+    at = 0;
+  }
+  glBufferSubData(target, at, bytes, data);
+  used = at + bytes;
+  return at;
+}
+
+}  // namespace
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, DWORD primitive_count, const void* vertices, DWORD stride) {
+  DeviceImpl& d = *impl_;
+  const VertexDeclaration* decl = d.CurrentDeclaration();
+  const DWORD count = VertexCountOf(type, primitive_count);
+  if (!decl || !vertices || stride == 0 || VertexCountOf(type, 1) == 0) return D3DERR_INVALIDCALL;
+  if (primitive_count == 0) return D3D_OK;
+  MakeCurrent();
+  if (!d.stream_vertices_serial) d.stream_vertices_serial = NextSerial();
+  const auto vertex_bytes = static_cast<GLsizeiptr>(std::min<DWORD>(stride, static_cast<DWORD>(decl->vertex_bytes_)));
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(count - 1) * stride + vertex_bytes;
+  const GLsizeiptr at = Stream(d.stream_vertices, d.stream_vertices_size, d.stream_vertices_used, GL_ARRAY_BUFFER,
+                               vertices, bytes, stride);
+  d.PrepareDraw(type, nullptr, 0, stride, 0);
+  glDrawArrays(PrimitiveMode(type), static_cast<GLint>(at / stride), static_cast<GLsizei>(count));
+  // As in Direct3D, stream 0 is unset afterwards.
+  DeviceImpl::Rebind<VertexBuffer>(d.stream, nullptr);
+  d.stream_offset = d.stream_stride = 0;
+  return D3D_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, DWORD min_index, DWORD vertex_count,
+                                       DWORD primitive_count, const void* indices, D3DFORMAT index_format,
+                                       const void* vertices, DWORD stride) {
+  DeviceImpl& d = *impl_;
+  const VertexDeclaration* decl = d.CurrentDeclaration();
+  const DWORD count = VertexCountOf(type, primitive_count);
+  if (!decl || !vertices || !indices || stride == 0 || vertex_count == 0 || VertexCountOf(type, 1) == 0 ||
+      (index_format != D3DFMT_INDEX16 && index_format != D3DFMT_INDEX32))
+    return D3DERR_INVALIDCALL;
+  if (primitive_count == 0) return D3D_OK;
+  const DWORD index_bytes = index_format == D3DFMT_INDEX16 ? 2 : 4;
+  for (DWORD i = 0; i < count; ++i) {
+    std::uint32_t v;
+    if (index_bytes == 2) {
+      std::uint16_t s;
+      std::memcpy(&s, static_cast<const std::uint8_t*>(indices) + 2 * i, 2);
+      v = s;
+    } else {
+      std::memcpy(&v, static_cast<const std::uint8_t*>(indices) + 4 * i, 4);
+    }
+    if (v < min_index || v - min_index >= vertex_count) return D3DERR_INVALIDCALL;
+  }
+  MakeCurrent();
+  if (!d.stream_vertices_serial) d.stream_vertices_serial = NextSerial();
+  const auto vertex_bytes = static_cast<GLsizeiptr>(std::min<DWORD>(stride, static_cast<DWORD>(decl->vertex_bytes_)));
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertex_count - 1) * stride + vertex_bytes;
+  const GLsizeiptr at = Stream(d.stream_vertices, d.stream_vertices_size, d.stream_vertices_used, GL_ARRAY_BUFFER,
+                               static_cast<const std::uint8_t*>(vertices) + std::size_t{min_index} * stride, bytes,
+                               stride);
+  d.PrepareDraw(type, nullptr, 0, stride, 0);
+  // The index stream belongs to the vertex array bound now.
+  const GLsizeiptr index_at = Stream(d.stream_indices, d.stream_indices_size, d.stream_indices_used,
+                                     GL_ELEMENT_ARRAY_BUFFER, indices, GLsizeiptr{count} * index_bytes, index_bytes);
+  d.bound_element_buffer = d.stream_indices;
+  glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
+                           index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(index_at),
+                           static_cast<GLint>(at / stride) - static_cast<GLint>(min_index));
+  DeviceImpl::Rebind<VertexBuffer>(d.stream, nullptr);
+  DeviceImpl::Rebind<IndexBuffer>(d.indices, nullptr);
+  d.stream_offset = d.stream_stride = 0;
+  return D3D_OK;
+}
+
+}  // namespace pgpu

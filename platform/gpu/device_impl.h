@@ -1,0 +1,164 @@
+// The device's private side, shared by its implementation files: the GL context, the state
+// block, the bindings and the GL objects and caches behind them.
+#pragma once
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gpu/device.h"
+#include "platform/gpu/formats.h"
+#include "platform/gpu/pipeline/pipeline.h"
+
+namespace pgpu {
+
+// Groups of render states applied together.
+enum DirtyBit : std::uint32_t {
+  kDirtyBlend = 1u << 0,
+  kDirtyDepth = 1u << 1,
+  kDirtyRaster = 1u << 2,  // cull, fill, depth bias
+  kDirtyColorMask = 1u << 3,
+  kDirtyScissor = 1u << 4,
+  kDirtyStencil = 1u << 5,
+  kDirtyMultisample = 1u << 6,
+  kDirtyViewport = 1u << 7,
+  kDirtyClip = 1u << 8,
+  kDirtyFramebuffer = 1u << 9,
+  kDirtyMisc = 1u << 10,  // dither
+  kDirtyAll = 0xFFFFFFFFu,
+};
+
+struct VaoKey {
+  std::uint64_t declaration;
+  std::uint64_t buffer;
+  DWORD offset;
+  DWORD stride;
+  bool operator==(const VaoKey&) const = default;
+};
+struct VaoKeyHash {
+  std::size_t operator()(const VaoKey& k) const {
+    std::uint64_t h = k.declaration * 0x9E3779B97F4A7C15ull;
+    h ^= k.buffer + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    h ^= (static_cast<std::uint64_t>(k.offset) << 32 | k.stride) + (h << 6) + (h >> 2);
+    return static_cast<std::size_t>(h);
+  }
+};
+
+std::uint64_t NextSerial();
+
+struct DeviceImpl {
+  Device* self = nullptr;
+  Direct3D* direct3d = nullptr;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  D3DCAPS9 caps{};
+  D3DPRESENT_PARAMETERS present{};
+  std::unique_ptr<Pipeline> pipeline;
+  bool has_anisotropy = false;
+  bool has_s3tc = false;
+  bool float_viewport = false;  // fractional viewport origins (GL 4.1 viewport arrays)
+
+  DeviceState state;
+  std::vector<D3DLIGHTSLOT> lights;
+  RECT scissor{};
+  bool in_scene = false;
+
+  // Bindings (each holds a bind count on its object).
+  BaseTexture* textures[kSamplerCount]{};
+  Surface* target = nullptr;
+  Surface* depth = nullptr;
+  Surface* back_buffer = nullptr;
+  Surface* auto_depth = nullptr;
+  VertexBuffer* stream = nullptr;
+  DWORD stream_offset = 0;
+  DWORD stream_stride = 0;
+  IndexBuffer* indices = nullptr;
+  VertexDeclaration* declaration = nullptr;
+  DWORD fvf = 0;
+  Shader* vertex_shader = nullptr;
+  Shader* pixel_shader = nullptr;
+  std::unordered_map<DWORD, VertexDeclaration*> fvf_declarations;
+
+  // GL objects of the device itself.
+  GLuint framebuffer = 0;        // the current target and depth surface
+  GLuint blit_read = 0;          // copies between surfaces
+  GLuint blit_draw = 0;
+  GLuint samplers[kSamplerCount]{};
+  GLuint resolve_texture = 0;    // single-sampled twin of a multisampled surface
+  int resolve_width = 0, resolve_height = 0;
+  GLenum resolve_format = 0;
+  GLuint copy_texture = 0;       // a source rectangle on its way into a multisampled target
+  int copy_width = 0, copy_height = 0;
+  GLenum copy_format = 0;
+  GLuint copy_program = 0, copy_sampler = 0, copy_vao = 0;
+  GLint copy_rect_location = -1;
+  GLuint stream_vertices = 0;    // user-memory draws stream through these
+  GLsizeiptr stream_vertices_size = 0, stream_vertices_used = 0;
+  GLuint stream_indices = 0;
+  GLsizeiptr stream_indices_size = 0, stream_indices_used = 0;
+  std::uint64_t stream_vertices_serial = 0;
+
+  // What GL holds now, to skip redundant calls.
+  std::uint32_t dirty = kDirtyAll;
+  std::uint32_t dirty_samplers = 0xFFFFu;
+  std::uint32_t dirty_textures = 0xFFFFu;
+  GLuint bound_texture[kSamplerCount]{};
+  GLenum bound_target[kSamplerCount]{};
+  bool attachments_dirty = true;  // the target or depth surface changed since GL heard
+  GLuint bound_vao = 0;
+  GLuint bound_element_buffer = 0;
+  std::unordered_map<VaoKey, GLuint, VaoKeyHash> vaos;
+  VaoKey last_vao_key{};
+  GLuint last_vao = 0;
+  DrawInputs inputs;
+
+  explicit DeviceImpl(Device* device) : self(device) {}
+
+  // Binding helpers: release the old object's binding, take the new one's.
+  template <typename T>
+  static void Rebind(T*& slot, T* value) {
+    if (slot == value) return;
+    if (value) static_cast<Object*>(value)->Bind();
+    T* old = slot;
+    slot = value;
+    if (old) static_cast<Object*>(old)->Unbind();
+  }
+
+  void SetDefaults();
+  void ApplyStates();
+  void ApplyFramebuffer();
+  void ApplySampler(int index);
+  void BindTextures();
+  bool PrepareDraw(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD offset, DWORD stride,
+                   GLuint element_buffer);
+  VertexDeclaration* CurrentDeclaration();
+  void ForgetBuffer(std::uint64_t serial);
+  void ForgetDeclaration(std::uint64_t serial);
+  void ForgetTexture(BaseTexture* texture);
+  // Binds a surface to a framebuffer (read or draw side) for copies; resolves multisampled ones
+  // into resolve_texture first when single-sampled pixels are needed.
+  void AttachForRead(Surface* surface, bool need_single_sample);
+  void UploadSurface(Surface* surface, const RECT& rect, const void* pixels, std::size_t pitch);
+  // Copies between surfaces through GL blits (rectangles already checked).
+  HRESULT Blit(Surface* source, const RECT& source_rect, Surface* dest, const RECT& dest_rect, GLenum filter);
+  HRESULT CreateSurfaceStorage(Device* device, int width, int height, const FormatInfo& info, int samples,
+                               DWORD usage, bool lockable, Surface** out);
+  void EnsureResolveTexture(int width, int height, const FormatInfo& info);
+  // Draws a texture rectangle (uv left, top, right, bottom) into dest_rect of a surface.
+  void DrawCopy(GLuint texture, const float* uv, Surface* dest, const RECT& dest_rect, GLenum filter);
+  HRESULT ReadSurface(Surface* surface, const RECT& rect, void* pixels, std::size_t pitch);
+  void Teardown();
+  HRESULT CreateShader(ProgramStage stage, const char* glsl, Shader** out, std::string* log);
+};
+
+// The device whose context is current on this thread (null after another context took over).
+extern thread_local Device* current_device;
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type);
+// Vertices (or indices) a draw of that many primitives reads; 0 for unknown types.
+DWORD VertexCountOf(D3DPRIMITIVETYPE type, DWORD primitive_count);
+
+}  // namespace pgpu
