@@ -29,6 +29,10 @@ D3DCOLOR ColourKeyFor(int flags) { return (flags & TextureFlags::Masked) ? kMask
 // length), "\" and the file.
 std::string NameFor(const char* file) { return pfiles::CurrentDirectory() + "\\" + file; }
 
+// A file as the host names it (either separator, any case of a name written on Windows),
+// turned into the path of the file that is there.
+std::string HostPath(const std::string& file) { return pfiles::ResolvePath(file); }
+
 D3DCAPS9 DeviceCaps() {
   D3DCAPS9 caps{};
   Device->GetDeviceCaps(&caps);
@@ -125,7 +129,8 @@ namespace {
 // up to powers of two); null when the file gives no image.
 pgpu::Texture* LoadTextureFile(const char* path, int flags) {
   pgpukit::Image image;
-  if (Failed(pgpukit::LoadTextureFromFile(path, OptionsFor(flags), &image))) return nullptr;
+  if (Failed(pgpukit::LoadTextureFromFile(HostPath(path).c_str(), OptionsFor(flags), &image)))
+    return nullptr;
   return CreateTextureFromImage(image);
 }
 
@@ -186,7 +191,7 @@ bool DX9_LoadTexture(Texture* texture, const char* file, int flags, bool use_cac
     options.ColorKey = ColourKeyFor(flags);
     pgpukit::Image image;
     VolumeTexture* volume = nullptr;
-    if (!Failed(pgpukit::LoadVolumeTextureFromFile(file, options, &image)))
+    if (!Failed(pgpukit::LoadVolumeTextureFromFile(HostPath(file).c_str(), options, &image)))
       volume = CreateVolumeFromImage(image);
     Check(volume != nullptr, "Can't load volume texture from file!");
     texture->volume_frames.push_back(volume);
@@ -217,7 +222,9 @@ bool DX9_LoadAnimTexture(Texture* texture, const char* file, int flags, int fram
   float scale_x = 1.0f, scale_y = 1.0f;
 
   pgpukit::D3DXIMAGE_INFO info;
-  Check(!Failed(pgpukit::GetImageInfoFromFile(file, &info)), "Can't load texture info from file!");
+  const std::string path = HostPath(file);
+  Check(!Failed(pgpukit::GetImageInfoFromFile(path.c_str(), &info)),
+        "Can't load texture info from file!");
   const D3DCAPS9 caps = DeviceCaps();
   const DWORD max_w = caps.MaxTextureWidth, max_h = caps.MaxTextureHeight;
   DWORD w = info.Width, h = info.Height;
@@ -244,7 +251,7 @@ bool DX9_LoadAnimTexture(Texture* texture, const char* file, int flags, int fram
   options.MipLevels = 1;
   pgpukit::Image image;
   pgpu::Texture* strip = nullptr;
-  if (!Failed(pgpukit::LoadTextureFromFile(file, options, &image)))
+  if (!Failed(pgpukit::LoadTextureFromFile(path.c_str(), options, &image)))
     strip = CreateTextureFromImage(image);
   Check(strip != nullptr, "Can't load texture from file!");
   Surface* strip_surface = nullptr;

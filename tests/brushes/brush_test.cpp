@@ -100,10 +100,7 @@ TEST_F(Brushes, FreeLeavesTheOthersInOrderAndTheTexturesAlone) {
 using BrushDeath = Brushes;
 
 TEST_F(BrushDeath, ChecksReport) {
-  const struct {
-    void (*call)();
-    const char* text;
-  } cases[] = {
+  pelm_test::ExpectEachReports({
       {[] { pFreeBrush(0); }, "pFreeBrush\\(\\)\nError message:\nBrush does not exists!"},
       {[] {
          const PHandle b = pCreateBrush(0, 0, 0);
@@ -127,8 +124,7 @@ TEST_F(BrushDeath, ChecksReport) {
       {[] { pGetBrushTexture(0, 0); }, "pBrushColor\\(\\)\nError message:\nBrush does not exists!"},
       {[] { pLoadBrush("missing.bmp", 0, 0, 0); },
        "DX9_LoadTexture\\(\\)\nError message:\nCan't load texture from file!"},
-  };
-  for (const auto& c : cases) EXPECT_EXIT(c.call(), testing::ExitedWithCode(0), c.text) << c.text;
+  });
 }
 
 }  // namespace

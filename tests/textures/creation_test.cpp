@@ -92,10 +92,7 @@ TEST_F(Creation, FrameIndexOutsideTheListIsNoFrame) {
 using CreationDeath = Graphics;
 
 TEST_F(CreationDeath, ChecksReport) {
-  const struct {
-    void (*call)();
-    const char* text;
-  } cases[] = {
+  pelm_test::ExpectEachReports({
       {[] { pCreateTexture(16, 16, 512, 0); },
        "Function:   Texture::Create\\(\\)\nError message:\nYou can't create volume textures!"},
       {[] { pCreateTexture(0, 16, 0, 0); },
@@ -126,8 +123,7 @@ TEST_F(CreationDeath, ChecksReport) {
       {[] { pTextureName(0); }, "pTextureName\\(\\)\nError message:\nTexture does not exists!"},
       {[] { pGetTextureFrames(0); },
        "pGetTextureFrames\\(\\)\nError message:\nTexture does not exists!"},
-  };
-  for (const auto& c : cases) EXPECT_EXIT(c.call(), testing::ExitedWithCode(0), c.text) << c.text;
+  });
 }
 
 }  // namespace

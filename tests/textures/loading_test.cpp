@@ -50,6 +50,22 @@ TEST_F(Loading, BackslashedNamesAndSizesRoundedUp) {
             std::filesystem::current_path().string() + "\\sub\\odd.bmp");
 }
 
+// Hosts name files as on Windows: any case, either separator. The name keeps what was passed.
+TEST_F(Loading, FileNamesIgnoreCaseLikeTheHostsDo) {
+  std::filesystem::create_directory("Models");
+  WriteBmp("Models/Skin.BMP", 2, 2, std::vector<std::uint32_t>(4, 0xFF445566));
+  const PHandle direct = pLoadTexture("MODELS\\skin.bmp", 0);
+  EXPECT_EQ(pelm_test::ReadFrame(reinterpret_cast<pelm::Texture*>(direct)->frames[0])[0],
+            0xFF445566u);
+  EXPECT_EQ(std::string(pTextureName(direct)),
+            std::filesystem::current_path().string() + "\\MODELS\\skin.bmp");
+  EXPECT_EQ(pGetTextureFrames(pLoadAnimTexture("models/SKIN.bmp", 0, 1, 1, 0, 2)), 2);
+  EXPECT_EQ(pGetTextureFrames(pLoadTexture("models\\skin.bmp", 512)), 1);
+  pelm::ModelDirectory = "models\\";
+  pelm::Texture cached;
+  EXPECT_TRUE(pelm::DX9_LoadTexture(&cached, "SKIN.bmp", 0, true));
+}
+
 TEST_F(Loading, NameHoldsACurrentDirectoryOfAnyLength) {
   const std::filesystem::path deep = std::filesystem::current_path() / std::string(120, 'd') /
                                      std::string(120, 'e') / std::string(120, 'f');
@@ -208,10 +224,7 @@ using LoadingDeath = Graphics;
 
 TEST_F(LoadingDeath, FailuresReport) {
   WriteStrip("strip.bmp");
-  const struct {
-    void (*call)();
-    const char* text;
-  } cases[] = {
+  pelm_test::ExpectEachReports({
       {[] { pLoadTexture("missing.bmp", 0); },
        "DX9_LoadTexture\\(\\)\nError message:\nCan't load texture from file!"},
       {[] { pLoadTexture("missing.bmp", 512); },
@@ -234,8 +247,7 @@ TEST_F(LoadingDeath, FailuresReport) {
        "DX9_LoadAnimTexture\\(\\)\nError message:\nCan't copy texture data!"},
       {[] { pLoadAnimTexture("strip.bmp", 0, 4, 4, -1, 1); },
        "DX9_LoadAnimTexture\\(\\)\nError message:\nCan't copy texture data!"},
-  };
-  for (const auto& c : cases) EXPECT_EXIT(c.call(), testing::ExitedWithCode(0), c.text) << c.text;
+  });
 }
 
 }  // namespace

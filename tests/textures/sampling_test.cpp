@@ -132,9 +132,17 @@ TEST_F(Sampling, AlphaFlagTakesTheTexturesAlpha) {
 
 int Modulate(int a, int b) { return (a * b + 127) / 255; }
 
+// 4 x the sum over r, g, b of (a - 1/2)(b - 1/2), saturated, in every channel.
+int Dot3(const int a[3], const int b[3]) {
+  float sum = 0;
+  for (int i = 0; i < 3; ++i)
+    sum += (static_cast<float>(a[i]) / 255.0f - 0.5f) * (static_cast<float>(b[i]) / 255.0f - 0.5f);
+  return static_cast<int>(std::lround(std::clamp(4.0f * sum, 0.0f, 1.0f) * 255.0f));
+}
+
 TEST_F(Sampling, StageOperationsFollowTheirFormulas) {
-  // Texel red (255, 0, 0) at the top left; the vertex colour (current) is (128, 64, 200).
-  const int d[3] = {128, 64, 200};
+  // Texel red (255, 0, 0) at the top left; the vertex colour (current) is (160, 100, 110).
+  const int d[3] = {160, 100, 110};
   const int t[3] = {255, 0, 0};
   const struct {
     int blend;
@@ -146,6 +154,9 @@ TEST_F(Sampling, StageOperationsFollowTheirFormulas) {
               std::min(255, t[2] + d[2]))},  // t + d
       {5, Rgb(std::min(255, 2 * Modulate(t[0], d[0])), std::min(255, 2 * Modulate(t[1], d[1])),
               std::min(255, 2 * Modulate(t[2], d[2])))},  // 2 t d
+      {4, Rgb(Dot3(t, d), Dot3(t, d), Dot3(t, d)) &
+              (static_cast<std::uint32_t>(Dot3(t, d)) << 24 | 0xFFFFFF)},  // alpha too
+      {6, Rgb(t[0], t[1], t[2])},  // t by the current (opaque) alpha
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.blend);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,18 @@ inline testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expecte
       return testing::AssertionFailure() << text;
     }
   return testing::AssertionSuccess();
+}
+
+// A call that must end the process through the error report, and the report's text (a
+// regular expression).
+struct ReportCase {
+  void (*call)();
+  const char* text;
+};
+
+inline void ExpectEachReports(std::initializer_list<ReportCase> cases) {
+  for (const ReportCase& c : cases)
+    EXPECT_EXIT(c.call(), testing::ExitedWithCode(0), c.text) << c.text;
 }
 
 // Graphics at 160 x 120, a scratch folder as the current directory, and every texture the
