@@ -2,19 +2,39 @@
 // 480: the figure the engine is compared by. Prints the milliseconds per frame.
 //
 //   draw_bench [cubes...] [--frames F]      (default: 1000 and 10000 cubes, 100 frames)
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/globals.h"
 #include "pelm3d.h"
 
+// Every C++ allocation of the process is counted, so that the frames can show they make none.
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
 
-double MillisecondsPerFrame(int cubes, int frames) {
+struct Result {
+  double milliseconds;
+  double allocations_per_frame;
+};
+
+Result MeasureFrames(int cubes, int frames) {
   pClearWorld(1, 1, 0);
   PHandle camera = pCreateCamera(0);
   pCameraRange(camera, 1, 5000);
@@ -34,13 +54,16 @@ double MillisecondsPerFrame(int cubes, int frames) {
   // One frame to warm up buffers and programs.
   pRenderWorld(0);
   pFlip();
+  long allocations_before = allocations.load();
   auto start = std::chrono::steady_clock::now();
   for (int f = 0; f < frames; ++f) {
     pRenderWorld(0);
     pFlip();
   }
   auto elapsed = std::chrono::steady_clock::now() - start;
-  return std::chrono::duration<double, std::milli>(elapsed).count() / frames;
+  long made = allocations.load() - allocations_before;
+  return {std::chrono::duration<double, std::milli>(elapsed).count() / frames,
+          static_cast<double>(made) / frames};
 }
 
 }  // namespace
@@ -61,8 +84,9 @@ int main(int argc, char** argv) {
   if (frames < 1) frames = 1;
   pGraphics3D(640, 480, 32, 0, 0);
   for (int n : counts) {
-    double ms = MillisecondsPerFrame(n, frames);
-    std::printf("cubes %d frames %d: %.3f ms per frame (%d triangles)\n", n, frames, ms, pTrisRendered());
+    Result r = MeasureFrames(n, frames);
+    std::printf("cubes %d frames %d: %.3f ms per frame (%d triangles, %.1f allocations per frame)\n", n, frames,
+                r.milliseconds, pTrisRendered(), r.allocations_per_frame);
   }
   return 0;
 }
