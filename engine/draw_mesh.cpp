@@ -29,20 +29,20 @@ void Mesh::Draw() {
     SetSurfacesAlpha(FadeAlpha(d.Length(), fade_near, fade_far));
   }
   if (!visible || MeshHasGeometry == 0) return;
-  // Skinned meshes draw the surfaces their animation step listed, through the skinning
-  // module; everything else draws its own list.
   Device->SetTransform(D3DTS_WORLD, &world);
-  const Vector3 total_scale = TotalScale();
-  const bool layers_bound = pixel_shader != nullptr;
-  for (Surface* s : surfaces) {
-    if (order == 0 && s->IsTransparent()) {
-      RenderQueue.QueueSurface(s, this);
-      continue;
+  const bool shaded = vertex_shader != nullptr || pixel_shader != nullptr || effect != nullptr;
+  if (shaded && MeshDraw.apply_bindings != nullptr) MeshDraw.apply_bindings(this);
+  // A skinned mesh draws the surfaces its animation step listed, through the skinning module.
+  if (skeleton == nullptr || MeshDraw.draw_skinned == nullptr || !MeshDraw.draw_skinned(this, world)) {
+    const Vector3 total_scale = TotalScale();
+    for (Surface* s : surfaces) {
+      if (order == 0 && s->IsTransparent())
+        RenderQueue.QueueSurface(s, this);
+      else
+        DrawSurface(s, world, total_scale);
     }
-    BindSamplerTextures(s);
-    s->Render(world, total_scale, layers_bound, false, false);
   }
-  if (vertex_shader != nullptr || pixel_shader != nullptr || effect != nullptr) {
+  if (shaded) {
     Device->SetVertexShader(nullptr);
     Device->SetPixelShader(nullptr);
   }

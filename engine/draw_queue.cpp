@@ -139,13 +139,18 @@ void TransparentQueue::Flush() {
       item.surface->Render(world, scale, false, false, false);
       continue;
     }
-    bool layers_bound = false;
     if (e->kind == kMeshKind) {
       Mesh* mesh = static_cast<Mesh*>(e);
-      layers_bound = mesh->pixel_shader != nullptr;
-      mesh->BindSamplerTextures(item.surface);
+      const bool shaded = mesh->vertex_shader != nullptr || mesh->pixel_shader != nullptr || mesh->effect != nullptr;
+      if (shaded && MeshDraw.apply_bindings != nullptr) MeshDraw.apply_bindings(mesh);
+      mesh->DrawSurface(item.surface, world, e->TotalScale());
+      if (shaded) {
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+      }
+      continue;
     }
-    item.surface->Render(world, e->TotalScale(), layers_bound, false, false);
+    item.surface->Render(world, e->TotalScale(), false, false, false);
   }
   render.drawing_queue = 0;
   used = 0;

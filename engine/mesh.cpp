@@ -292,9 +292,18 @@ const Surface* Mesh::FirstSurface() const {
   return surfaces.front();
 }
 
-void Mesh::BindSamplerTextures(Surface*) {
-  // Shader samplers bind by name once shaders are attached; until then the fixed-function
-  // stages get the layers in Surface::Render.
+MeshDrawHooks MeshDraw;
+
+void Mesh::BindSamplerTextures(Surface* surface) {
+  // Without shader samplers the fixed-function stages get the layers in Surface::Render.
+  if (MeshDraw.bind_sampler_textures != nullptr) MeshDraw.bind_sampler_textures(this, surface);
+}
+
+void Mesh::DrawSurface(Surface* surface, const Matrix4& world, const Vector3& total_scale) {
+  BindSamplerTextures(surface);
+  if (effect != nullptr && MeshDraw.draw_with_effect != nullptr && MeshDraw.draw_with_effect(this, surface, world))
+    return;
+  surface->Render(world, total_scale, pixel_shader != nullptr, false, false);
 }
 
 bool Mesh::InView(Camera* camera) {

@@ -90,9 +90,10 @@ class Mesh : public Entity {
   // The first surface, when the mesh has geometry and a surface.
   const Surface* FirstSurface() const;
 
-  // Binds the mesh's textures through its shader's sampler names (a hook of the shader module;
-  // nothing without a pixel shader).
+  // Binds the surface's textures through the mesh's sampler names (MeshDraw).
   void BindSamplerTextures(Surface* surface);
+  // Draws one surface at once: through the effect when the mesh has one, else the surface draw.
+  void DrawSurface(Surface* surface, const Matrix4& world, const Vector3& total_scale);
 
   void Draw() override;
   bool InView(Camera* camera) override;
@@ -130,6 +131,21 @@ extern SurfaceListHook SpriteSurfaceList;
 using EntityCopyHook = Entity* (*)(Entity* source, bool deep);
 extern EntityCopyHook TerrainCopy;
 extern EntityCopyHook SpriteCopy;
+
+// The parts of the mesh draw that belong to the shader, effect and skinning modules. Each
+// entry is optional; a module fills its own when it starts.
+struct MeshDrawHooks {
+  // Sends the mesh's shader or effect constants (and its bones) before its surfaces draw.
+  void (*apply_bindings)(Mesh* mesh) = nullptr;
+  // Binds a surface's textures through the mesh's sampler names.
+  void (*bind_sampler_textures)(Mesh* mesh, Surface* surface) = nullptr;
+  // Draws one surface through the mesh's effect, every pass; false when it was not drawn.
+  bool (*draw_with_effect)(Mesh* mesh, Surface* surface, const Matrix4& world) = nullptr;
+  // Draws a skinned mesh's listed surfaces (queueing the transparent ones); false when the
+  // mesh is not drawn as skinned, so that its own list is drawn.
+  bool (*draw_skinned)(Mesh* mesh, const Matrix4& world) = nullptr;
+};
+extern MeshDrawHooks MeshDraw;
 
 // A new mesh without geometry, appended to EntityList.
 Mesh* DX9_CreatePivot();
