@@ -39,6 +39,22 @@ TEST_F(Loading, BmpTexelsArriveWhereTheFileHasThem) {
   EXPECT_TRUE(pelm::TextureList.Contains(t));
 }
 
+// Frames loaded from files are not the texture's to release: freeing the texture forgets them
+// and the device texture lives on.
+TEST_F(Loading, FreeForgetsLoadedFramesWithoutReleasingThem) {
+  WriteBmp("four.bmp", 4, 4, kFour);
+  const PHandle handle = pLoadTexture("four.bmp", 0);
+  auto* t = reinterpret_cast<pelm::Texture*>(handle);
+  pgpu::Texture* frame = t->frames[0];
+  pFreeTexture(handle);
+  EXPECT_TRUE(t->frames.empty());
+  EXPECT_FALSE(pelm::TextureList.Contains(t));
+  EXPECT_EQ(frame->AddRef(), 2u);
+  EXPECT_EQ(frame->Release(), 1u);
+  frame->Release();
+  delete t;
+}
+
 TEST_F(Loading, BackslashedNamesAndSizesRoundedUp) {
   std::filesystem::create_directory("sub");
   WriteBmp("sub/odd.bmp", 3, 5, std::vector<std::uint32_t>(15, 0xFF336699));
