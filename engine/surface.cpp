@@ -79,6 +79,9 @@ Surface::Surface(Brush* from) {
 Surface::~Surface() { ReleaseAllBuffers(); }
 
 void Surface::AllocateVB(int count) {
+  // Buffers already there are let go rather than lost.
+  Drop(vertex_buffer);
+  Drop(bind_pose_buffer);
   vertex_count = count;
   vertex_buffer = NewVertexBuffer(count);
   Check(vertex_buffer != nullptr, "Can't create vertex buffer!");
@@ -87,6 +90,7 @@ void Surface::AllocateVB(int count) {
 }
 
 void Surface::AllocateIB(int index_count) {
+  Drop(index_buffer);
   triangle_count = index_count / 3;
   index_buffer = NewIndexBuffer(index_count);
   Check(index_buffer != nullptr, "Can't create index buffer!");

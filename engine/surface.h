@@ -103,6 +103,8 @@ class Surface {
               bool geometry_only);
 };
 
+inline void DX9_UpdateNormals(Surface* surface, bool flat) { surface->UpdateNormals(flat); }
+
 // Tangent (along increasing u) and binormal (along increasing v) of one triangle from its
 // corner positions and first-set texture coordinates, both of unit length and at right angles
 // to the normal; the binormal is the normal crossed with the tangent, negated for mirrored

@@ -47,6 +47,9 @@ TEST_F(Entities, NamesChildrenAndClasses) {
   EXPECT_FLOAT_EQ(pEntityDistance(root, pCreatePivot(0)), 5.0f);
   (void)E(root)->GetWorldMatrix();
   EXPECT_FLOAT_EQ(pGetMatElement(root, 9, 0), 3.0f);
+  // Only meshes, terrains and 3D sprites take a draw order.
+  pEntityOrder(pCreateCamera(0), 5);
+  EXPECT_TRUE(pelm::RenderInstance.PreDrawList.empty());
   EXPECT_EXIT(pGetParent(pCreateCamera(0)), testing::ExitedWithCode(0), "Entity is not mesh!");
   EXPECT_EXIT(pCopyEntity(pCreateLight(1), 0), testing::ExitedWithCode(0),
               "You can copy only meshes, terrains and sprites!");
