@@ -111,6 +111,12 @@ TEST_F(Meshes, InstancesShareBuffersAndDeepCopiesDoNot) {
   EXPECT_NEAR(Vertices(SurfaceOf(instance))[0].x, 9, 1e-5);
   EXPECT_NEAR(Vertices(SurfaceOf(deep))[0].x, -1, 1e-5);
   EXPECT_EQ(SurfaceOf(instance)->vertex_buffer, SurfaceOf(source)->vertex_buffer);
+  // A freed instance leaves its source's list, so painting the source reaches only the living.
+  PHandle second = pCopyEntity(source, 0);
+  pFreeEntity(second);
+  EXPECT_EQ(MeshOf(source)->instances.size(), 1u);
+  pelm::Brush brush;
+  pPaintMesh(source, pelm::HandleOf(&brush));
   // The source can go first: the instance keeps drawing from the buffer they shared.
   pFreeEntity(source);
   EXPECT_EQ(MeshOf(instance)->instance_source, nullptr);
