@@ -176,6 +176,25 @@ TEST_F(Meshes, MaterialExportsReportTheirTexts) {
               "You can copy only meshes, terrains and sprites!");
 }
 
+// On every cube face u runs from corner 1 to corner 2 and v from corner 1 to corner 0: the
+// tangent and binormal of each of its vertices follow those edges.
+TEST_F(Meshes, CubeTangentsFollowEachFacesTextureAxes) {
+  PHandle cube = pCreateCube(0);
+  pUpdateNormals(cube);
+  std::vector<pelm::Vertex> v = Vertices(SurfaceOf(cube));
+  for (int f = 0; f < 6; ++f) {
+    SCOPED_TRACE(f);
+    V along_u = Position(v[4 * f + 2]) - Position(v[4 * f + 1]);
+    V along_v = Position(v[4 * f]) - Position(v[4 * f + 1]);
+    for (int c = 0; c < 4; ++c) {
+      const pelm::Vertex& x = v[static_cast<std::size_t>(4 * f + c)];
+      EXPECT_NEAR(Dot({x.tx, x.ty, x.tz}, along_u), 2.0, 1e-5);
+      EXPECT_NEAR(Dot({x.bx, x.by, x.bz}, along_v), 2.0, 1e-5);
+      EXPECT_NEAR(Dot({x.tx, x.ty, x.tz}, Normal(x)), 0.0, 1e-6);
+    }
+  }
+}
+
 // Tangent frames: the tangent runs along increasing u, the binormal along increasing v, both
 // unit and normal to N, whatever way the texture lies on the triangle.
 TEST(TriangleTangents, FollowTheTextureAxes) {
