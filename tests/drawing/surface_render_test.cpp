@@ -58,5 +58,25 @@ TEST_F(SurfaceDraw, RestoresWhatItsFlagsChanged) {
   }
 }
 
+TEST_F(SurfaceDraw, MeshInViewByItsSurfacesAndInnerChildren) {
+  PHandle ahead = pCreateCube(0);
+  pPositionEntity(ahead, 0, 0, 10, 0);
+  PHandle behind = pCreateCube(0);
+  pPositionEntity(behind, 0, 0, -10, 0);
+  PHandle pivot = pCreatePivot(0);
+  pPositionEntity(pivot, 0, 0, 10, 0);
+  // A pivot behind the camera whose inner child mesh lies ahead of it.
+  PHandle root = pCreateCube(0);
+  pPositionEntity(root, 0, 0, -10, 0);
+  PHandle inner = pCreateCube(root);
+  reinterpret_cast<pelm::Mesh*>(inner)->standalone = 0;
+  pPositionEntity(inner, 0, 0, 20, 0);
+  pRenderWorld(0);
+  EXPECT_EQ(pEntityInView(ahead, camera), 1);
+  EXPECT_EQ(pEntityInView(behind, camera), 0);
+  EXPECT_EQ(pEntityInView(pivot, camera), 0);
+  EXPECT_EQ(pEntityInView(root, camera), 1);
+}
+
 }  // namespace
 }  // namespace drawing_test
