@@ -17,7 +17,7 @@ constexpr float kByte = 0.003921569f;  // 1/255
 
 }  // namespace
 
-void Light::SetD3DLight(D3DLIGHTTYPE type, float range, const Vector3& position,
+void Light::SetD3DLight(D3DLIGHTTYPE type, float range, const Vector3& place,
                         const Vector3& direction, float theta, float phi, float r, float g,
                         float b, float a) {
   light = D3DLIGHT9{};
@@ -25,7 +25,7 @@ void Light::SetD3DLight(D3DLIGHTTYPE type, float range, const Vector3& position,
   light.Diffuse = {r * kByte, g * kByte, b * kByte, a * kByte};
   light.Specular = {1, 1, 1, 1};
   light.Ambient = {0, 0, 0, 0};
-  light.Position = position;
+  light.Position = place;
   pgpukit::Vec3Normalize(&light.Direction, &direction);
   light.Range = range;
   light.Falloff = 1.0f;
@@ -40,13 +40,13 @@ void Light::InitDirectional(const Vector3& direction, float r, float g, float b,
   SetD3DLight(D3DLIGHT_DIRECTIONAL, 0, Vector3(), direction, 0, 0, r, g, b, a);
 }
 
-void Light::InitPoint(const Vector3& position, float range, float r, float g, float b, float a) {
-  SetD3DLight(D3DLIGHT_POINT, range, position, Vector3(), 0, 0, r, g, b, a);
+void Light::InitPoint(const Vector3& place, float range, float r, float g, float b, float a) {
+  SetD3DLight(D3DLIGHT_POINT, range, place, Vector3(), 0, 0, r, g, b, a);
 }
 
-void Light::InitSpot(const Vector3& position, const Vector3& direction, float range, float theta,
+void Light::InitSpot(const Vector3& place, const Vector3& direction, float range, float theta,
                      float phi, float r, float g, float b, float a) {
-  SetD3DLight(D3DLIGHT_SPOT, range, position, direction, theta, phi, r, g, b, a);
+  SetD3DLight(D3DLIGHT_SPOT, range, place, direction, theta, phi, r, g, b, a);
 }
 
 void Light::SetLightNumber(int index) {

@@ -15,12 +15,12 @@ class Light : public Entity {
   // The device light index it occupies; -1 until it has one.
   int device_index = -1;
 
-  void SetD3DLight(pgpu::D3DLIGHTTYPE type, float range, const Vector3& position,
+  void SetD3DLight(pgpu::D3DLIGHTTYPE type, float range, const Vector3& place,
                    const Vector3& direction, float theta, float phi, float r, float g, float b,
                    float a);
   void InitDirectional(const Vector3& direction, float r, float g, float b, float a);
-  void InitPoint(const Vector3& position, float range, float r, float g, float b, float a);
-  void InitSpot(const Vector3& position, const Vector3& direction, float range, float theta,
+  void InitPoint(const Vector3& place, float range, float r, float g, float b, float a);
+  void InitSpot(const Vector3& place, const Vector3& direction, float range, float theta,
                 float phi, float r, float g, float b, float a);
   void SetLightNumber(int index);
   void SetColor(float r, float g, float b, float a);

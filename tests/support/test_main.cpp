@@ -10,12 +10,18 @@ void __lsan_disable() __attribute__((weak));
 
 // Sanitizer settings, read before main runs.
 const char* __asan_default_options() { return "detect_leaks=1"; }
+// Scanning thread-local storage can crash this leak checker once the software rasteriser and
+// the sound thread are loaded (a bogus dynamic TLS entry); nothing of the engine lives there.
+const char* __lsan_default_options() { return "use_tls=0"; }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 // Leaks inside the system libraries the engine uses, not in Pelm3D.
 const char* __lsan_default_suppressions() {
   return "leak:libGLX\nleak:libEGL\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\n"
          "leak:libfontconfig\nleak:libSDL2\nleak:libdbus\nleak:libX11\nleak:libopenal\n"
-         "leak:libglapi\nleak:libdrm\nleak:libepoxy\nleak:libfreetype\n";
+         "leak:libglapi\nleak:libdrm\nleak:libepoxy\nleak:libfreetype\n"
+         // The dynamic linker's own tables of loaded libraries (see __lsan_default_options).
+         "leak:dl_open_worker\nleak:_dl_map_object_deps\nleak:add_to_global_resize\n"
+         "leak:_dl_new_object\nleak:_dl_allocate_tls\nleak:_dl_map_object\n";
 }
 }
 

@@ -33,6 +33,10 @@ class Pipeline {
   void Prepare(const DeviceState& state, const DrawInputs& inputs, const Program* vertex,
                const Program* pixel);
 
+  // To be called after the device used GL programs, uniform-buffer bindings 0..3 or clip
+  // distances of its own (blits, clears by drawing): the next Prepare then sets them again.
+  void InvalidateGlState();
+
  private:
   struct Impl;
   Impl* impl_;

@@ -1,0 +1,210 @@
+// The Direct3D 9 vertex pipeline as GLSL: transform, lighting in camera space, fog, texture
+// coordinates, point size and clip distances, then the pixel-centre offset.
+#include <string>
+
+#include "platform/gpu/pipeline/fixed_block.h"
+#include "platform/gpu/pipeline/generate.h"
+
+namespace pgpu::pipeline {
+
+namespace {
+
+const char* ColorExpression(std::uint8_t source, const char* material) {
+  if (source == kFromColor0) return "pelm_in_Color0";
+  if (source == kFromColor1) return "pelm_in_Color1";
+  return material;
+}
+
+void EmitLight(std::string& s, int i, int type, const VertexKey& key) {
+  std::string n = std::to_string(i);
+  s += "  {\n    vec3 L; float att = 1.0;\n";
+  if (type == D3DLIGHT_DIRECTIONAL) {
+    s += "    L = -pelm_ff.LightDirection[" + n + "].xyz;\n";
+  } else {
+    s += "    vec3 toLight = pelm_ff.LightPosition[" + n + "].xyz - P;\n"
+         "    float d = length(toLight);\n"
+         "    L = d > 0.0 ? toLight / d : vec3(0.0, 0.0, 1.0);\n"
+         "    vec4 A = pelm_ff.LightAttenuation[" + n + "];\n"
+         "    att = d > pelm_ff.LightPosition[" + n + "].w ? 0.0 :"
+         " 1.0 / max(A.x + A.y * d + A.z * d * d, 1e-20);\n";
+    if (type == D3DLIGHT_SPOT) {
+      s += "    float rho = dot(pelm_ff.LightDirection[" + n + "].xyz, -L);\n"
+           "    vec4 cone = pelm_ff.LightCone[" + n + "];\n"
+           "    float spot = rho > cone.x ? 1.0 : (rho <= cone.y ? 0.0 :"
+           " pow(clamp((rho - cone.y) / (cone.x - cone.y), 0.0, 1.0),"
+           " pelm_ff.LightDirection[" + n + "].w));\n"
+           "    att *= spot;\n";
+    }
+  }
+  s += "    float ndl = max(dot(N, L), 0.0);\n"
+       "    ambient += att * pelm_ff.LightAmbient[" + n + "].rgb;\n"
+       "    diffuse += att * ndl * pelm_ff.LightDiffuse[" + n + "].rgb;\n";
+  if (key.specular) {
+    s += "    if (ndl > 0.0) {\n"
+         "      vec3 H = normalize(L + V);\n"
+         "      specular += att * pow(max(dot(N, H), 0.0), pelm_ff.MaterialPower.x) *"
+         " pelm_ff.LightSpecular[" + n + "].rgb;\n"
+         "    }\n";
+  }
+  s += "  }\n";
+}
+
+}  // namespace
+
+std::string GenerateVertexHalf(const VertexKey& key) {
+  std::string s;
+  s.reserve(8192);
+  s += "#version 330 core\n";
+  s += kFixedBlockGlsl;
+  if (key.indexed_blend) s += kPaletteBlockGlsl;
+  s += "uniform vec2 pelm_PixelOffset;\n"
+       "layout(location = 0) in vec4 pelm_in_Position;\n"
+       "layout(location = 2) in vec4 pelm_in_BlendIndices;\n"
+       "layout(location = 3) in vec3 pelm_in_Normal;\n"
+       "layout(location = 5) in float pelm_in_PointSize;\n"
+       "layout(location = 6) in vec4 pelm_in_Color0;\n"
+       "layout(location = 7) in vec4 pelm_in_Color1;\n";
+  for (int n = 0; n < 8; ++n)
+    s += "layout(location = " + std::to_string(8 + n) + ") in vec4 pelm_in_Texcoord" +
+         std::to_string(n) + ";\n";
+  const char* flat = key.flat ? "flat " : "";
+  s += std::string(flat) + "out vec4 pelm_COLOR0;\n" + flat + "out vec4 pelm_COLOR1;\n";
+  for (int n = 0; n < 8; ++n) s += "out vec4 pelm_TEXCOORD" + std::to_string(n) + ";\n";
+  s += "out float pelm_FOG;\n"
+       "void main() {\n";
+  const char* color0 = key.has_color0 ? "pelm_in_Color0" : "vec4(1.0)";
+  const char* color1 = key.has_color1 ? "pelm_in_Color1" : "vec4(0.0)";
+
+  if (key.pretransformed) {
+    // Render-target pixels: relative to the viewport, which GL maps onto the same pixels.
+    s += "  vec4 p = pelm_in_Position;\n"
+         "  float w = p.w != 0.0 ? 1.0 / p.w : 1.0;\n"
+         "  vec4 vp = pelm_ff.Viewport;\n"
+         "  vec2 ndc = vec2((p.x - vp.x) / vp.z * 2.0 - 1.0, 1.0 - (p.y - vp.y) / vp.w * 2.0);\n"
+         "  vec2 dr = pelm_ff.DepthRange.xy;\n"
+         "  float z = dr.y > dr.x ? (p.z - dr.x) / (dr.y - dr.x) : p.z;\n"
+         "  gl_Position = vec4(ndc * w, z * w, w);\n"
+         "  vec3 P = vec3(0.0);\n";
+    s += std::string("  pelm_COLOR0 = ") + color0 + ";\n  pelm_COLOR1 = " + color1 + ";\n";
+    s += "  pelm_FOG = 1.0;\n";
+    for (int n = 0; n < 8; ++n) {
+      std::string out = "pelm_TEXCOORD" + std::to_string(n);
+      int source = key.sets_as_stages ? n : key.coord_source[n];
+      if (source >= 8) {
+        s += "  " + out + " = vec4(0.0, 0.0, 0.0, 1.0);\n";
+        continue;
+      }
+      std::string in = "pelm_in_Texcoord" + std::to_string(source);
+      if (key.sets_as_stages || key.coord_count[n] == 0) {
+        s += "  " + out + " = " + in + ";\n";
+      } else {
+        std::string m = "pelm_ff.TextureMatrix[" + std::to_string(n) + "]";
+        std::string vin = key.coord_count[n] == 2 ? "vec4(" + in + ".xy, 1.0, 0.0)" : in;
+        s += "  " + out + " = " + m + " * " + vin + ";\n";
+      }
+    }
+    for (int i = 0; i < 8; ++i) s += "  gl_ClipDistance[" + std::to_string(i) + "] = 1.0;\n";
+  } else {
+    s += "  vec4 pos = vec4(pelm_in_Position.xyz, 1.0);\n";
+    if (key.indexed_blend) {
+      s += "  int k = clamp(int(pelm_in_BlendIndices.x * 255.0 + 0.5), 0, 255);\n"
+           "  mat4 W = pelm_palette.World[k];\n"
+           "  vec4 worldPos = W * pos;\n"
+           "  vec4 eye = pelm_ff.View * worldPos;\n"
+           "  gl_Position = pelm_ff.Projection * eye;\n"
+           "  mat3 normalMatrix = transpose(inverse(mat3(pelm_ff.View) * mat3(W)));\n";
+    } else {
+      s += "  vec4 worldPos = pelm_ff.World * pos;\n"
+           "  vec4 eye = pelm_ff.WorldView * pos;\n"
+           "  gl_Position = pelm_ff.WorldViewProjection * pos;\n"
+           "  mat3 normalMatrix = mat3(pelm_ff.NormalMatrix);\n";
+    }
+    s += "  vec3 P = eye.xyz;\n";
+    s += key.has_normal ? "  vec3 N = normalMatrix * pelm_in_Normal;\n" : "  vec3 N = vec3(0.0);\n";
+    if (key.normalize) s += "  if (dot(N, N) > 0.0) N = normalize(N);\n";
+    s += key.local_viewer || !key.lighting
+             ? "  vec3 V = dot(P, P) > 0.0 ? -normalize(P) : vec3(0.0, 0.0, -1.0);\n"
+             : "  vec3 V = vec3(0.0, 0.0, -1.0);\n";
+    if (key.lighting) {
+      s += "  vec3 ambient = vec3(0.0), diffuse = vec3(0.0), specular = vec3(0.0);\n";
+      for (int i = 0; i < kMaxActiveLights; ++i)
+        if (key.light_type[i]) EmitLight(s, i, key.light_type[i], key);
+      s += std::string("  vec4 Md = ") + ColorExpression(key.diffuse_source, "pelm_ff.MaterialDiffuse") +
+           ";\n  vec4 Ma = " + ColorExpression(key.ambient_source, "pelm_ff.MaterialAmbient") +
+           ";\n  vec4 Ms = " + ColorExpression(key.specular_source, "pelm_ff.MaterialSpecular") +
+           ";\n  vec4 Me = " + ColorExpression(key.emissive_source, "pelm_ff.MaterialEmissive") +
+           ";\n";
+      s += "  vec3 lit = Me.rgb + Ma.rgb * (pelm_ff.GlobalAmbient.rgb + ambient) + Md.rgb * diffuse;\n"
+           "  pelm_COLOR0 = clamp(vec4(lit, Md.a), 0.0, 1.0);\n";
+      s += key.specular ? "  pelm_COLOR1 = clamp(vec4(Ms.rgb * specular, 0.0), 0.0, 1.0);\n"
+                        : "  pelm_COLOR1 = vec4(0.0);\n";
+    } else {
+      s += std::string("  pelm_COLOR0 = ") + color0 + ";\n  pelm_COLOR1 = " + color1 + ";\n";
+    }
+    // Fog.
+    if (key.fog == kFogNone) {
+      s += "  pelm_FOG = 1.0;\n";
+    } else {
+      s += key.range_fog ? "  float fogDistance = length(P);\n" : "  float fogDistance = abs(P.z);\n";
+      if (key.fog == kFogLinear)
+        s += "  pelm_FOG = clamp((pelm_ff.Fog.y - fogDistance) * pelm_ff.Fog.z, 0.0, 1.0);\n";
+      else if (key.fog == kFogExp)
+        s += "  pelm_FOG = clamp(exp(-pelm_ff.Fog.w * fogDistance), 0.0, 1.0);\n";
+      else
+        s += "  pelm_FOG = clamp(exp(-pow(pelm_ff.Fog.w * fogDistance, 2.0)), 0.0, 1.0);\n";
+    }
+    // Texture coordinates per stage.
+    bool need_reflection = false;
+    for (int n = 0; n < 8; ++n)
+      need_reflection |= key.coord_source[n] == kCoordReflection || key.coord_source[n] == kCoordSphereMap;
+    if (need_reflection) {
+      s += "  vec3 Nr = dot(N, N) > 0.0 ? normalize(N) : N;\n"
+           "  vec3 R = 2.0 * dot(V, Nr) * Nr - V;\n";
+    }
+    for (int n = 0; n < 8; ++n) {
+      std::string out = "pelm_TEXCOORD" + std::to_string(n);
+      std::uint8_t source = key.coord_source[n];
+      std::string in;
+      bool generated = source >= 8;
+      if (source == kCoordNormal) in = "vec4(N, 1.0)";
+      else if (source == kCoordPosition) in = "vec4(P, 1.0)";
+      else if (source == kCoordReflection) in = "vec4(R, 1.0)";
+      else if (source == kCoordSphereMap)
+        in = "vec4(R.xy / (2.0 * sqrt(R.x * R.x + R.y * R.y + (R.z - 1.0) * (R.z - 1.0)) + 1e-20)"
+             " * vec2(1.0, -1.0) + 0.5, 0.0, 1.0)";
+      else in = "pelm_in_Texcoord" + std::to_string(source);
+      int count = key.coord_count[n];
+      if (count == 0) {
+        s += "  " + out + " = " + in + ";\n";
+        continue;
+      }
+      std::string vin = !generated && count == 2 ? "vec4(" + in + ".xy, 1.0, 0.0)" : in;
+      std::string r = "(pelm_ff.TextureMatrix[" + std::to_string(n) + "] * " + vin + ")";
+      if (count == 1) s += "  " + out + " = vec4(" + r + ".x, 0.0, 0.0, 1.0);\n";
+      else if (count == 2) s += "  " + out + " = vec4(" + r + ".xy, 0.0, 1.0);\n";
+      else if (count == 3) s += "  " + out + " = vec4(" + r + ".xyz, 1.0);\n";
+      else s += "  " + out + " = " + r + ";\n";
+    }
+    // User clip planes are world-space planes under the fixed-function vertex pipeline.
+    for (int i = 0; i < 8; ++i)
+      s += "  gl_ClipDistance[" + std::to_string(i) + "] = dot(pelm_ff.ClipPlane[" +
+           std::to_string(i) + "], worldPos);\n";
+  }
+  // Point size.
+  if (key.points) {
+    s += key.point_size_attribute ? "  float size = pelm_in_PointSize;\n"
+                                  : "  float size = pelm_ff.PointSize.x;\n";
+    if (key.point_scale) {
+      s += "  float De = length(P);\n"
+           "  vec4 S = pelm_ff.PointScale;\n"
+           "  size = pelm_ff.PointSize.w * size * sqrt(1.0 / max(S.x + S.y * De + S.z * De * De, 1e-20));\n";
+    }
+    s += "  gl_PointSize = clamp(size, pelm_ff.PointSize.y, pelm_ff.PointSize.z);\n";
+  } else {
+    s += "  gl_PointSize = 1.0;\n";
+  }
+  s += "  gl_Position.xy += pelm_PixelOffset * gl_Position.w;\n}\n";
+  return s;
+}
+
+}  // namespace pgpu::pipeline
