@@ -176,6 +176,16 @@ TEST_F(Meshes, MaterialExportsReportTheirTexts) {
               "You can copy only meshes, terrains and sprites!");
 }
 
+// Some reports name another export than the one that made them; hosts match these texts.
+TEST_F(Meshes, ReportsNameTheirFunctionTexts) {
+  EXPECT_EXIT(pEntityBlend(0, 1), testing::ExitedWithCode(0), "pEntityAlpha\\(\\)");
+  EXPECT_EXIT(pEntityFX(0, 1), testing::ExitedWithCode(0), "pEntityTexture\\(\\)");
+  EXPECT_EXIT(pGetEntityAlpha(0), testing::ExitedWithCode(0), "pEntityX\\(\\)");
+  EXPECT_EXIT(pGetParent(0), testing::ExitedWithCode(0), "pEntityTexture\\(\\)");
+  EXPECT_EXIT(pEntityAmbientColor(0, 1, 1, 1), testing::ExitedWithCode(0), "pEntitySpecularColor\\(\\)");
+  EXPECT_EXIT(pCreateSurface(0, 0), testing::ExitedWithCode(0), "pCreateSurface\\(\\)");
+}
+
 // On every cube face u runs from corner 1 to corner 2 and v from corner 1 to corner 0: the
 // tangent and binormal of each of its vertices follow those edges.
 TEST_F(Meshes, CubeTangentsFollowEachFacesTextureAxes) {
