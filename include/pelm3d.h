@@ -245,6 +245,14 @@ PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
 /* ---- 2D images ----------------------------------------------------------------------- */
 
 /* ---- Fonts and text ------------------------------------------------------------------ */
+PELM_API PHandle pLoadFont(const char* face_name, int size, int bold, int italic, int underline);
+PELM_API PHandle pSetFont(PHandle font);
+PELM_API void pFreeFont(PHandle font);
+PELM_API int pFontWidth(void);
+PELM_API int pFontHeight(void);
+PELM_API int pStringWidth(const char* text);
+PELM_API int pStringHeight(const char* text);
+PELM_API void pText(int x, int y, const char* text, int centre_x, int centre_y);
 
 /* ---- 2D drawing ---------------------------------------------------------------------- */
 

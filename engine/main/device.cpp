@@ -21,8 +21,7 @@ PELM_API PHandle pGraphics3D(int width, int height, int depth, int mode, int ver
   SoundManager::Create();
   AmbientLightColor[0] = AmbientLightColor[1] = AmbientLightColor[2] = 0.5f;
   AmbientLightColor[3] = 1.0f;
-  // The default font comes with the fonts.
-  return 0;
+  return HandleOf(GUIManagerInstance.LoadFont("Arial", 12, 0, 0, 0));
 }
 
 PELM_API const char* pAppTitle(const char* title) {

@@ -1,0 +1,94 @@
+// Cost of drawing and measuring text, and of building a font's atlas; drawing counts the heap
+// allocations it makes (none are expected).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "engine/globals.h"
+#include "engine/render.h"
+#include "pelm3d.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+namespace {
+void* Counted(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+// Every plain form of new and delete, so each pair meets the same allocator.
+void* operator new(std::size_t size) {
+  if (void* p = Counted(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* p = Counted(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+const std::string& Line(int characters) {
+  static std::string line;
+  line.assign(static_cast<std::size_t>(characters), 'x');
+  for (std::size_t i = 7; i < line.size(); i += 8) line[i] = ' ';
+  return line;
+}
+
+void TextDraw(benchmark::State& state, unsigned centre) {
+  const std::string text = Line(static_cast<int>(state.range(0)));
+  long before = 0, made = 0, calls = 0;
+  for (auto _ : state) {
+    before = allocations.load();
+    pText(10, 10, text.c_str(), centre & 1, centre >> 1 & 1);
+    made += allocations.load() - before;
+    if (++calls % 256 == 0) pelm::Device->Present();
+  }
+  state.counters["allocations/call"] = benchmark::Counter(double(made) / double(calls));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Text(benchmark::State& state) { TextDraw(state, 0); }
+void BM_TextCentred(benchmark::State& state) { TextDraw(state, 3); }
+BENCHMARK(BM_Text)->Arg(16)->Arg(100)->Arg(1000);
+BENCHMARK(BM_TextCentred)->Arg(100);
+
+void BM_StringWidth(benchmark::State& state) {
+  const std::string text = Line(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(pStringWidth(text.c_str()));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StringWidth)->Arg(100);
+
+void BM_LoadFont(benchmark::State& state) {
+  for (auto _ : state) pFreeFont(pLoadFont("Arial", static_cast<int>(state.range(0)), 0, 0, 0));
+}
+BENCHMARK(BM_LoadFont)->Arg(12)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  pGraphics3D(640, 480, 32, 0, 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,350 @@
+// Text drawn and measured through the exports, checked against the glyphs FreeType draws from
+// the file fontconfig gives for the same face.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/GUIManager.h"
+#include "engine/frame/report.h"
+#include "engine/globals.h"
+#include "engine/render.h"
+#include "pelm3d.h"
+#include "platform/fonts/fonts.h"
+#include "reference_face.h"
+#include "world/world_fixture.h"
+
+namespace {
+
+using pelm::GUIManagerInstance;
+using pelm_test::GlyphBox;
+using pelm_test::ReferenceFace;
+
+constexpr int kWidth = 320, kHeight = 240;
+constexpr int kDefaultEm = 16;  // 12 points at 96 dots an inch
+
+using pelm_test::ReadBackBuffer;
+
+// The box of the pixels whose blue is over half: left, top, right, bottom (inclusive), or
+// right -1 when there are none.
+std::array<int, 4> InkBox(const std::vector<std::uint32_t>& pixels) {
+  std::array<int, 4> box{kWidth, kHeight, -1, -1};
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if ((pixels[std::size_t(y) * kWidth + std::size_t(x)] & 0xFF) > 127)
+        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+  return box;
+}
+
+// The picture text must leave on a black screen: glyph coverage at each pen, in a colour.
+class ExpectedText {
+ public:
+  explicit ExpectedText(ReferenceFace& face) : face_(face), coverage_(std::size_t(kWidth) * kHeight, 0) {}
+  // A glyph whose cell starts at (pen_x, top).
+  void Glyph(char32_t c, int pen_x, int top) {
+    const GlyphBox g = face_.Glyph(c);
+    for (int y = 0; y < g.rows; ++y)
+      for (int x = 0; x < g.width; ++x) {
+        const int sx = pen_x + g.left + x, sy = top + face_.ascent - g.top + y;
+        if (sx < 0 || sy < 0 || sx >= kWidth || sy >= kHeight) continue;
+        int& to = coverage_[std::size_t(sy) * kWidth + std::size_t(sx)];
+        to = std::max(to, g.At(x, y));
+      }
+  }
+  // Every pixel of the screen, each channel within 6 of coverage x the colour's byte (the
+  // filtering and blending round coverage a little differently from FreeType).
+  void Compare(const std::vector<std::uint32_t>& pixels, std::uint32_t colour) const {
+    ASSERT_EQ(pixels.size(), coverage_.size());
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const int c = coverage_[std::size_t(y) * kWidth + std::size_t(x)];
+        const std::uint32_t p = pixels[std::size_t(y) * kWidth + std::size_t(x)];
+        for (int shift : {16, 8, 0}) {
+          const int want = c * int((colour >> shift) & 0xFF) / 255, got = int((p >> shift) & 0xFF);
+          if (std::abs(want - got) > 6 && wrong++ < 8)
+            ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << shift << ": " << got << ", want " << want;
+        }
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+
+ private:
+  ReferenceFace& face_;
+  std::vector<int> coverage_;
+};
+
+class Text : public testing::Test {
+ protected:
+  void SetUp() override { default_font_ = pGraphics3D(kWidth, kHeight, 32, 0, 0); }
+  void TearDown() override {
+    // The engine keeps font records for the host's handles; the test gives them back.
+    std::vector<pelm::Font*> fonts(GUIManagerInstance.font_list.begin(), GUIManagerInstance.font_list.end());
+    for (pelm::Font* font : fonts) GUIManagerInstance.DeleteFont(font);
+    for (pelm::Font* font : fonts) delete font;
+    for (pelm::Font* font : freed_) delete font;
+    GUIManagerInstance.current_font = nullptr;
+  }
+  void Clear() { pCls(); }
+  void Colour(float r, float g, float b) {
+    GUIManagerInstance.colour[0] = r, GUIManagerInstance.colour[1] = g, GUIManagerInstance.colour[2] = b;
+  }
+  PHandle default_font_ = 0;
+  std::vector<pelm::Font*> freed_;
+};
+
+TEST_F(Text, GraphicsStartWithTheDefaultFontCurrent) {
+  ASSERT_NE(default_font_, 0u);
+  EXPECT_EQ(default_font_, pelm::HandleOf(GUIManagerInstance.current_font));
+  ASSERT_EQ(GUIManagerInstance.font_list.Size(), 1u);
+  EXPECT_STREQ(GUIManagerInstance.font_list[0]->face_name, "Arial");
+  EXPECT_EQ(pFontHeight(), 12);
+  EXPECT_EQ(GUIManagerInstance.font_list[0]->atlas_width, 512u);
+}
+
+// Each glyph where FreeType puts it, in the current colour; 1251 letters draw their 866 glyphs.
+TEST_F(Text, GlyphsLandWhereTheFacesMetricsSayInTheCurrentColour) {
+  struct Case {
+    const char* text;
+    char32_t glyph;
+    float r, g, b;
+    std::uint32_t colour;
+  } cases[] = {
+      {"H", U'H', 1, 1, 1, 0xFFFFFF},
+      {"H", U'H', 1.0f, 0.5f, 0.25f, 0xFF7F3F},  // components truncated to their bytes
+      {"g", U'g', 0, 1, 0, 0x00FF00},
+      {"\xC8", U'\u0418', 1, 1, 1, 0xFFFFFF},  // 1251 capital I: byte 200, glyph 136
+      {"\xFA", U'\u044A', 1, 1, 1, 0xFFFFFF},  // 1251 small hard sign: byte 250, glyph 234
+      {"\xFF", U'\u044F', 1, 1, 1, 0xFFFFFF},  // 1251 small ya: byte 255, glyph 239
+  };
+  ReferenceFace face("Arial", kDefaultEm);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Clear();
+    Colour(c.r, c.g, c.b);
+    pText(10, 10, c.text, 0, 0);
+    ExpectedText expected(face);
+    expected.Glyph(c.glyph, 10, 10);
+    expected.Compare(ReadBackBuffer(), c.colour);
+  }
+  // Point filtering, which no export asks for, samples the same texels.
+  Clear();
+  Colour(1, 1, 1);
+  GUIManagerInstance.Text("H", 10, 10, 0);
+  ExpectedText expected(face);
+  expected.Glyph(U'H', 10, 10);
+  expected.Compare(ReadBackBuffer(), 0xFFFFFF);
+}
+
+TEST_F(Text, MeasuresFollowTheFacesAdvancesAndCellWithDrawingsGlyphs) {
+  ReferenceFace face("Arial", kDefaultEm);
+  auto advance = [&](const char32_t* s) {
+    int sum = 0;
+    for (; *s; ++s) sum += face.Glyph(*s).advance;
+    return sum;
+  };
+  struct Case {
+    const char* text;
+    int width, height;
+  } cases[] = {
+      {"", 0, 0},
+      {"H", advance(U"H"), face.height},
+      {"Hello", advance(U"Hello"), face.height},
+      {"H\nHello", advance(U"Hello"), 2 * face.height},
+      {"Hello\n\n", advance(U"Hello") + face.Glyph(U'\n').advance, 3 * face.height},
+      // Measured with the glyphs they draw: 1251 letters as their 866 places.
+      {"\xC8\xFA\xFF", advance(U"\u0418\u044A\u044F"), face.height},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(pStringWidth(c.text), c.width);
+    EXPECT_EQ(pStringHeight(c.text), c.height);
+  }
+  int widest = 0;
+  for (int b = 0; b < 255; ++b) widest = std::max(widest, face.Glyph(pfonts::OemToUnicode(std::uint8_t(b))).advance);
+  EXPECT_EQ(pFontWidth(), widest);
+}
+
+TEST_F(Text, CentringMovesEachLineAndTheWholeText) {
+  ReferenceFace face("Arial", kDefaultEm);
+  const int h = face.Glyph(U'H').advance, e = face.Glyph(U'e').advance, cell = face.height;
+  struct Case {
+    const char* text;
+    int centre_x, centre_y;
+    // The pens of the glyphs drawn: glyph, x, top.
+    std::vector<std::tuple<char32_t, int, int>> glyphs;
+  } cases[] = {
+      {"H", 1, 0, {{U'H', 160 - h / 2, 120}}},
+      {"H", 0, 1, {{U'H', 160, 120 - cell / 2}}},
+      {"H", 5, -3, {{U'H', 160 - h / 2, 120}}},  // centre values clamp to 1 and 0
+      {"He\nH", 1, 0, {{U'H', 160 - (h + e) / 2, 120}, {U'e', 160 - (h + e) / 2 + h, 120}, {U'H', 160 - h / 2, 120 + cell}}},
+      {"H\n\nH\n", 0, 1, {{U'H', 160, 120 - 4 * cell / 2}, {U'H', 160, 120 - 4 * cell / 2 + 2 * cell}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " " << c.centre_x << " " << c.centre_y);
+    Clear();
+    pText(160, 120, c.text, c.centre_x, c.centre_y);
+    ExpectedText expected(face);
+    for (const auto& [glyph, x, y] : c.glyphs) expected.Glyph(glyph, x, y);
+    expected.Compare(ReadBackBuffer(), 0xFFFFFF);
+  }
+}
+
+// Lines far longer than any fixed buffer centre on their whole width, and texts of many
+// batches of quads draw every character.
+TEST_F(Text, LongTextsCentreOnTheirWholeWidthAndDrawEveryBatch) {
+  ReferenceFace face("Arial", kDefaultEm);
+  const int space = face.Glyph(U' ').advance, h = face.Glyph(U'H').advance;
+  {
+    const std::string line = std::string(1500, ' ') + "H";
+    const int width = 1500 * space + h;
+    const int x = 100 - 1500 * space + width / 2;  // puts the H's pen at 100
+    Clear();
+    pText(x, 20, line.c_str(), 1, 0);
+    ExpectedText expected(face);
+    expected.Glyph(U'H', x - width / 2 + 1500 * space, 20);
+    expected.Compare(ReadBackBuffer(), 0xFFFFFF);
+  }
+  {
+    // 250 characters: two full batches and a half one.
+    std::string text;
+    ExpectedText expected(face);
+    for (int line = 0; line < 10; ++line) {
+      for (int i = 0; i < 25; ++i) expected.Glyph(U'H', 5 + i * h, 5 + line * face.height);
+      text += std::string(25, 'H') + "\n";
+    }
+    Clear();
+    pText(5, 5, text.c_str(), 0, 0);
+    expected.Compare(ReadBackBuffer(), 0xFFFFFF);
+  }
+}
+
+TEST_F(Text, AtlasSidesFollowThePointSizeAndEveryGlyphStaysInside) {
+  struct Case {
+    int size;
+    unsigned side;
+  } cases[] = {{20, 512}, {21, 1024}, {40, 1024}, {41, 2048}, {150, 2048}, {400, 2048}, {-400, 512}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    auto* font = reinterpret_cast<pelm::Font*>(pLoadFont("Arial", c.size, 0, 0, 0));
+    EXPECT_EQ(font->atlas_width, c.side);
+    EXPECT_EQ(font->atlas_height, c.side);
+    for (int g = 0; g < 255; ++g) {
+      EXPECT_LE(font->glyph_rects[g][2], 1.0f) << g;
+      EXPECT_LE(font->glyph_rects[g][3], 1.0f) << g;
+    }
+  }
+}
+
+// A font too large for its atlas is drawn smaller into it and enlarged on screen: a glyph of
+// the last rows still shows at about the size its points ask for.
+TEST_F(Text, OversizedFontsKeepTheirLastGlyphsAtTheirSize) {
+  const int em = 200;  // 150 points
+  pLoadFont("Arial", 150, 0, 0, 0);
+  Clear();
+  pText(10, 10, "\xDF", 0, 0);  // 1251 capital ya, glyph 159
+  const auto [left, top, right, bottom] = InkBox(ReadBackBuffer());
+  ReferenceFace face("Arial", em);
+  const GlyphBox ya = face.Glyph(U'\u042F');
+  ASSERT_GE(right, 0) << "nothing drawn";
+  EXPECT_NEAR(right - left + 1, ya.width, 6);
+  EXPECT_NEAR(bottom - top + 1, ya.rows, 6);
+  EXPECT_NEAR(top, 10 + face.ascent - ya.top, 6);
+}
+
+// Graphics on a device whose textures are at most 1024 pixels wide.
+class CappedText : public Text {
+ protected:
+  void SetUp() override {
+    pelm::RenderInstance.direct3d = pgpu::Direct3D::Create(pgpu::D3D_SDK_VERSION);
+    ASSERT_NE(pelm::RenderInstance.direct3d, nullptr);
+    pelm::RenderInstance.direct3d->OverrideMaxTextureSize(1024, 1024);
+    Text::SetUp();
+  }
+};
+
+TEST_F(CappedText, AtlasesShrinkToTheLimitAndEnlargeTheirGlyphs) {
+  auto* font = reinterpret_cast<pelm::Font*>(pLoadFont("Arial", 41, 0, 0, 0));
+  EXPECT_EQ(font->atlas_width, 1024u);
+  EXPECT_FLOAT_EQ(font->scale, 0.5f);
+  // Drawn at 27 pixels (41 points at 48 dots an inch), measured in atlas pixels.
+  ReferenceFace small("Arial", 27);
+  EXPECT_EQ(pStringWidth("H"), small.Glyph(U'H').advance);
+  EXPECT_EQ(pStringHeight("H"), small.height);
+  Clear();
+  pText(10, 10, "H", 0, 0);
+  const auto [left, top, right, bottom] = InkBox(ReadBackBuffer());
+  const GlyphBox hb = small.Glyph(U'H');
+  EXPECT_NEAR(left, 10 + 2 * hb.left, 3);
+  EXPECT_NEAR(top, 10 + 2 * (small.ascent - hb.top), 3);
+  EXPECT_NEAR(right, 10 + 2 * (hb.left + hb.width) - 1, 3);
+  EXPECT_NEAR(bottom, 10 + 2 * (small.ascent - hb.top + hb.rows) - 1, 3);
+}
+
+TEST_F(Text, LoadingMakesCurrentAndSettingAcceptsAnyFont) {
+  const PHandle bold = pLoadFont("Arial", 20, 7, -1, 0);  // styles clamp to 1, 0, 0
+  auto* font = reinterpret_cast<pelm::Font*>(bold);
+  EXPECT_EQ(font->style, pelm::kFontBold);
+  EXPECT_EQ(pFontHeight(), 20);
+  EXPECT_EQ(pSetFont(default_font_), default_font_);
+  EXPECT_EQ(pFontHeight(), 12);
+  const std::string long_name(5000, 'A');
+  pLoadFont(long_name.c_str(), 12, 0, 0, 1);
+  EXPECT_EQ(std::strlen(GUIManagerInstance.current_font->face_name), 79u);
+  EXPECT_EQ(GUIManagerInstance.current_font->style, pelm::kFontUnderline);
+  EXPECT_EQ(GUIManagerInstance.font_list.Size(), 3u);
+  // No current font: text draws nothing and measures nothing.
+  EXPECT_EQ(pSetFont(0), 0u);
+  EXPECT_EQ(pStringWidth("H"), 0);
+  EXPECT_EQ(pStringHeight("H"), 0);
+  EXPECT_EQ(pFontWidth(), 0);
+  EXPECT_EQ(pFontHeight(), 0);
+  Clear();
+  pText(10, 10, "H", 0, 0);
+  for (std::uint32_t p : ReadBackBuffer()) ASSERT_EQ(p & 0xFFFFFF, 0u);
+}
+
+// A freed font leaves the list; while it stays current, text draws nothing and measures
+// still answer.
+TEST_F(Text, AFreedFontDrawsNothingAndCannotBeFreedAgain) {
+  const PHandle font = pLoadFont("Arial", 12, 0, 0, 0);
+  const int width = pStringWidth("Hello");
+  pFreeFont(font);
+  freed_.push_back(reinterpret_cast<pelm::Font*>(font));
+  EXPECT_FALSE(GUIManagerInstance.font_list.Contains(reinterpret_cast<pelm::Font*>(font)));
+  EXPECT_EQ(pStringWidth("Hello"), width);
+  Clear();
+  pText(10, 10, "Hello", 0, 0);
+  for (std::uint32_t p : ReadBackBuffer()) ASSERT_EQ(p & 0xFFFFFF, 0u);
+  EXPECT_EXIT(pFreeFont(font), testing::ExitedWithCode(0),
+              "engine/GUIManager.cpp.*GUIManager::DeleteFont\\(\\).*Font does not exists!");
+  EXPECT_EXIT(pFreeFont(12345), testing::ExitedWithCode(0), "Font does not exists!");
+}
+
+TEST_F(Text, EmptyTextStillSetsAndRestoresItsStates) {
+  pelm::Device->SetRenderState(pgpu::D3DRS_FOGENABLE, 1);
+  pelm::Device->SetRenderState(pgpu::D3DRS_FILLMODE, pgpu::D3DFILL_WIREFRAME);
+  pelm::Device->SetRenderState(pgpu::D3DRS_ZENABLE, pgpu::D3DZB_FALSE);
+  pelm::Device->SetRenderState(pgpu::D3DRS_ALPHABLENDENABLE, 1);
+  pText(0, 0, "", 0, 0);
+  auto state = [](pgpu::D3DRENDERSTATETYPE s) {
+    pgpu::DWORD v = 0;
+    pelm::Device->GetRenderState(s, &v);
+    return v;
+  };
+  EXPECT_EQ(state(pgpu::D3DRS_ZENABLE), pgpu::D3DZB_TRUE);
+  EXPECT_EQ(state(pgpu::D3DRS_ALPHABLENDENABLE), 0u);
+  EXPECT_EQ(state(pgpu::D3DRS_FOGENABLE), 1u);
+  EXPECT_EQ(state(pgpu::D3DRS_FILLMODE), pgpu::D3DFILL_WIREFRAME);
+  pgpu::BaseTexture* bound = nullptr;
+  pelm::Device->GetTexture(0, &bound);
+  EXPECT_EQ(bound, GUIManagerInstance.current_font->atlas);
+  if (bound) bound->Release();
+}
+
+}  // namespace
