@@ -138,8 +138,9 @@ struct TextureLayer {
   Texture* texture = nullptr;
 };
 
-// One frame from an image file; see texture.cpp. With the cache (the model builder) the file is
-// looked up under ModelDirectory, and false means no image was found.
+// One frame from an image file (a volume with the Volume flag, else 2D), named after the current
+// directory and the file. With the cache (the model builder) the file is looked up under
+// ModelDirectory and false means no image was found; every other failure is reported.
 bool DX9_LoadTexture(Texture* texture, const char* file, int flags, bool use_cache);
 // Frames cut left to right, top to bottom from a strip of cells, starting at cell `first`.
 bool DX9_LoadAnimTexture(Texture* texture, const char* file, int flags, int frame_width,

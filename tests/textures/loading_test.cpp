@@ -236,6 +236,18 @@ TEST_F(Loading, MissingCachedFileIsQuietAndNotTriedAgain) {
   EXPECT_TRUE(pelm::DX9_LoadTexture(&other_flags, "late.bmp", 2, true));
 }
 
+TEST_F(Loading, ClearingTheCacheReleasesItsTexturesAndEmptiesIt) {
+  WriteBmp("skin.bmp", 2, 2, std::vector<std::uint32_t>(4, 0xFF000080));
+  pelm::Texture loaded, missing;
+  ASSERT_TRUE(pelm::DX9_LoadTexture(&loaded, "skin.bmp", 0, true));
+  EXPECT_FALSE(pelm::DX9_LoadTexture(&missing, "none.bmp", 0, true));
+  pgpu::Texture* frame = loaded.frames[0];
+  frame->AddRef();
+  pelm::ClearTextureCache();
+  EXPECT_TRUE(pelm::TextureCache->empty());
+  EXPECT_EQ(frame->Release(), 0u);  // the cache's reference went with the clear
+}
+
 using LoadingDeath = Graphics;
 
 TEST_F(LoadingDeath, FailuresReport) {
