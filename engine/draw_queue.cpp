@@ -87,9 +87,9 @@ void TransparentQueue::QueueSurface(Surface* surface, Entity* entity) {
   state.skinning_method = 1;
   if (entity->kind == kMeshKind) {
     Mesh* mesh = static_cast<Mesh*>(entity);
-    state.vertex_binding = mesh->vertex_binding;
-    state.pixel_binding = mesh->pixel_binding;
-    state.effect_binding = mesh->effect_binding;
+    state.vertex_binding = &mesh->vertex_binding;
+    state.pixel_binding = &mesh->pixel_binding;
+    state.effect_binding = &mesh->effect_binding;
     state.skeleton = mesh->skeleton;
     state.sampler_names = mesh->sampler_names;  // assignment reuses the slots' text storage
     state.bones_array_name = mesh->BonesArrayName;

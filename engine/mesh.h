@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/shader_binding.h"
 #include "engine/surface.h"
 
 namespace pelm {
@@ -20,7 +21,6 @@ class Brush;
 class PixelShader;
 class VertexShader;
 class Effect;
-class ShaderBinding;
 class Skeleton;
 class AnimController;
 class SelfAnimator;
@@ -36,10 +36,10 @@ class Mesh : public Entity {
   Effect* effect = nullptr;
   std::vector<Surface*> surfaces;
   unsigned char MeshHasGeometry = 0;
-  // Filled in by the shader modules; the draw applies them when present.
-  ShaderBinding* vertex_binding = nullptr;
-  ShaderBinding* pixel_binding = nullptr;
-  ShaderBinding* effect_binding = nullptr;
+  // What the shader and effect modules apply when the mesh is drawn.
+  ShaderBinding vertex_binding;
+  ShaderBinding pixel_binding;
+  ShaderBinding effect_binding;
   // Owned; made by the model builder and released by the animation modules.
   Skeleton* skeleton = nullptr;
   AnimController* controller = nullptr;
@@ -51,6 +51,12 @@ class Mesh : public Entity {
   std::string BonesArrayName;
   std::vector<Surface*> visible_surfaces;
   SelfAnimator* self_animator = nullptr;
+
+  // Attach a program to the mesh and the inner nodes of its model at every depth, emptying
+  // the binding of that sort (and, for pixel shaders and effects, the sampler names).
+  void SetVertexShader(VertexShader* shader);
+  void SetPixelShader(PixelShader* shader);
+  void SetEffect(Effect* effect);
 
   // Deletes the surfaces (dropping their buffer references) and the animation records.
   void Destroy();
