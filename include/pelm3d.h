@@ -235,10 +235,49 @@ PELM_API void pBrushTexture(PHandle brush, PHandle texture, int frame, int index
 PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
 
 /* ---- Shaders ------------------------------------------------------------------------- */
+PELM_API PHandle pLoadVertexShader(const char* file, const char* entry, int version);
+PELM_API PHandle pLoadPixelShader(const char* file, const char* entry, int version);
+PELM_API void pSetVertexShaderDefaults(PHandle shader);
+PELM_API void pSetPixelShaderDefaults(PHandle shader);
+PELM_API void pSetEntityVertexShader(PHandle entity, PHandle shader);
+PELM_API void pSetEntityPixelShader(PHandle entity, PHandle shader);
 
 /* ---- Effects ------------------------------------------------------------------------- */
+PELM_API PHandle pLoadFXFile(const char* file);
+PELM_API void pFreeEffect(PHandle effect);
+PELM_API void pSetEntityEffect(PHandle entity, PHandle effect);
+PELM_API void pSetEffectTechnique(PHandle entity, const char* technique);
+PELM_API int pValidateEffectTechnique(PHandle effect, const char* technique);
 
 /* ---- Shader constants ---------------------------------------------------------------- */
+PELM_API void pSetVertexShaderFloat(PHandle entity, const char* name, float value);
+PELM_API void pSetVertexShaderInt(PHandle entity, const char* name, int value);
+PELM_API void pSetVertexShaderBool(PHandle entity, const char* name, int value);
+PELM_API void pSetVertexShaderVector(PHandle entity, const char* name, float x, float y, float z, float w);
+PELM_API void pSetVertexShaderMatrix(PHandle entity, const char* name, float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44);
+PELM_API void pSetVertexShaderMatrixSemantic(PHandle entity, const char* name, int semantic);
+PELM_API void pSetPixelShaderFloat(PHandle entity, const char* name, float value);
+PELM_API void pSetPixelShaderInt(PHandle entity, const char* name, int value);
+PELM_API void pSetPixelShaderBool(PHandle entity, const char* name, int value);
+PELM_API void pSetPixelShaderVector(PHandle entity, const char* name, float x, float y, float z, float w);
+PELM_API void pSetPixelShaderMatrix(PHandle entity, const char* name, float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44);
+PELM_API void pSetPixelShaderMatrixSemantic(PHandle entity, const char* name, int semantic);
+PELM_API void pSetEffectFloat(PHandle entity, const char* name, float value);
+PELM_API void pSetEffectInt(PHandle entity, const char* name, int value);
+PELM_API void pSetEffectBool(PHandle entity, const char* name, int value);
+PELM_API void pSetEffectVector(PHandle entity, const char* name, float x, float y, float z, float w);
+PELM_API void pSetEffectMatrix(PHandle entity, const char* name, float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44);
+PELM_API void pSetEffectMatrixSemantic(PHandle entity, const char* name, int semantic);
+PELM_API void pSetPixelShaderTexture(PHandle entity, const char* name, PHandle texture, int frame);
+PELM_API void pSetEffectTexture(PHandle entity, const char* name, PHandle texture, int frame);
+PELM_API void pDeleteVertexShaderConstant(PHandle entity, const char* name);
+PELM_API void pDeletePixelShaderConstant(PHandle entity, const char* name);
+PELM_API void pDeleteEffectConstant(PHandle entity, const char* name);
+PELM_API void pClearVertexShaderConstants(PHandle entity);
+PELM_API void pClearPixelShaderConstants(PHandle entity);
+PELM_API void pClearEffectConstants(PHandle entity);
+PELM_API void pSetPixelShaderEntityTexture(PHandle entity, const char* sampler, int slot);
+PELM_API void pSetAdditionalMatrix(PHandle entity, int slot, int source);
 
 /* ---- Post effects -------------------------------------------------------------------- */
 
