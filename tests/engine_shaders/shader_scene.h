@@ -126,7 +126,9 @@ class ShaderScene : public testing::Test {
   }
   void TearDown() override {
     pClearWorld(1, 1, 0);
+    // Loaded frames are kept for the life of the process; the tests let theirs go.
     for (pelm::Texture* t : pelm::TextureList) {
+      t->owns_frames = 1;
       t->Release();
       delete t;
     }

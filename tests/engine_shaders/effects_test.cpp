@@ -1,0 +1,185 @@
+// Effect files attached to meshes: techniques, parameters, pass states and samplers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shader_scene.h"
+
+namespace shaders_test {
+namespace {
+
+using pelm::Mesh;
+
+const std::string kTechniques = Fixture("techniques.fx");
+
+class Effects : public ShaderScene {
+ protected:
+  // A square drawn through the effect, transformed by the engine's world-view-projection.
+  PHandle EffectQuad(PHandle effect, const char* technique) {
+    PHandle quad = CreateQuad();
+    pSetEntityEffect(quad, effect);
+    pSetEffectTechnique(quad, technique);
+    pSetEffectMatrixSemantic(quad, "MatWorldViewProj", 1);
+    return quad;
+  }
+  PHandle fx = 0;
+  void SetUp() override {
+    ShaderScene::SetUp();
+    fx = pLoadFXFile(kTechniques.c_str());
+  }
+};
+
+TEST_F(Effects, TechniqueAndParametersChosenByName) {
+  PHandle quad = CreateQuad();
+  // A technique named before the effect is attached survives the attach.
+  pSetEffectTechnique(quad, "Plain");
+  pSetEntityEffect(quad, fx);
+  pSetEffectMatrixSemantic(quad, "MatWorldViewProj", 1);
+  pSetEffectVector(quad, "Colour", 0.25f, 0.5f, 1.0f, 1.0f);
+  EXPECT_TRUE(Near(Centre(), 0xFF4080FF));
+  pSetEffectTechnique(quad, "Swapped");
+  EXPECT_TRUE(Near(Centre(), 0xFFFF8040));
+  EXPECT_EQ(pValidateEffectTechnique(fx, "Swapped"), 1);
+}
+
+TEST_F(Effects, SameFileLoadedTwiceGivesIndependentParameters) {
+  auto* a = reinterpret_cast<pelm::Effect*>(fx);
+  auto* b = reinterpret_cast<pelm::Effect*>(pLoadFXFile(kTechniques.c_str()));
+  const float red[4] = {1, 0, 0, 1};
+  a->SetVector("Colour", red);
+  float seen[4] = {};
+  b->effect->GetVector(b->effect->GetParameterByName(nullptr, "Colour"), seen);
+  EXPECT_EQ(seen[0], 1.0f);
+  EXPECT_EQ(seen[1], 1.0f);  // the file's own value
+}
+
+TEST_F(Effects, PassStateAppliesDuringThePassAndIsRestoredAfterwards) {
+  PHandle quad = EffectQuad(fx, "Masked");
+  pSetEffectVector(quad, "Colour", 1, 1, 1, 1);
+  pgpu::DWORD before = 0, after = 0;
+  pelm::Device->GetRenderState(pgpu::D3DRS_COLORWRITEENABLE, &before);
+  // Only red is written over the background.
+  EXPECT_TRUE(Near(Centre(), 0xFFFF2030));
+  pelm::Device->GetRenderState(pgpu::D3DRS_COLORWRITEENABLE, &after);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(Effects, SamplerStateReadsTheTextureParameter) {
+  const std::uint32_t quarters[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  PHandle texture = pLoadTexture(WriteImage("effect_quarters.bmp", quarters).c_str(), 0);
+  struct Case {
+    const char* what;
+    void (*bind)(PHandle quad, PHandle texture);
+  };
+  const Case cases[] = {
+      {"texture constant", [](PHandle q, PHandle t) { pSetEffectTexture(q, "tBase", t, 0); }},
+      {"sampler name of layer 0",
+       [](PHandle q, PHandle t) {
+         pEntityTexture(q, t, 0, 0);
+         pSetPixelShaderEntityTexture(q, "tBase", 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PHandle quad = EffectQuad(fx, "Textured");
+    c.bind(quad, texture);
+    std::vector<std::uint32_t> frame = Render();
+    const int d = 9;
+    EXPECT_TRUE(Near(PixelAt(frame, 32 - d, 24 - d), 0xFFFF0000));
+    EXPECT_TRUE(Near(PixelAt(frame, 32 + d, 24 - d), 0xFF00FF00));
+    EXPECT_TRUE(Near(PixelAt(frame, 32 - d, 24 + d), 0xFF0000FF));
+    EXPECT_TRUE(Near(PixelAt(frame, 32 + d, 24 + d), 0xFFFFFFFF));
+    pFreeEntity(quad);
+  }
+}
+
+// The inner nodes of a model two levels down draw with the effect, so they need the
+// technique as well: a missing one would end the process at their first draw.
+TEST_F(Effects, TechniqueReachesInnerNodesAtEveryDepth) {
+  PHandle root = pCreateMesh(0);
+  PHandle child = pCreateMesh(root);
+  PHandle grandchild = CreateQuad();
+  pEntityParent(grandchild, child, 1);
+  reinterpret_cast<Mesh*>(child)->standalone = 0;
+  reinterpret_cast<Mesh*>(grandchild)->standalone = 0;
+  pSetEntityEffect(root, fx);
+  pSetEffectTechnique(root, "Plain");
+  // Constants reach one level only: the grandchild gets its own.
+  pSetEffectVector(root, "Colour", 0, 0, 1, 1);
+  EXPECT_TRUE(reinterpret_cast<Mesh*>(grandchild)->effect_binding.constants.empty());
+  pSetEffectMatrixSemantic(grandchild, "MatWorldViewProj", 1);
+  pSetEffectVector(grandchild, "Colour", 1, 0, 0, 1);
+  EXPECT_EQ(reinterpret_cast<Mesh*>(grandchild)->effect, reinterpret_cast<pelm::Effect*>(fx));
+  EXPECT_TRUE(Near(Centre(), 0xFFFF0000));
+}
+
+TEST_F(Effects, AttachingForgetsSamplerNames) {
+  PHandle quad = CreateQuad();
+  pSetPixelShaderEntityTexture(quad, "tBase", 2);
+  pSetEntityEffect(quad, fx);
+  EXPECT_TRUE(reinterpret_cast<Mesh*>(quad)->sampler_names[2].empty());
+  pSetPixelShaderEntityTexture(quad, "tBase", 2);
+  pSetPixelShaderEntityTexture(quad, "ignored", 8);
+  pSetPixelShaderEntityTexture(quad, "ignored", -1);
+  EXPECT_EQ(reinterpret_cast<Mesh*>(quad)->sampler_names[2], "tBase");
+}
+
+TEST_F(Effects, FreedEffectLeavesItsMeshDrawable) {
+  EffectQuad(fx, "Plain");
+  pFreeEffect(fx);
+  freed_effects.push_back(reinterpret_cast<pelm::Effect*>(fx));
+  EXPECT_FALSE(pelm::EffectList.Contains(reinterpret_cast<pelm::Effect*>(fx)));
+  EXPECT_EQ(pValidateEffectTechnique(fx, "Plain"), 0);
+  Render();
+}
+
+struct ReportCase {
+  const char* what;
+  void (*call)(PHandle fx, PHandle quad);
+  const char* text;
+};
+
+TEST_F(Effects, ReportedErrors) {
+  const ReportCase cases[] = {
+      {"syntax error", [](PHandle, PHandle) { pLoadFXFile(Fixture("broken.fx").c_str()); },
+       "Effect::Create\\(\\).*Can't create effect from file!\n.*broken.fx.*2"},
+      {"missing file", [](PHandle, PHandle) { pLoadFXFile("no such file.fx"); },
+       "Effect::Create\\(\\).*Can't create effect from file!"},
+      {"missing parameter",
+       [](PHandle, PHandle q) {
+         pSetEffectFloat(q, "Nope", 1);
+         pRenderWorld(0);
+       },
+       "Effect::SetFloat\\(\\).*Effect constant 'Nope' not found!"},
+      {"missing technique",
+       [](PHandle, PHandle q) {
+         pSetEffectTechnique(q, "Nope");
+         pRenderWorld(0);
+       },
+       "Effect::SetTechnique\\(\\).*Technique does not exists!"},
+      {"validate missing", [](PHandle f, PHandle) { pValidateEffectTechnique(f, "Nope"); },
+       "Effect::ValidateTechnique\\(\\).*Technique does not exists!"},
+      {"validate none", [](PHandle, PHandle) { pValidateEffectTechnique(0, "Plain"); },
+       "pValidateEffectTechnique\\(\\).*Effect does not exists!"},
+      {"free unlisted",
+       [](PHandle, PHandle q) { pFreeEffect(q); }, "pFreeEffect\\(\\).*Effect does not exists!"},
+      {"free twice",
+       [](PHandle f, PHandle) {
+         pFreeEffect(f);
+         pFreeEffect(f);
+       },
+       "pFreeEffect\\(\\).*Effect does not exists!"},
+      {"camera", [](PHandle f, PHandle) { pSetEntityEffect(pCreateCamera(0), f); },
+       "pSetEntityEffect\\(\\).*Entity is not mesh!"},
+      {"no entity", [](PHandle, PHandle) { pSetEffectTechnique(0, "Plain"); },
+       "pSetEffectTechnique\\(\\).*Entity does not exists!"},
+      {"no texture", [](PHandle, PHandle q) { pSetEffectTexture(q, "tBase", 0, 0); },
+       "pSetEffectTexture\\(\\).*Texture does not exists!"},
+  };
+  PHandle quad = EffectQuad(fx, "Plain");
+  for (const ReportCase& c : cases)
+    EXPECT_EXIT(c.call(fx, quad), testing::ExitedWithCode(0), c.text) << c.what;
+}
+
+}  // namespace
+}  // namespace shaders_test
