@@ -224,14 +224,6 @@ bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* t
   return true;
 }
 
-void Render::DrawOrderList(const std::vector<Entity*>& list) {
-  drawing_order_lists = 1;
-  device->SetRenderState(D3DRS_ZENABLE, 0);
-  for (Entity* e : list) e->Draw();
-  device->SetRenderState(D3DRS_ZENABLE, 1);
-  drawing_order_lists = 0;
-}
-
 void Render::BeginFrame(bool post_processing) {
   if (current_camera != nullptr) current_camera->Update();
   DWORD flags = (PassClearFlags[0] ? D3DCLEAR_TARGET : 0) | (PassClearFlags[1] ? D3DCLEAR_ZBUFFER : 0);
@@ -249,8 +241,6 @@ void Render::EndFrame() {
 }
 
 void Render::ApplyPostEffects() { PostPassPending = 0; }
-
-void Render::FlushTransparentQueue() {}
 
 int Render::Flip() {
   device->Present(nullptr, nullptr, nullptr, nullptr);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/draw_order.h"
 #include "engine/math.h"
 #include "platform/gpu/device.h"
 #include "platform/window/messages.h"
@@ -48,7 +49,9 @@ class Render {
   int AntiAliasLevel = 5;
   pgpu::D3DFORMAT back_buffer_format = pgpu::D3DFMT_UNKNOWN;
   pgpu::Surface* render_to_texture_depth = nullptr;
-  std::vector<Entity*> PreDrawList, PostDrawList;
+  // Entities drawn before the scene (order above 0, highest first) and after it (order below
+  // 0, most negative first), both without depth test.
+  std::vector<OrderEntry> PreDrawList, PostDrawList;
   unsigned char drawing_queue = 0;
   unsigned char drawing_order_lists = 0;
   // Matrices the host sets for shaders; identity until then.
@@ -74,8 +77,13 @@ class Render {
   int Flip();
   void ApplyPostEffects();
 
+  // Takes the entity out of the order lists, then enters it again under `order` (0: not at all).
+  void SetEntityOrder(Entity* entity, int order);
+  // Forgets every reference to `entity` (order lists, queued surfaces): it is being freed.
+  void ForgetEntity(Entity* entity);
+
  private:
-  void DrawOrderList(const std::vector<Entity*>& list);
+  void DrawOrderList(const std::vector<OrderEntry>& list);
   // Draws the transparent surfaces queued in this pass, far to near, and empties the queue.
   void FlushTransparentQueue();
 };
@@ -87,6 +95,8 @@ extern pwindow::Window MainWindow;
 extern Render* RenderPointer;
 extern pgpu::Surface* BackBufferCopy;
 extern pgpu::VertexDeclaration* VertexDeclaration;
+// The layout of the engine's one vertex format (engine/surface.h).
+extern const pgpu::D3DVERTEXELEMENT9 kVertexElements[10];
 
 // Set before graphics start.
 extern const char* WindowTitle;
@@ -99,21 +109,5 @@ extern float AmbientLightColor[4];
 // Set by the scene render, cleared by the flip.
 extern unsigned char WorldRenderedFlag;
 extern unsigned char PostProcessingEnabled;
-
-// The one vertex of every mesh, terrain and 3D sprite: 84 bytes.
-struct Vertex {
-  float x, y, z;
-  float weights[3];
-  std::uint32_t indices;  // four bytes, read as a colour
-  float nx, ny, nz;
-  float bx, by, bz;
-  float tx, ty, tz;
-  std::uint32_t colour;  // ARGB
-  float u0, v0;
-  float u1, v1;
-};
-static_assert(sizeof(Vertex) == 84);
-
-extern const pgpu::D3DVERTEXELEMENT9 kVertexElements[10];
 
 }  // namespace pelm

@@ -82,6 +82,21 @@ PELM_API float pTFormedY(void);
 PELM_API float pTFormedZ(void);
 
 /* ---- Entity management --------------------------------------------------------------- */
+PELM_API void pShowEntity(PHandle entity);
+PELM_API void pHideEntity(PHandle entity);
+PELM_API void pNameEntity(PHandle entity, const char* name);
+PELM_API const char* pEntityName(PHandle entity);
+PELM_API const char* pEntityClass(PHandle entity);
+PELM_API int pCountChildren(PHandle entity);
+PELM_API PHandle pGetChild(PHandle entity, int index);
+PELM_API PHandle pFindChild(PHandle entity, const char* name);
+PELM_API PHandle pGetParent(PHandle entity);
+PELM_API float pEntityDistance(PHandle first, PHandle second);
+PELM_API float pGetMatElement(PHandle entity, int row, int column);
+PELM_API PHandle pCreatePivot(PHandle parent);
+PELM_API PHandle pCopyEntity(PHandle entity, PHandle parent);
+PELM_API void pFreeEntity(PHandle entity);
+PELM_API void pClearWorld(int entities, int brushes, int textures);
 
 /* ---- Frame loop ---------------------------------------------------------------------- */
 PELM_API void pUpdateWorld(float speed);
@@ -91,6 +106,8 @@ PELM_API int pTrisRendered(void);
 PELM_API int pGetFPS(void);
 
 /* ---- Draw order and fade ------------------------------------------------------------- */
+PELM_API void pEntityOrder(PHandle entity, int order);
+PELM_API void pEntityAutoFade(PHandle entity, float near_distance, float far_distance);
 
 /* ---- Input --------------------------------------------------------------------------- */
 PELM_API int pKeyDown(int scan_code);
@@ -136,8 +153,27 @@ PELM_API void pLightConeAngles(PHandle light, float inner, float outer);
 PELM_API void pAmbientLight(int r, int g, int b);
 
 /* ---- Surfaces and meshes ------------------------------------------------------------- */
+PELM_API PHandle pCreateMesh(PHandle parent);
+PELM_API PHandle pCreateCube(PHandle parent);
+PELM_API PHandle pCreateSurface(PHandle entity, PHandle brush);
+PELM_API int pCountSurfaces(PHandle entity);
+PELM_API PHandle pGetSurface(PHandle entity, int index);
+PELM_API void pAddMesh(PHandle destination, PHandle source);
+PELM_API PHandle pCopyMesh(PHandle entity, PHandle parent);
+PELM_API float pMeshWidth(PHandle entity);
+PELM_API float pMeshHeight(PHandle entity);
+PELM_API float pMeshDepth(PHandle entity);
+PELM_API void pFlipMesh(PHandle entity);
+PELM_API void pUpdateNormals(PHandle entity);
+PELM_API void pScaleMesh(PHandle entity, float x, float y, float z);
+PELM_API void pRotateMesh(PHandle entity, float pitch, float yaw, float roll);
+PELM_API void pPositionMesh(PHandle entity, float x, float y, float z);
+PELM_API void pSetNeedUpdateBoundingSphere(PHandle entity, int flag);
 
 /* ---- Primitives ---------------------------------------------------------------------- */
+PELM_API PHandle pCreateSphere(int segments, PHandle parent);
+PELM_API PHandle pCreateCylinder(int segments, int solid, PHandle parent);
+PELM_API PHandle pCreateCone(int segments, int solid, PHandle parent);
 
 /* ---- Model loading ------------------------------------------------------------------- */
 
@@ -154,12 +190,49 @@ PELM_API void pAmbientLight(int r, int g, int b);
 /* ---- Picking ------------------------------------------------------------------------- */
 
 /* ---- Textures ------------------------------------------------------------------------ */
+PELM_API PHandle pCreateTexture(int width, int height, int flags, int unused);
+PELM_API PHandle pLoadTexture(const char* file, int flags);
+PELM_API PHandle pLoadAnimTexture(const char* file, int flags, int frame_width, int frame_height, int first_frame, int frame_count);
+PELM_API void pFreeTexture(PHandle texture);
+PELM_API int pTextureWidth(PHandle texture);
+PELM_API int pTextureHeight(PHandle texture);
+PELM_API int pGetTextureFrames(PHandle texture);
+PELM_API void pTextureBlend(PHandle texture, int blend);
+PELM_API void pTextureCoords(PHandle texture, int set);
+PELM_API void pPositionTexture(PHandle texture, float u, float v);
+PELM_API void pScaleTexture(PHandle texture, float u, float v);
+PELM_API void pRotateTexture(PHandle texture, float angle);
+PELM_API const char* pTextureName(PHandle texture);
+PELM_API int pSetTextureFiltering(int mode);
 
 /* ---- Texture buffers ----------------------------------------------------------------- */
 
 /* ---- Pixel buffers ------------------------------------------------------------------- */
 
 /* ---- Brushes and materials ----------------------------------------------------------- */
+PELM_API PHandle pGetEntityBrush(PHandle entity);
+PELM_API void pPaintEntity(PHandle entity, PHandle brush);
+PELM_API void pPaintMesh(PHandle entity, PHandle brush);
+PELM_API void pEntityColor(PHandle entity, float r, float g, float b);
+PELM_API void pEntityAlpha(PHandle entity, float alpha);
+PELM_API void pEntityShininess(PHandle entity, float shininess);
+PELM_API void pEntityBlend(PHandle entity, int blend);
+PELM_API void pEntityFX(PHandle entity, int fx);
+PELM_API void pEntityTexture(PHandle entity, PHandle texture, int frame, int index);
+PELM_API void pEntitySpecularColor(PHandle entity, float r, float g, float b);
+PELM_API void pEntityAmbientColor(PHandle entity, float r, float g, float b);
+PELM_API void pEntityEmissiveColor(PHandle entity, float r, float g, float b);
+PELM_API float pGetEntityAlpha(PHandle entity);
+PELM_API PHandle pCreateBrush(float r, float g, float b);
+PELM_API PHandle pLoadBrush(const char* file, int flags, int unused1, int unused2);
+PELM_API void pFreeBrush(PHandle brush);
+PELM_API void pBrushColor(PHandle brush, float r, float g, float b);
+PELM_API void pBrushAlpha(PHandle brush, float alpha);
+PELM_API void pBrushShininess(PHandle brush, float shininess);
+PELM_API void pBrushBlend(PHandle brush, int blend);
+PELM_API void pBrushFX(PHandle brush, int fx);
+PELM_API void pBrushTexture(PHandle brush, PHandle texture, int frame, int index);
+PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
 
 /* ---- Shaders ------------------------------------------------------------------------- */
 

@@ -1,0 +1,51 @@
+// The mesh draw of a pass: world transform, draw-order gate, distance fade, and each surface
+// drawn at once or queued as transparent.
+#include <cmath>
+
+#include "engine/camera.h"
+#include "engine/draw_queue.h"
+#include "engine/globals.h"
+#include "engine/mesh.h"
+
+namespace pelm {
+
+using namespace pgpu;
+
+float FadeAlpha(float distance, float near_distance, float far_distance) {
+  if (distance < near_distance) return 1.0f;
+  if (distance > far_distance) return 0.0f;
+  // With the two distances equal the ramp has no width: at that distance the entity is whole.
+  if (!(far_distance > near_distance)) return 1.0f;
+  return 1.0f - (distance - near_distance) / (far_distance - near_distance);
+}
+
+void Mesh::Draw() {
+  LastMove = Vector3(0, 0, 0);
+  const Matrix4& world = GetWorldMatrix();
+  if (order != 0 && RenderInstance.drawing_order_lists == 0) return;
+  Camera* camera = RenderInstance.current_camera;
+  if (auto_fade && RenderInstance.drawing_queue == 0 && camera != nullptr) {
+    Vector3 d = WorldPosition(true).Sub(camera->WorldPosition(true));
+    SetSurfacesAlpha(FadeAlpha(d.Length(), fade_near, fade_far));
+  }
+  if (!visible || MeshHasGeometry == 0) return;
+  Device->SetTransform(D3DTS_WORLD, &world);
+  const bool shaded = vertex_shader != nullptr || pixel_shader != nullptr || effect != nullptr;
+  if (shaded && MeshDraw.apply_bindings != nullptr) MeshDraw.apply_bindings(this);
+  // A skinned mesh draws the surfaces its animation step listed, through the skinning module.
+  if (skeleton == nullptr || MeshDraw.draw_skinned == nullptr || !MeshDraw.draw_skinned(this, world)) {
+    const Vector3 total_scale = TotalScale();
+    for (Surface* s : surfaces) {
+      if (order == 0 && s->IsTransparent())
+        RenderQueue.QueueSurface(s, this);
+      else
+        DrawSurface(s, world, total_scale);
+    }
+  }
+  if (shaded) {
+    Device->SetVertexShader(nullptr);
+    Device->SetPixelShader(nullptr);
+  }
+}
+
+}  // namespace pelm

@@ -1,0 +1,200 @@
+// Entities as objects: visibility, names, children, distances, pivots, instance copies,
+// freeing and clearing the world.
+#include <cstdlib>
+#include <strings.h>
+
+#include "engine/brush.h"
+#include "engine/camera.h"
+#include "engine/frame/report.h"
+#include "engine/globals.h"
+#include "engine/light.h"
+#include "engine/mesh.h"
+#include "engine/soundmanager.h"
+#include "engine/texture.h"
+#include "pelm3d.h"
+
+using namespace pelm;
+
+namespace {
+
+constexpr const char* kNoEntity = "Entity does not exists!";
+
+void SetVisibleTree(Entity* e, unsigned char visible) {
+  e->visible = visible;
+  for (Entity* child : e->children) SetVisibleTree(child, visible);
+}
+
+Entity* FindChild(Entity* e, const char* name) {
+  for (Entity* child : e->children)
+    if (strcasecmp(child->name.c_str(), name) == 0) return child;
+  for (Entity* child : e->children)
+    if (Entity* found = FindChild(child, name)) return found;
+  return nullptr;
+}
+
+// Every reference the engine keeps to an entity it is about to delete.
+void Forget(Entity* e) {
+  RenderInstance.ForgetEntity(e);
+  if (RenderInstance.current_camera == e) RenderInstance.current_camera = nullptr;
+  if (ListenerEntity == e) ListenerEntity = nullptr;
+  if (e->kind == kMeshKind) AnimatedMeshList.Remove(static_cast<Mesh*>(e));
+}
+
+// Deletes the record by its own kind (a mesh releases its surfaces) with the flat copies the
+// mesh-buffer exports handed out.
+void Delete(Entity* e) {
+  Forget(e);
+  std::free(e->vertex_copy);
+  std::free(e->index_copy);
+  e->vertex_copy = e->index_copy = nullptr;
+  delete e;
+}
+
+void FreeEntity(Entity* e) {
+  if (e->parent != nullptr) e->parent->RemoveChild(e);
+  e->parent = nullptr;
+  switch (e->kind) {
+    case kCameraKind: CameraList.Remove(static_cast<Camera*>(e)); break;
+    case kLightKind: LightList.Remove(static_cast<Light*>(e)); break;
+    case kMeshKind:
+    case kPSystemKind:
+    case kTerrainKind:
+    case kSpriteKind: EntityList.Remove(e); break;
+    default: break;
+  }
+  // Each freed child leaves this list, so the front is always the next one.
+  while (!e->children.empty()) FreeEntity(e->children.front());
+  Delete(e);
+}
+
+// Lights and the listener outlive a world clear: they let go of the parents and children
+// that do not.
+void DetachSurvivor(Entity* e) {
+  auto survives = [](const Entity* other) { return other->kind == kLightKind || other == ListenerEntity; };
+  if (e->parent != nullptr && !survives(e->parent)) {
+    e->parent = nullptr;
+    e->MarkDirty();
+  }
+  std::erase_if(e->children, [&](const Entity* child) { return !survives(child); });
+}
+
+void DetachSurvivorsFromWorld() {
+  for (Light* light : LightList) DetachSurvivor(light);
+  if (ListenerEntity != nullptr) DetachSurvivor(ListenerEntity);
+}
+
+}  // namespace
+
+extern "C" {
+
+PELM_API void pShowEntity(PHandle entity) { SetVisibleTree(Need<Entity>(entity, kNoEntity), 1); }
+
+PELM_API void pHideEntity(PHandle entity) { SetVisibleTree(Need<Entity>(entity, kNoEntity), 0); }
+
+PELM_API void pNameEntity(PHandle entity, const char* name) {
+  Entity* e = Need<Entity>(entity, kNoEntity);
+  e->name = name != nullptr ? name : "";
+  e->name_characters = e->name.c_str();
+}
+
+PELM_API const char* pEntityName(PHandle entity) {
+  Entity* e = Need<Entity>(entity, kNoEntity);
+  e->name_characters = e->name.c_str();
+  return e->name_characters;
+}
+
+PELM_API const char* pEntityClass(PHandle entity) {
+  static constexpr const char* kNames[] = {"Camera", "Mesh", "Pivot", "PSystem", "Light", "Terrain", "Sprite"};
+  // No handle has no class.
+  if (entity == 0) return "None";
+  int kind = reinterpret_cast<Entity*>(entity)->kind;
+  return kind >= 0 && kind <= 6 ? kNames[kind] : "None";
+}
+
+PELM_API int pCountChildren(PHandle entity) {
+  return static_cast<int>(Need<Entity>(entity, kNoEntity)->children.size());
+}
+
+PELM_API PHandle pGetChild(PHandle entity, int index) {
+  Entity* e = Need<Entity>(entity, kNoEntity);
+  if (index < 0 || static_cast<std::size_t>(index) >= e->children.size()) return 0;
+  return HandleOf(e->children[static_cast<std::size_t>(index)]);
+}
+
+PELM_API PHandle pFindChild(PHandle entity, const char* name) {
+  Entity* e = Need<Entity>(entity, kNoEntity);
+  return HandleOf(FindChild(e, name != nullptr ? name : ""));
+}
+
+PELM_API PHandle pGetParent(PHandle entity) {
+  CheckAs(entity != 0, "pEntityTexture", kNoEntity);
+  Entity* e = reinterpret_cast<Entity*>(entity);
+  CheckAs(e->kind == kMeshKind, "pEntityTexture", "Entity is not mesh!");
+  return HandleOf(e->parent);
+}
+
+PELM_API float pEntityDistance(PHandle first, PHandle second) {
+  Entity* a = Need<Entity>(first, "First entity does not exists!");
+  Entity* b = Need<Entity>(second, "Second entity does not exists!");
+  return a->WorldPosition(true).Sub(b->WorldPosition(true)).Length();
+}
+
+PELM_API float pGetMatElement(PHandle entity, int row, int column) {
+  row = Clamp(row, 1, 4);
+  column = Clamp(column, 1, 4);
+  Entity* e = Need<Entity>(entity, kNoEntity);
+  return e->world_matrix.m[row - 1][column - 1];
+}
+
+PELM_API PHandle pCreatePivot(PHandle parent) {
+  Mesh* pivot = DX9_CreatePivot();
+  pivot->SetParent(reinterpret_cast<Entity*>(parent));
+  return HandleOf(pivot);
+}
+
+PELM_API PHandle pCopyEntity(PHandle entity, PHandle parent) {
+  Entity* e = Need<Entity>(entity, kNoEntity);
+  Check(e->kind == kMeshKind || e->kind == kTerrainKind || e->kind == kSpriteKind,
+        "You can copy only meshes, terrains and sprites!");
+  Entity* copy = nullptr;
+  if (e->kind == kMeshKind) {
+    Mesh* mesh = new Mesh();
+    static_cast<Mesh*>(e)->CopyInstance(mesh);
+    EntityList.Add(mesh);
+    ListIfAnimated(mesh);
+    copy = mesh;
+  } else {
+    EntityCopyHook hook = e->kind == kTerrainKind ? TerrainCopy : SpriteCopy;
+    if (hook == nullptr) return 0;
+    copy = hook(e, false);
+  }
+  copy->SetParent(reinterpret_cast<Entity*>(parent));
+  return HandleOf(copy);
+}
+
+PELM_API void pFreeEntity(PHandle entity) { FreeEntity(Need<Entity>(entity, kNoEntity)); }
+
+PELM_API void pClearWorld(int entities, int brushes, int textures) {
+  entities = Flag(entities);
+  brushes = Flag(brushes);
+  textures = Flag(textures);
+  if (entities) {
+    DetachSurvivorsFromWorld();
+    for (Entity* e : EntityList) Delete(e);
+    EntityList.Clear();
+    for (Camera* camera : CameraList) Delete(camera);
+    CameraList.Clear();
+    AnimatedMeshList.Clear();
+  }
+  if (brushes) {
+    for (Brush* brush : BrushList) delete brush;
+    BrushList.Clear();
+  }
+  if (textures) {
+    for (Texture* texture : TextureList) texture->Release();
+    TextureList.Clear();
+    ClearTextureCache();
+  }
+}
+
+}  // extern "C"

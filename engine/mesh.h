@@ -1,0 +1,161 @@
+// The mesh entity (kind 1): an ordered list of surfaces it owns, its shader and animation
+// attachments, and the operations over whole mesh trees. The same record serves pivots, which
+// never receive geometry.
+//
+// "Inner children" are the direct children of kind 1 whose standalone flag is clear (the inner
+// nodes of a loaded model); tree operations visit them depth first after the mesh's own
+// surfaces.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/node.h"
+#include "engine/surface.h"
+
+namespace pelm {
+
+class Brush;
+class PixelShader;
+class VertexShader;
+class Effect;
+class ShaderBinding;
+class Skeleton;
+class AnimController;
+class SelfAnimator;
+
+class Mesh : public Entity {
+ public:
+  Mesh();
+  // Destroy() and leaves its instance relations.
+  ~Mesh() override;
+
+  PixelShader* pixel_shader = nullptr;
+  VertexShader* vertex_shader = nullptr;
+  Effect* effect = nullptr;
+  std::vector<Surface*> surfaces;
+  unsigned char MeshHasGeometry = 0;
+  // Filled in by the shader modules; the draw applies them when present.
+  ShaderBinding* vertex_binding = nullptr;
+  ShaderBinding* pixel_binding = nullptr;
+  ShaderBinding* effect_binding = nullptr;
+  // Owned; made by the model builder and released by the animation modules.
+  Skeleton* skeleton = nullptr;
+  AnimController* controller = nullptr;
+  float last_animation_update = -1.0f;
+  std::array<std::string, 8> sampler_names;
+  int skinning_method = 1;
+  std::vector<Mesh*> instances;
+  Mesh* instance_source = nullptr;
+  std::string BonesArrayName;
+  std::vector<Surface*> visible_surfaces;
+  SelfAnimator* self_animator = nullptr;
+
+  // Deletes the surfaces (dropping their buffer references) and the animation records.
+  void Destroy();
+  Surface* CreateSurface(Brush* brush);
+  Surface* FindSurface(const Brush* brush) const;
+  // Appends deep copies of the surfaces of `source` and its inner children (and of its terrain
+  // and sprite children).
+  void AddMesh(Entity* source);
+  void CopyDeep(Mesh* target);
+  void CopyInstance(Mesh* target);
+  void UpdateNormals();
+  void FlipTriangles();
+  void Scale(float x, float y, float z);
+  void Position(float x, float y, float z);
+  void Rotate(float pitch, float yaw, float roll);
+  float Width();
+  float Height();
+  float Depth();
+  void SetNeedUpdateBoundingSphere(unsigned char flag);
+
+  // Primitive builders: each fills a mesh that has no geometry yet, and does nothing otherwise.
+  void CreateSphere(int segments);
+  void CreateCone(int segments, bool solid);
+  void CreateCylinder(int segments, bool solid);
+  void CreateCube();
+
+  // Material setters over the surfaces and the inner children; colours 0..1.
+  void SetSurfacesColor(float r, float g, float b);
+  void SetSurfacesAmbientColor(float r, float g, float b);
+  void SetSurfacesEmissiveColor(float r, float g, float b);
+  void SetSurfacesSpecularColor(float r, float g, float b);
+  void SetSurfacesAlpha(float alpha);
+  void SetSurfacesShininess(float shininess);
+  void SetSurfacesTexture(int index, Texture* texture, int frame);
+  void SetSurfacesBlend(int blend);
+  void SetSurfacesFX(int fx);
+  // The first surface, when the mesh has geometry and a surface.
+  const Surface* FirstSurface() const;
+
+  // Binds the surface's textures through the mesh's sampler names (MeshDraw).
+  void BindSamplerTextures(Surface* surface);
+  // Draws one surface at once: through the effect when the mesh has one, else the surface draw.
+  void DrawSurface(Surface* surface, const Matrix4& world, const Vector3& total_scale);
+
+  void Draw() override;
+  bool InView(Camera* camera) override;
+
+  // Inner children in child order.
+  template <class F>
+  void ForEachInnerChild(F&& f) {
+    for (Entity* child : children)
+      if (child->kind == kMeshKind && child->standalone == 0) f(static_cast<Mesh*>(child));
+  }
+
+  // Bakes `m` into the vertices (and for a rotation the normals) of the tree.
+  void BakeTransform(const Matrix4& m, bool normals);
+};
+
+// The same over one surface list, without recursion (terrains and 3D sprites).
+void BakeSurfaces(const std::vector<Surface*>& list, const Matrix4& m, bool normals);
+// Extent along axis 0, 1 or 2 of the union of the surfaces' boxes; 0 for no surfaces.
+float SurfacesExtent(const std::vector<Surface*>& list, int axis);
+
+// Surface lists of every kind that has one (meshes; terrains and 3D sprites through the hook
+// below): null for other kinds.
+std::vector<Surface*>* SurfaceListOf(Entity* entity);
+// The surface at `index`, or null when the index is out of range or the kind has none.
+Surface* GetSurface(Entity* entity, int index);
+
+// Terrains and 3D sprites register where their surface lists are, so that copies, merges and
+// material exports reach them.
+using SurfaceListHook = std::vector<Surface*>* (*)(Entity*);
+extern SurfaceListHook TerrainSurfaceList;
+extern SurfaceListHook SpriteSurfaceList;
+
+// Copies of terrains and 3D sprites (deep or instance), registered by their modules; a new
+// entity appended to EntityList.
+using EntityCopyHook = Entity* (*)(Entity* source, bool deep);
+extern EntityCopyHook TerrainCopy;
+extern EntityCopyHook SpriteCopy;
+
+// The parts of the mesh draw that belong to the shader, effect and skinning modules. Each
+// entry is optional; a module fills its own when it starts.
+struct MeshDrawHooks {
+  // Sends the mesh's shader or effect constants (and its bones) before its surfaces draw.
+  void (*apply_bindings)(Mesh* mesh) = nullptr;
+  // Binds a surface's textures through the mesh's sampler names.
+  void (*bind_sampler_textures)(Mesh* mesh, Surface* surface) = nullptr;
+  // Draws one surface through the mesh's effect, every pass; false when it was not drawn.
+  bool (*draw_with_effect)(Mesh* mesh, Surface* surface, const Matrix4& world) = nullptr;
+  // Draws a skinned mesh's listed surfaces (queueing the transparent ones); false when the
+  // mesh is not drawn as skinned, so that its own list is drawn.
+  bool (*draw_skinned)(Mesh* mesh, const Matrix4& world) = nullptr;
+};
+extern MeshDrawHooks MeshDraw;
+
+// A new mesh without geometry, appended to EntityList.
+Mesh* DX9_CreatePivot();
+
+// Enters an animated copy into AnimatedMeshList.
+void ListIfAnimated(Mesh* mesh);
+
+// Sets the fade range on the entity (and for a mesh on its inner children).
+void SetAutoFade(Entity* entity, float near_distance, float far_distance);
+// The fade alpha at `distance`: 1 below near, 0 beyond far, linear between.
+float FadeAlpha(float distance, float near_distance, float far_distance);
+
+}  // namespace pelm

@@ -1,0 +1,115 @@
+// The vertex format and the surface: the unit of drawable geometry, with its vertex and index
+// buffers, material, blend mode, effect bits, bounds and eight texture layers, and the one
+// draw through which geometry reaches the device.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/math.h"
+#include "engine/texture.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/types.h"
+
+namespace pelm {
+
+class Brush;
+
+// The one vertex of every mesh, terrain and 3D sprite: 84 bytes, described to the device by
+// kVertexElements (engine/render.h). The defaults are those of a vertex nobody has written yet: white with alpha
+// 0, normal +Z, binormal +Y, tangent +X.
+struct Vertex {
+  float x = 0, y = 0, z = 0;
+  float weights[3] = {0, 0, 0};
+  std::uint32_t indices = 0;  // four bytes, read as a colour
+  float nx = 0, ny = 0, nz = 1;
+  float bx = 0, by = 1, bz = 0;
+  float tx = 1, ty = 0, tz = 0;
+  std::uint32_t colour = 0x00FFFFFF;  // ARGB
+  float u0 = 0, v0 = 0;
+  float u1 = 0, v1 = 0;
+
+  void Init() { *this = Vertex(); }
+};
+static_assert(sizeof(Vertex) == 84);
+
+// Three indices in front-face (clockwise) order.
+struct Triangle {
+  std::uint16_t i0, i1, i2;
+};
+static_assert(sizeof(Triangle) == 6);
+
+class Surface {
+ public:
+  // The defaults; with a brush, its blend, fx, layers, colour, alpha and shininess.
+  explicit Surface(Brush* from = nullptr);
+  // Drops this surface's references to its buffers; a buffer another surface shares lives on.
+  ~Surface();
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  // Each buffer pointer holds one device reference of its own, so a shallow copy can share a
+  // buffer and either surface can let go of it first.
+  pgpu::VertexBuffer* vertex_buffer = nullptr;
+  pgpu::VertexBuffer* bind_pose_buffer = nullptr;
+  pgpu::IndexBuffer* index_buffer = nullptr;
+  pgpu::D3DMATERIAL9 material{{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}, 100};
+  int blend = 1;
+  int fx = 0;
+  int pick_mode = 0;
+  float radius = 0;
+  Vector3 centre;
+  Vector3 box_min;
+  Vector3 box_max;
+  int vertex_count = 0;
+  int triangle_count = 0;
+  std::array<TextureLayer, 8> layers{};
+  // The brush the surface was made from; painting does not change it.
+  Brush* brush = nullptr;
+  unsigned char need_update_bounding_sphere = 0;
+  // Some vertex colour has an alpha below 255.
+  unsigned char vertex_alpha = 0;
+
+  // Buffers of a known size, for a surface that has none yet.
+  void AllocateVB(int count);
+  void AllocateIB(int index_count);
+  Vertex* LockVB();
+  void UnlockVB();
+  Triangle* LockIB();
+  void UnlockIB();
+  Vertex* LockOVB();
+
+  void FlipTriangles();
+  void UpdateBounds();
+  // Per triangle: with `flat` its face normal on all three corners; always the tangent and
+  // binormal from the texture coordinates.
+  void UpdateNormals(bool flat);
+  // Flags of 1 drop the vertices (and their count) or the triangles; the bind-pose buffer stays.
+  void ReleaseBuffers(bool vertices, bool triangles);
+  // Drops every buffer reference, the bind-pose buffer too.
+  void ReleaseAllBuffers();
+  void Paint(const Brush& from);
+  // Deep: buffers of its own holding the same data; shallow: the same buffers.
+  Surface* Clone(bool deep) const;
+  bool HasAlphaLayer() const;
+  // Not opaque: drawn in the transparent queue when its entity has no draw order.
+  bool IsTransparent() const { return material.Diffuse.a < 1.0f || blend != 1 || vertex_alpha != 0; }
+
+  // The indexed draw alone.
+  void Draw() const;
+  // Culls against the current pass camera (unless no_cull), counts, binds the layers (unless
+  // layers_bound), sets the states of blend and fx, draws and restores.
+  void Render(const Matrix4& world, const Vector3& scale, bool layers_bound, bool no_cull,
+              bool geometry_only);
+};
+
+inline void DX9_UpdateNormals(Surface* surface, bool flat) { surface->UpdateNormals(flat); }
+
+// Tangent (along increasing u) and binormal (along increasing v) of one triangle from its
+// corner positions and first-set texture coordinates, both of unit length and at right angles
+// to the normal; the binormal is the normal crossed with the tangent, negated for mirrored
+// texture coordinates. Coordinates without area give (1, 0, 0) and (0, 1, 0).
+void ComputeTriangleTangents(const Vector3 p[3], const float uv[3][2], const Vector3& normal,
+                             Vector3* tangent, Vector3* binormal);
+
+}  // namespace pelm
