@@ -29,8 +29,8 @@ class Sound {
 };
 
 // The library's sample for a host's file name, below 0 when it cannot be loaded. Host names
-// are Windows paths; a name of 256 characters or more is never loaded, since the host's
-// libraries could not have opened it either, and cutting it short could open another file.
+// are Windows paths. Names are at most 255 characters: a longer one is never loaded, since
+// cutting it short could open another file.
 int LoadSampleFile(const char* file_name);
 
 // The library's volume (0..100) and pan (0..100, 50 centre) for the engine's 0..1 and -1..1.

@@ -27,6 +27,7 @@ TEST_F(SoundTest, AnEmitterFarFromTheListenerIsQuieter) {
   pRenderWorld(0);
   PHandle near_emitter = PivotAt(100, 0, 2);
   PHandle far_emitter = PivotAt(0, 0, 2);
+  pSoundPan(sound, -1);  // 2D plays only
   for (PHandle emitter : {near_emitter, far_emitter}) {
     int channel = pEmitSound(sound, emitter);
     Wait(kPlay);
