@@ -33,9 +33,16 @@ bool BoxInView(const Surface& s, Camera* camera, const Matrix4& world, const Vec
   Vector3 c;
   pgpukit::Vec3TransformCoord(&c, &s.centre, &world);
   if (!camera->frustum->ContainsSphere(c.x, c.y, c.z, s.radius * k)) return false;
-  Vector3 lo, hi;
-  pgpukit::Vec3TransformCoord(&lo, &s.box_min, &world);
-  pgpukit::Vec3TransformCoord(&hi, &s.box_max, &world);
+  // The box turned by `world` is tested by the box around all eight of its corners: the two
+  // corners min and max alone no longer bound a turned box.
+  Vector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+  for (int i = 0; i < 8; ++i) {
+    Vector3 corner((i & 1) ? s.box_max.x : s.box_min.x, (i & 2) ? s.box_max.y : s.box_min.y,
+                   (i & 4) ? s.box_max.z : s.box_min.z);
+    pgpukit::Vec3TransformCoord(&corner, &corner, &world);
+    lo = Vector3(std::min(lo.x, corner.x), std::min(lo.y, corner.y), std::min(lo.z, corner.z));
+    hi = Vector3(std::max(hi.x, corner.x), std::max(hi.y, corner.y), std::max(hi.z, corner.z));
+  }
   return camera->frustum->ContainsBox(lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
 }
 

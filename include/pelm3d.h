@@ -296,6 +296,24 @@ PELM_API void pText(int x, int y, const char* text, int centre_x, int centre_y);
 /* ---- 2D drawing ---------------------------------------------------------------------- */
 
 /* ---- Sound --------------------------------------------------------------------------- */
+PELM_API PHandle pLoadSound(const char* file_name);
+PELM_API PHandle pLoad3DSound(const char* file_name);
+PELM_API void pFreeSound(PHandle sound);
+PELM_API void pLoopSound(PHandle sound);
+PELM_API void pSoundPitch(PHandle sound, int frequency);
+PELM_API void pSoundVolume(PHandle sound, float volume);
+PELM_API void pSoundPan(PHandle sound, float pan);
+PELM_API int pPlaySound(PHandle sound);
+PELM_API int pEmitSound(PHandle sound, PHandle entity);
+PELM_API int pPlayMusic(const char* file_name);
+PELM_API void pStopChannel(int channel);
+PELM_API void pPauseChannel(int channel);
+PELM_API void pResumeChannel(int channel);
+PELM_API void pChannelPitch(int channel, int frequency);
+PELM_API void pChannelVolume(int channel, float volume);
+PELM_API void pChannelPan(int channel, float pan);
+PELM_API int pChannelPlaying(int channel);
+PELM_API PHandle pCreateListener(PHandle parent, float rolloff, float doppler, float distance);
 
 #ifdef __cplusplus
 }

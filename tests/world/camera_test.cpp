@@ -145,3 +145,31 @@ TEST_F(Cameras, InViewByKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A turned box near the edge of the view is in view whenever one of its corners is: swept
+// along the edge, no position may report it out of view while a corner is inside.
+TEST_F(Cameras, TurnedBoxNearTheEdgeIsInViewWhileACornerIsInside) {
+  PHandle cam = pCreateCamera(0);
+  C(cam)->Update();
+  PHandle cube = pCreateCube(0);
+  pRotateEntity(cube, 30, 45, 10, 0);
+  int inside_positions = 0;
+  for (int step = 0; step <= 400; ++step) {
+    float x = step * 0.05f;
+    pPositionEntity(cube, x, 0.5f, 10, 0);
+    bool corner_inside = false;
+    for (int i = 0; i < 8; ++i) {
+      pTFormPoint((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f, cube, 0);
+      corner_inside = corner_inside || C(cam)->frustum->ContainsPoint(pTFormedX(), pTFormedY(), pTFormedZ());
+    }
+    if (!corner_inside) continue;
+    ++inside_positions;
+    EXPECT_EQ(pEntityInView(cube, cam), 1) << "x = " << x;
+  }
+  EXPECT_GT(inside_positions, 100);
+  pFreeEntity(cube);
+}
+
+}  // namespace
