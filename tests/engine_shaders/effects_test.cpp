@@ -73,11 +73,17 @@ TEST_F(Effects, SamplerStateReadsTheTextureParameter) {
   };
   const Case cases[] = {
       {"texture constant", [](PHandle q, PHandle t) { pSetEffectTexture(q, "tBase", t, 0); }},
+      // With an effect the names bind through it, not through the mesh's pixel shader (which
+      // has no such sampler and would report it).
       {"sampler name of layer 0",
        [](PHandle q, PHandle t) {
+         pSetEntityPixelShader(q, pLoadPixelShader(Fixture("programs.hlsl").c_str(), "Flat", 4));
+         pSetEntityEffect(q, pelm::HandleOf(pelm::EffectList[0]));
          pEntityTexture(q, t, 0, 0);
          pSetPixelShaderEntityTexture(q, "tBase", 0);
        }},
+      // An empty layer passes no texture: the parameter keeps the texture the last case set.
+      {"sampler name of an empty layer", [](PHandle q, PHandle) { pSetPixelShaderEntityTexture(q, "tBase", 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
