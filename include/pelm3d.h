@@ -255,6 +255,14 @@ PELM_API int pStringHeight(const char* text);
 PELM_API void pText(int x, int y, const char* text, int centre_x, int centre_y);
 
 /* ---- 2D drawing ---------------------------------------------------------------------- */
+PELM_API void pOrigin(int x, int y);
+PELM_API void pColor(int red, int green, int blue);
+PELM_API int pColorRed(void);
+PELM_API int pColorGreen(void);
+PELM_API int pColorBlue(void);
+PELM_API void pLine(int x1, int y1, int x2, int y2);
+PELM_API void pRect(int x, int y, int width, int height, int solid);
+PELM_API void pOval(int x, int y, int width, int height, int solid);
 
 /* ---- Sound --------------------------------------------------------------------------- */
 PELM_API PHandle pLoadSound(const char* file_name);
