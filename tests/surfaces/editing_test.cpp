@@ -291,5 +291,20 @@ TEST_F(Editing, IndicesOutsideTheSurfaceAreReportedAsLockFailures) {
   });
 }
 
+TEST_F(Editing, RebuildsTooLargeForTheDeviceAreReportedBeforeAnyWrite) {
+  // 60 million vertices or 800 million triangles overflow a 32-bit buffer length: a wrapped
+  // length would make a short buffer and the rebuild would write past its end.
+  PHandle mesh = pCreateMesh(0);
+  pCreateSurface(mesh, 0);
+  const float three[3] = {0, 0, 0};
+  const int one[3] = {0, 0, 0};
+  ExpectReports({
+      {"vertices", [&] { pSetMeshVNIB(mesh, three, three, one, one, 60000000, 1); }, "DX9_AddVertex",
+       "Can't create temp vertex buffer!"},
+      {"triangles", [&] { pSetMeshVNIB(mesh, three, three, one, one, 1, 800000000); }, "DX9_AddTriangle",
+       "Can't create temp index buffer!"},
+  });
+}
+
 }  // namespace
 }  // namespace surfaces_test
