@@ -92,6 +92,14 @@ class Surface {
   // Deep: buffers of its own holding the same data; shallow: the same buffers.
   Surface* Clone(bool deep) const;
   bool HasAlphaLayer() const;
+
+  // ---- Editing (engine/surface_edit.cpp) ----
+  // Rebuilds both buffers from arrays: vertex i starts as old vertex vertex_map[i] (the
+  // defaults when the old buffer has no such vertex) and takes positions and normals [3i..3i+2];
+  // triangle j is indices[3j..3j+2]. A count of 0 or less leaves no buffer.
+  void SetVNIB(const float* positions, const float* normals, const int* indices, const int* vertex_map,
+               int new_vertex_count, int new_triangle_count);
+  // ---- end of editing ----
   // Not opaque: drawn in the transparent queue when its entity has no draw order.
   bool IsTransparent() const { return material.Diffuse.a < 1.0f || blend != 1 || vertex_alpha != 0; }
 

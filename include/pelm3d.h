@@ -153,6 +153,42 @@ PELM_API void pLightConeAngles(PHandle light, float inner, float outer);
 PELM_API void pAmbientLight(int r, int g, int b);
 
 /* ---- Surfaces and meshes ------------------------------------------------------------- */
+PELM_API int pAddVertex(PHandle surface, float x, float y, float z, float u, float v, float w);
+PELM_API int pAddTriangle(PHandle surface, int i0, int i1, int i2);
+PELM_API void pVertexCoords(PHandle surface, int vertex, float x, float y, float z);
+PELM_API void pVertexNormal(PHandle surface, int vertex, float nx, float ny, float nz);
+PELM_API void pVertexColor(PHandle surface, int vertex, float r, float g, float b, float a);
+PELM_API void pVertexTexCoords(PHandle surface, int vertex, float u, float v, float w, int set);
+PELM_API int pTriangleVertex(PHandle surface, int triangle, int corner);
+PELM_API int pCountVertices(PHandle surface);
+PELM_API int pCountTriangles(PHandle surface);
+PELM_API float pVertexX(PHandle surface, int vertex);
+PELM_API float pVertexY(PHandle surface, int vertex);
+PELM_API float pVertexZ(PHandle surface, int vertex);
+PELM_API float pVertexNX(PHandle surface, int vertex);
+PELM_API float pVertexNY(PHandle surface, int vertex);
+PELM_API float pVertexNZ(PHandle surface, int vertex);
+PELM_API float pVertexU(PHandle surface, int vertex, int set);
+PELM_API float pVertexV(PHandle surface, int vertex, int set);
+PELM_API float pVertexW(PHandle surface, int vertex, int set);
+PELM_API float pVertexRed(PHandle surface, int vertex);
+PELM_API float pVertexGreen(PHandle surface, int vertex);
+PELM_API float pVertexBlue(PHandle surface, int vertex);
+PELM_API float pVertexAlpha(PHandle surface, int vertex);
+PELM_API PHandle pGetSufraceBrush(PHandle surface);
+PELM_API PHandle pFindSurface(PHandle entity, PHandle brush);
+PELM_API void pClearSurface(PHandle surface, int vertices, int triangles);
+PELM_API void pPaintSurface(PHandle surface, PHandle brush);
+PELM_API void pSetMeshVNIB(PHandle mesh, const float* positions, const float* normals, const int* indices, const int* vertex_map, int vertex_count, int triangle_count);
+PELM_API float* pGetMeshVB(PHandle mesh);
+PELM_API int* pGetMeshIB(PHandle mesh);
+PELM_API int pGetMeshVBSize(PHandle mesh);
+PELM_API int pGetMeshIBSize(PHandle mesh);
+PELM_API void pDeleteMeshVB(PHandle mesh);
+PELM_API void pDeleteMeshIB(PHandle mesh);
+PELM_API void pUpdateMeshVBPositions(PHandle mesh, const float* positions);
+PELM_API void pUpdateMeshVBNormals(PHandle mesh, const float* normals);
+PELM_API void pUpdateMeshIB(PHandle mesh, const int* indices);
 PELM_API PHandle pCreateMesh(PHandle parent);
 PELM_API PHandle pCreateCube(PHandle parent);
 PELM_API PHandle pCreateSurface(PHandle entity, PHandle brush);
@@ -294,6 +330,14 @@ PELM_API int pStringHeight(const char* text);
 PELM_API void pText(int x, int y, const char* text, int centre_x, int centre_y);
 
 /* ---- 2D drawing ---------------------------------------------------------------------- */
+PELM_API void pOrigin(int x, int y);
+PELM_API void pColor(int red, int green, int blue);
+PELM_API int pColorRed(void);
+PELM_API int pColorGreen(void);
+PELM_API int pColorBlue(void);
+PELM_API void pLine(int x1, int y1, int x2, int y2);
+PELM_API void pRect(int x, int y, int width, int height, int solid);
+PELM_API void pOval(int x, int y, int width, int height, int solid);
 
 /* ---- Sound --------------------------------------------------------------------------- */
 PELM_API PHandle pLoadSound(const char* file_name);

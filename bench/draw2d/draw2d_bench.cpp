@@ -1,0 +1,78 @@
+// Cost of a line, a box and an oval drawn through the exports, each counting the heap
+// allocations it makes (none are expected: every call refills the one line buffer).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/globals.h"
+#include "engine/render.h"
+#include "pelm3d.h"
+
+namespace {
+std::atomic<long> allocations{0};
+
+void* Counted(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+// Every plain form of new and delete, so each pair meets the same allocator.
+void* operator new(std::size_t size) {
+  if (void* p = Counted(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* p = Counted(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+template <class Draw>
+void Drawing(benchmark::State& state, Draw draw) {
+  draw();  // the line buffer is made by the first drawing
+  long before = 0, made = 0, calls = 0;
+  for (auto _ : state) {
+    before = allocations.load();
+    draw();
+    made += allocations.load() - before;
+    if (++calls % 256 == 0) pelm::Device->Present();
+  }
+  state.counters["allocations/call"] = benchmark::Counter(double(made) / double(calls));
+}
+
+void BM_Line(benchmark::State& state) { Drawing(state, [] { pLine(10, 10, 300, 200); }); }
+void BM_Box(benchmark::State& state) {
+  Drawing(state, [&] { pRect(10, 10, 200, 100, static_cast<int>(state.range(0))); });
+}
+void BM_Oval(benchmark::State& state) {
+  Drawing(state, [&] { pOval(10, 10, 200, 100, static_cast<int>(state.range(0))); });
+}
+BENCHMARK(BM_Line);
+BENCHMARK(BM_Box)->Arg(0)->Arg(1);
+BENCHMARK(BM_Oval)->Arg(0)->Arg(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  pGraphics3D(640, 480, 32, 0, 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
