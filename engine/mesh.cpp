@@ -74,6 +74,21 @@ void ListIfAnimated(Mesh* mesh) {
   if (mesh->controller != nullptr || mesh->self_animator != nullptr) AnimatedMeshList.Add(mesh);
 }
 
+Entity* CopyEntity(Entity* source, bool deep) {
+  if (source->kind != kMeshKind) {
+    EntityCopyHook hook = source->kind == kTerrainKind ? TerrainCopy : SpriteCopy;
+    return hook != nullptr ? hook(source, deep) : nullptr;
+  }
+  Mesh* mesh = new Mesh();
+  if (deep)
+    static_cast<Mesh*>(source)->CopyDeep(mesh);
+  else
+    static_cast<Mesh*>(source)->CopyInstance(mesh);
+  EntityList.Add(mesh);
+  ListIfAnimated(mesh);
+  return mesh;
+}
+
 void SetAutoFade(Entity* entity, float near_distance, float far_distance) {
   entity->fade_near = near_distance;
   entity->fade_far = far_distance;

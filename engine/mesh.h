@@ -159,6 +159,10 @@ Mesh* DX9_CreatePivot();
 // Enters an animated copy into AnimatedMeshList.
 void ListIfAnimated(Mesh* mesh);
 
+// A copy of a mesh, terrain or 3D sprite, entered into the lists: an instance copy sharing the
+// source's buffers, or a deep copy of them. Null when that kind cannot be copied yet.
+Entity* CopyEntity(Entity* source, bool deep);
+
 // Sets the fade range on the entity (and for a mesh on its inner children).
 void SetAutoFade(Entity* entity, float near_distance, float far_distance);
 // The fade alpha at `distance`: 1 below near, 0 beyond far, linear between.

@@ -156,18 +156,8 @@ PELM_API PHandle pCopyEntity(PHandle entity, PHandle parent) {
   Entity* e = Need<Entity>(entity, kNoEntity);
   Check(e->kind == kMeshKind || e->kind == kTerrainKind || e->kind == kSpriteKind,
         "You can copy only meshes, terrains and sprites!");
-  Entity* copy = nullptr;
-  if (e->kind == kMeshKind) {
-    Mesh* mesh = new Mesh();
-    static_cast<Mesh*>(e)->CopyInstance(mesh);
-    EntityList.Add(mesh);
-    ListIfAnimated(mesh);
-    copy = mesh;
-  } else {
-    EntityCopyHook hook = e->kind == kTerrainKind ? TerrainCopy : SpriteCopy;
-    if (hook == nullptr) return 0;
-    copy = hook(e, false);
-  }
+  Entity* copy = CopyEntity(e, false);
+  if (copy == nullptr) return 0;
   copy->SetParent(reinterpret_cast<Entity*>(parent));
   return HandleOf(copy);
 }

@@ -89,18 +89,8 @@ PELM_API void pAddMesh(PHandle destination, PHandle source) {
 PELM_API PHandle pCopyMesh(PHandle entity, PHandle parent) {
   Entity* e = Need<Entity>(entity, kNoEntity);
   Check(e->kind == kMeshKind || HasSurfaceList(e), "You can copy only meshes, terrains and sprites!");
-  Entity* copy = nullptr;
-  if (e->kind == kMeshKind) {
-    Mesh* mesh = new Mesh();
-    static_cast<Mesh*>(e)->CopyDeep(mesh);
-    EntityList.Add(mesh);
-    ListIfAnimated(mesh);
-    copy = mesh;
-  } else {
-    EntityCopyHook hook = e->kind == kTerrainKind ? TerrainCopy : SpriteCopy;
-    if (hook == nullptr) return 0;
-    copy = hook(e, true);
-  }
+  Entity* copy = CopyEntity(e, true);
+  if (copy == nullptr) return 0;
   copy->SetParent(reinterpret_cast<Entity*>(parent));
   return HandleOf(copy);
 }
