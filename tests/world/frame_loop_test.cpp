@@ -44,13 +44,21 @@ TEST_F(FrameLoop, WithoutCamerasTheScreenClearsFromTheSecondFrame) {
 }
 
 TEST_F(FrameLoop, FramesPerSecondCountOverAnIntervalOfASecond) {
-  for (int i = 0; i < 5; ++i) pFlip();
+  // Each flip is taken at the start of the current interval, so a slow machine cannot let a
+  // real second pass; the clock's test hook then moves it on by exactly a second.
+  auto flip_at_interval_start = [] {
+    pwindow::SetClockForTesting(RenderInstance.interval_start);
+    pFlip();
+  };
+  for (int i = 0; i < 5; ++i) flip_at_interval_start();
   EXPECT_EQ(pGetFPS(), 0);
+  pwindow::SetClockForTesting(RenderInstance.interval_start);
   pwindow::AdvanceClockForTesting(1000);
   pFlip();
   EXPECT_EQ(pGetFPS(), 6);
-  for (int i = 0; i < 3; ++i) pFlip();
+  for (int i = 0; i < 3; ++i) flip_at_interval_start();
   EXPECT_EQ(pGetFPS(), 6);
+  pwindow::SetClockForTesting(RenderInstance.interval_start);
   pwindow::AdvanceClockForTesting(1000);
   pFlip();
   EXPECT_EQ(pGetFPS(), 4);
