@@ -37,7 +37,8 @@ extern "C" void pFakeExport(PHandle entity) {
 }
 
 namespace pelm {
-struct Texture {
+// A class of the engine's namespace of its own, so as not to clash with the engine's classes.
+struct ReportProbe {
   static void Lock(int ok) { Check(ok != 0, "Can't lock texture!"); }
 };
 }  // namespace pelm
@@ -51,8 +52,8 @@ TEST(Checks, NullHandleReportsFromTheExportWithItsFileAndLine) {
 }
 
 TEST(Checks, MethodReportsAsClassAndMethod) {
-  EXPECT_EXIT(pelm::Texture::Lock(0), testing::ExitedWithCode(0),
-              "Function:   Texture::Lock\\(\\)\nError message:\nCan't lock texture!");
+  EXPECT_EXIT(pelm::ReportProbe::Lock(0), testing::ExitedWithCode(0),
+              "Function:   ReportProbe::Lock\\(\\)\nError message:\nCan't lock texture!");
 }
 
 TEST(Checks, ExplicitFunctionText) {
