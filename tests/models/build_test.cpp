@@ -162,6 +162,70 @@ TEST_F(Models, AnimatedLoadKeepsNodeTransformsAndVertices) {
   }
 }
 
+// What an animated load hands to the animation modules, seen through recording hooks.
+struct Handed {
+  std::vector<std::string> animators, controllers, bones;
+  std::vector<float> fps;
+  std::vector<int> bone_indices;
+  int skeletons = 0;
+};
+Handed handed;
+
+TEST_F(Models, AnimatedLoadHandsKeysSequencesAndBonesOver) {
+  b3dw::Scene scene;
+  scene.version = 2;
+  b3dw::Node root = MeshNode("Root", {0, 0, 0}, {1, 1, 1}, {1, 0, 0, 0});
+  b3dw::Keys keys;
+  keys.flags = b3dw::Keys::kPosition;
+  keys.keys.resize(2);
+  keys.keys[1].frame = 10;
+  root.keys.push_back(keys);
+  b3dw::Anim anim;
+  anim.sequences.resize(2);
+  anim.sequences[0].end_frame = 10;  // fps 0
+  anim.sequences[1].start_frame = 10;
+  anim.sequences[1].end_frame = 20;
+  anim.sequences[1].fps = 24;
+  root.anim = anim;
+  // Two bones below the root are grouped under one node; the child mesh inherits the sequences.
+  for (const char* name : {"Hip", "Neck"}) {
+    b3dw::Node bone;
+    bone.name = name;
+    bone.bone = std::vector<std::pair<int, float>>{{0, 1.0f}};
+    root.children.push_back(bone);
+  }
+  root.children.push_back(MeshNode("Hat", {0, 1, 0}, {1, 1, 1}, {1, 0, 0, 0}));
+  scene.roots.push_back(root);
+
+  handed = Handed();
+  pelm::ModelAnimation.create_self_animator = [](Mesh* m, const pelm::B3DNode&) { handed.animators.push_back(m->name); };
+  pelm::ModelAnimation.create_controller = [](Mesh* m, const pelm::B3DNode& node) {
+    handed.controllers.push_back(m->name);
+    for (const pelm::B3DSequence& s : node.sequences) handed.fps.push_back(s.fps);
+  };
+  pelm::ModelAnimation.create_bone = [](Mesh* m, const pelm::B3DNode& bone) {
+    handed.bones.push_back(m->name);
+    handed.bone_indices.push_back(bone.bone_index);
+  };
+  pelm::ModelAnimation.attach_skeleton = [](Mesh*) { ++handed.skeletons; };
+  const std::size_t animated_before = pelm::AnimatedMeshList.Size();
+  Mesh* mesh = AsMesh(pLoadAnimMesh(Write(scene, "walker.b3d").c_str(), 0));
+  pelm::ModelAnimation = pelm::ModelAnimationHooks();
+
+  EXPECT_EQ(handed.animators, std::vector<std::string>{"Root"});
+  EXPECT_EQ(handed.controllers, (std::vector<std::string>{"Root", "Hat"}));
+  EXPECT_EQ(handed.fps, (std::vector<float>{30, 24, 30, 24}));
+  EXPECT_EQ(handed.bones, std::vector<std::string>{"Root"});
+  EXPECT_EQ(handed.bone_indices, std::vector<int>{pelm::B3DNode::kRootBone});
+  EXPECT_EQ(handed.skeletons, 2);
+  // Listed once for its keys and once for its bones.
+  ASSERT_EQ(pelm::AnimatedMeshList.Size(), animated_before + 2);
+  EXPECT_EQ(pelm::AnimatedMeshList[animated_before], mesh);
+  EXPECT_EQ(pelm::AnimatedMeshList[animated_before + 1], mesh);
+  ASSERT_EQ(mesh->children.size(), 1u);
+  EXPECT_EQ(mesh->children[0]->name, "Hat");
+}
+
 TEST_F(Models, CubeSceneHoldsTheFilesGeometryAndTexture) {
   const b3dw::Scene scene = b3dw::CubeScene();
   const b3dw::Mesh& file_mesh = *scene.roots[0].mesh;
