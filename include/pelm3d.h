@@ -212,6 +212,10 @@ PELM_API PHandle pCreateCylinder(int segments, int solid, PHandle parent);
 PELM_API PHandle pCreateCone(int segments, int solid, PHandle parent);
 
 /* ---- Model loading ------------------------------------------------------------------- */
+PELM_API PHandle pLoadMesh(const char* file_name, PHandle parent);
+PELM_API PHandle pLoadAnimMesh(const char* file_name, PHandle parent);
+PELM_API PHandle pLoadMeshTest(const char* file_name, PHandle parent);
+PELM_API PHandle pLoadMeshInThread(const char* file_name, PHandle parent);
 
 /* ---- Animation ----------------------------------------------------------------------- */
 

@@ -1,0 +1,188 @@
+// The model builder: B3D records to meshes, surfaces and textures.
+#include "engine/model_builder.h"
+
+#include <cstring>
+#include <memory>
+
+#include "engine/frame/report.h"
+#include "engine/globals.h"
+#include "engine/loaders/helpers.h"
+#include "engine/mesh.h"
+#include "engine/render.h"
+#include "engine/texture.h"
+#include "platform/gpukit/math.h"
+
+namespace pelm {
+
+ModelAnimationHooks ModelAnimation;
+
+namespace {
+
+static_assert(sizeof(B3DVertex) == sizeof(Vertex), "model vertices are copied into surfaces as they are");
+static_assert(sizeof(B3DTriangle) == sizeof(Triangle), "model triangles are copied into surfaces as they are");
+
+constexpr int kSecondCoordinateSet = 65536;
+
+// Model textures are referred to by surfaces of any number of meshes and their copies, which
+// keep no count; they live as long as the process.
+std::vector<std::unique_ptr<Texture>>& ModelTextures() {
+  static std::vector<std::unique_ptr<Texture>> list;
+  return list;
+}
+
+void LoadModelTextures(std::vector<B3DTexture>& entries) {
+  for (B3DTexture& entry : entries) {
+    auto texture = std::make_unique<Texture>();
+    if (!DX9_LoadTexture(texture.get(), entry.file.c_str(), entry.flags, true)) continue;
+    TextureTransform& t = texture->transform;
+    t.coordinate_set = (entry.flags & kSecondCoordinateSet) ? 1 : 0;
+    t.blend = entry.blend;
+    t.position_u = entry.x_pos;
+    t.position_v = entry.y_pos;
+    t.scale_u = 1.0f / entry.x_scale;
+    t.scale_v = 1.0f / entry.y_scale;
+    t.rotation = entry.rotation;
+    t.flags = entry.flags;
+    t.Update();
+    entry.texture = texture.get();
+    ModelTextures().push_back(std::move(texture));
+  }
+}
+
+// The whole load; `function` names the caller in the reports.
+void LoadInto(Mesh* mesh, const char* file_name, bool animated, const char* function) {
+  if (mesh->MeshHasGeometry == 0) {
+    CheckAs(DX9_GetMeshFileType(file_name) == 0, function, "Unsupported mesh file type!");
+    B3DLoader loader;
+    B3DNode root;
+    std::vector<B3DTexture> textures;
+    std::vector<B3DBrush> brushes;
+    CheckAs(loader.LoadFile(file_name, root, textures, brushes), function, "Failed loading mesh from B3D file!");
+    SetModelDirectory(file_name);
+    LoadModelTextures(textures);
+    DX9_BuildMeshFromB3D(mesh, root, textures, brushes, animated);
+  }
+  mesh->standalone = 1;
+}
+
+void CopyVertices(Surface* surface, const B3DTriSet& set, const Matrix4* bake) {
+  Vertex* out = surface->LockVB();
+  std::memcpy(static_cast<void*>(out), set.vertices.data(), set.vertices.size() * sizeof(Vertex));
+  if (bake != nullptr) {
+    Matrix4 turn = *bake;
+    turn.m[3][0] = turn.m[3][1] = turn.m[3][2] = 0;
+    for (std::size_t i = 0; i < set.vertices.size(); ++i) {
+      Vertex& v = out[i];
+      pgpu::D3DVECTOR p{v.x, v.y, v.z}, n{v.nx, v.ny, v.nz}, r;
+      pgpukit::Vec3TransformCoord(&r, &p, bake);
+      v.x = r.x, v.y = r.y, v.z = r.z;
+      pgpukit::Vec3TransformCoord(&r, &n, &turn);
+      pgpukit::Vec3Normalize(&r, &r);
+      v.nx = r.x, v.ny = r.y, v.nz = r.z;
+    }
+  }
+  Vertex* bind_pose = surface->LockOVB();
+  std::memcpy(static_cast<void*>(bind_pose), out, set.vertices.size() * sizeof(Vertex));
+  surface->UnlockVB();
+  CheckAs(pgpu::Succeeded(surface->bind_pose_buffer->Unlock()), "Surface::UnlockVB", "Can't unlock vertex buffer!");
+}
+
+// Ids outside the file's lists name nothing: they are treated like -1 rather than read past
+// the lists' ends.
+template <class T>
+T* Entry(std::vector<T>& list, int id) {
+  return id >= 0 && static_cast<std::size_t>(id) < list.size() ? &list[static_cast<std::size_t>(id)] : nullptr;
+}
+
+void ApplyBrush(Surface* surface, const B3DBrush& brush, std::vector<B3DTexture>& textures) {
+  surface->material.Diffuse = {brush.red, brush.green, brush.blue, brush.alpha};
+  surface->material.Specular = {brush.shininess, brush.shininess, brush.shininess, brush.shininess};
+  surface->blend = brush.blend;
+  surface->fx = static_cast<int>(brush.fx);
+  for (int slot = 0; slot < B3DBrush::kTextureSlots; ++slot) {
+    if (brush.texture_id[slot] == -1) continue;
+    const B3DTexture* entry = Entry(textures, brush.texture_id[slot]);
+    surface->layers[static_cast<std::size_t>(slot)] = TextureLayer{0, entry ? entry->texture : nullptr};
+  }
+}
+
+void BuildSurface(Mesh* mesh, const B3DTriSet& set, std::vector<B3DTexture>& textures,
+                  std::vector<B3DBrush>& brushes, bool animated) {
+  Surface* surface = mesh->CreateSurface(nullptr);
+  surface->vertex_alpha = set.vertex_alpha;
+  surface->AllocateVB(static_cast<int>(set.vertices.size()));
+  surface->AllocateIB(static_cast<int>(set.triangles.size() * 3));
+  CopyVertices(surface, set, animated ? nullptr : &mesh->world_matrix);
+  Triangle* triangles = surface->LockIB();
+  std::memcpy(static_cast<void*>(triangles), set.triangles.data(), set.triangles.size() * sizeof(Triangle));
+  surface->UnlockIB();
+  surface->UpdateBounds();
+  DX9_UpdateNormals(surface, false);
+  surface->material.Ambient = {AmbientLightColor[0], AmbientLightColor[1], AmbientLightColor[2], AmbientLightColor[3]};
+  if (set.brush_id != -1)
+    if (const B3DBrush* brush = Entry(brushes, set.brush_id)) ApplyBrush(surface, *brush, textures);
+}
+
+void AnimateNode(Mesh* mesh, B3DNode& node) {
+  if (!node.keys.empty() && ModelAnimation.create_self_animator != nullptr) {
+    ModelAnimation.create_self_animator(mesh, node);
+    AddAnimatedMesh(mesh);
+  }
+  if (!node.sequences.empty()) {
+    for (B3DSequence& sequence : node.sequences)
+      if (sequence.fps == 0) sequence.fps = 30;
+    if (ModelAnimation.create_controller != nullptr) ModelAnimation.create_controller(mesh, node);
+  }
+}
+
+}  // namespace
+
+void AddAnimatedMesh(Mesh* mesh) { AnimatedMeshList.Add(mesh); }
+
+void DX9_LoadMesh(Mesh* mesh, const char* file_name) { LoadInto(mesh, file_name, false, "DX9_LoadMesh"); }
+
+void DX9_LoadAnimMesh(Mesh* mesh, const char* file_name) { LoadInto(mesh, file_name, true, "DX9_LoadAnimMesh"); }
+
+void DX9_BuildMeshFromB3D(Mesh* mesh, B3DNode& node, std::vector<B3DTexture>& textures,
+                          std::vector<B3DBrush>& brushes, bool animated) {
+  mesh->name = node.name;
+  mesh->MeshHasGeometry = 1;
+  mesh->standalone = 0;
+
+  mesh->position = node.position;
+  mesh->rotation = Quaternion(node.rotation.x, node.rotation.y, node.rotation.z, node.rotation.w);
+  mesh->anim_scale = node.scale;
+  if (mesh->parent != nullptr) {
+    const Vector3& p = mesh->parent->anim_scale;
+    mesh->anim_scale.Set(mesh->anim_scale.x * p.x, mesh->anim_scale.y * p.y, mesh->anim_scale.z * p.z);
+  }
+  mesh->MarkDirty();
+  mesh->UpdateWorldMatrix();
+
+  for (const B3DTriSet& set : node.tri_sets) BuildSurface(mesh, set, textures, brushes, animated);
+
+  if (animated) AnimateNode(mesh, node);
+
+  for (B3DNode& child : node.children) {
+    if (child.bone_index == 0) {
+      Mesh* child_mesh = DX9_CreatePivot();
+      child_mesh->SetParent(mesh);
+      DX9_BuildMeshFromB3D(child_mesh, child, textures, brushes, animated);
+    } else if (animated && (child.bone_index == 1 || child.bone_index == B3DNode::kRootBone) &&
+               ModelAnimation.create_bone != nullptr) {
+      AddAnimatedMesh(mesh);
+      ModelAnimation.create_bone(mesh, child);
+    }
+  }
+
+  if (animated) {
+    if (!node.sequences.empty() && ModelAnimation.attach_skeleton != nullptr) ModelAnimation.attach_skeleton(mesh);
+    return;
+  }
+  mesh->position = Vector3();
+  mesh->anim_scale = Vector3(1, 1, 1);
+  mesh->rotation = Quaternion();
+  mesh->MarkDirty();
+}
+
+}  // namespace pelm
