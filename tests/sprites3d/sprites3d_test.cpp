@@ -77,24 +77,24 @@ class Sprites : public drawing_test::Scene {
     Render();
     return drawing_test::ReadBackBuffer();
   }
-  bool Background(const std::vector<std::uint32_t>& f, int x, int y) const {
+  bool IsBackground(const std::vector<std::uint32_t>& f, int x, int y) const {
     const std::uint32_t p = f.at(static_cast<std::size_t>(y * kWidth + x)) & 0xFFFFFF;
     return p == ((40u << 16) | (80u << 8) | 120u);
   }
   // Pixels off the background along the centre row and the centre column.
   int RowCount(const std::vector<std::uint32_t>& f, int y) const {
     int n = 0;
-    for (int x = 0; x < kWidth; ++x) n += !Background(f, x, y);
+    for (int x = 0; x < kWidth; ++x) n += !IsBackground(f, x, y);
     return n;
   }
   int ColumnCount(const std::vector<std::uint32_t>& f, int x) const {
     int n = 0;
-    for (int y = 0; y < kHeight; ++y) n += !Background(f, x, y);
+    for (int y = 0; y < kHeight; ++y) n += !IsBackground(f, x, y);
     return n;
   }
   int FirstCoveredX(const std::vector<std::uint32_t>& f, int y) const {
     for (int x = 0; x < kWidth; ++x)
-      if (!Background(f, x, y)) return x;
+      if (!IsBackground(f, x, y)) return x;
     return -1;
   }
 
@@ -213,6 +213,21 @@ TEST_F(Sprites, HandleShiftsTheDrawOnlyAndRollLasts) {
   EXPECT_NEAR(pEntityRoll(sprite, 0), 90, 1e-3);
   EXPECT_NEAR(pEntityPitch(sprite, 0), 0, 1e-3);
   EXPECT_NEAR(pEntityYaw(sprite, 0), 0, 1e-3);
+}
+
+TEST_F(Sprites, TranslucentSpriteBlendsOverTheBackground) {
+  PHandle sprite = pCreateSprite(0);
+  pPositionEntity(sprite, 0, 0, 5, 0);
+  const drawing_test::Rgb white{1, 1, 1};
+  // Half alpha by hand, then by a fade whose ramp puts the sprite a quarter of the way in.
+  pEntityAlpha(sprite, 0.5f);
+  Render();
+  drawing_test::ExpectColour(drawing_test::Pixel(kWidth / 2, kHeight / 2),
+                             drawing_test::Mix(white, Background(), 0.5), "alpha");
+  pEntityAutoFade(sprite, 4, 8);
+  Render();
+  drawing_test::ExpectColour(drawing_test::Pixel(kWidth / 2, kHeight / 2),
+                             drawing_test::Mix(white, Background(), 0.75), "fade");
 }
 
 TEST_F(Sprites, ViewModeIsClampedIntoRange) {
