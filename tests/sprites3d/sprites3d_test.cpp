@@ -316,6 +316,9 @@ TEST(SpriteReports, BadHandlesEndTheProcess) {
     EXPECT_EXIT(k.call(0), testing::ExitedWithCode(0), pattern(k.function, "Sprite does not exists!"));
     EXPECT_EXIT(k.call(mesh), testing::ExitedWithCode(0), pattern(k.function, "Entity is not sprite!"));
   }
+  // A texture that cannot be read ends the load with the loader's own report.
+  EXPECT_EXIT(pLoadSprite("no such image.bmp", 1, 0), testing::ExitedWithCode(0),
+              pattern("DX9_LoadTexture", "Can't load texture from file!"));
   pClearWorld(1, 0, 0);
 }
 
