@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drawing/scene.h"
+#include "engine/pshader.h"
 #include "engine/sprite3d.h"
 #include "engine/texture.h"
 #include "textures/texture_fixture.h"
@@ -54,9 +55,13 @@ class Sprites : public drawing_test::Scene {
           if (s->layers[0].texture != nullptr) loaded.insert(s->layers[0].texture);
     Scene::TearDown();
     for (pelm::Texture* t : loaded) {
+      t->owns_frames = 1;
       t->Release();
       delete t;
     }
+    // Programs live as long as the process for the host; the tests own theirs.
+    for (pelm::PixelShader* p : pelm::PixelShaderList) delete p;
+    pelm::PixelShaderList.Clear();
     std::filesystem::remove_all(folder);
   }
 
@@ -228,6 +233,19 @@ TEST_F(Sprites, TranslucentSpriteBlendsOverTheBackground) {
   Render();
   drawing_test::ExpectColour(drawing_test::Pixel(kWidth / 2, kHeight / 2),
                              drawing_test::Mix(white, Background(), 0.75), "fade");
+}
+
+TEST_F(Sprites, PixelShaderColoursTheQuadWithItsOwnConstants) {
+  PHandle sprite = pCreateSprite(0);
+  pPositionEntity(sprite, 0, 0, 5, 0);
+  PHandle shader = pLoadPixelShader(PELM_SPRITE_FIXTURES "/flat.hlsl", "Flat", 4);
+  pSetEntityPixelShader(sprite, shader);
+  EXPECT_EQ(S(sprite)->pixel_shader, reinterpret_cast<pelm::PixelShader*>(shader));
+  pSetPixelShaderVector(sprite, "Colour", 0, 1, 0, 1);
+  std::vector<std::uint32_t> f = Frame();
+  EXPECT_EQ(f.at(static_cast<std::size_t>(kHeight / 2 * kWidth + kWidth / 2)) & 0xFFFFFF, 0x00FF00u);
+  const double half = kFocal / 4;
+  EXPECT_NEAR(RowCount(f, kHeight / 2), CoveredCount(-half, half, kWidth), 1);
 }
 
 TEST_F(Sprites, ViewModeIsClampedIntoRange) {
