@@ -224,6 +224,12 @@ PELM_API PHandle pLoadMeshInThread(const char* file_name, PHandle parent);
 /* ---- Particles ----------------------------------------------------------------------- */
 
 /* ---- 3D sprites ---------------------------------------------------------------------- */
+PELM_API PHandle pCreateSprite(PHandle parent);
+PELM_API PHandle pLoadSprite(const char* file, int flags, PHandle parent);
+PELM_API void pSpriteViewMode(PHandle sprite, int mode);
+PELM_API void pHandleSprite(PHandle sprite, float x, float y);
+PELM_API void pRotateSprite(PHandle sprite, float angle);
+PELM_API void pScaleSprite(PHandle sprite, float x, float y);
 
 /* ---- Collisions ---------------------------------------------------------------------- */
 
