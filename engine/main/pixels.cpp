@@ -76,8 +76,9 @@ PELM_API void pStretchRect(PHandle source, int source_left, int source_top, int 
   const pgpu::RECT source_rect = Rect(source_left, source_top, source_right, source_bottom);
   const pgpu::RECT dest_rect = Rect(dest_left, dest_top, dest_right, dest_bottom);
   // A rectangle the device refuses copies nothing and is not reported.
-  Device->StretchRect(from->DX9_TextureBuffer(0), &source_rect, to->DX9_TextureBuffer(0), &dest_rect,
-                      pgpu::D3DTEXF_NONE);
+  pgpu::Surface* from_surface = from->DX9_TextureBuffer(0);
+  pgpu::Surface* to_surface = to->DX9_TextureBuffer(0);
+  Device->StretchRect(from_surface, &source_rect, to_surface, &dest_rect, pgpu::D3DTEXF_NONE);
 }
 
 PELM_API void pStretchBackBuffer(PHandle texture, int left, int top, int right, int bottom, int /*ignored*/) {

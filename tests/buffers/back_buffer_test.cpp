@@ -125,6 +125,22 @@ TEST_F(BackBuffer, StretchBackBufferCopiesIntoATextureRectangle) {
   EXPECT_EQ(texels[8 * 16 + 8], 0u);
 }
 
+// Graphics at depth 16 keep an A1R5G5B5 back buffer; its pixels still come and go as ARGB.
+class SixteenBitBackBuffer : public testing::Test {
+ protected:
+  void SetUp() override { pGraphics3D(64, 32, 16, 0, 0); }
+};
+
+TEST_F(SixteenBitBackBuffer, PixelsAreConvertedToAndFromArgb) {
+  ASSERT_EQ(pelm::BackBufferCopy->format(), pgpu::D3DFMT_A1R5G5B5);
+  ClearTo(0xFF000000);
+  pWritePixel(3, 2, static_cast<int>(0xFFF88008u), 0);  // red 31, green 16, blue 1 in five bits
+  EXPECT_EQ(static_cast<std::uint32_t>(pReadPixel(3, 2, 0)), 0xFFFF8408u);
+  pWritePixel(4, 2, 0x00F80000, 0);  // alpha below half: the alpha bit clear
+  EXPECT_EQ(static_cast<std::uint32_t>(pReadPixel(4, 2, 0)), 0x00FF0000u);
+  EXPECT_TRUE(Near(Pixel(ReadBackBuffer(), 3, 2), 0xFFFF8408u, 8));
+}
+
 PHandle g_texture = 0;
 
 TEST_F(BackBuffer, ReportsEndTheProcess) {

@@ -78,6 +78,28 @@ TEST_F(TextureBuffer, DrawingIntoATextureTargetUsesTheRenderToTextureDepth) {
   EXPECT_TRUE(Near(Pixel(ReadBackBuffer(), 80, 60), 0xFFFF8000u));
 }
 
+TEST_F(TextureBuffer, SwitchingFromOneTextureTargetToAnotherGivesBackTheFirstDepth) {
+  const PHandle a = pCreateTexture(8, 8, 0, 0);
+  const PHandle b = pCreateTexture(8, 8, 0, 0);
+  Surface* depth_before = nullptr;
+  pelm::Device->GetDepthStencilSurface(&depth_before);
+  pTextureBuffer(a, 0);
+  pSetBuffer(2);
+  ClearTo(0xFFFF0000);
+  pTextureBuffer(b, 0);
+  pSetBuffer(2);
+  ClearTo(0xFF00FF00);
+  pSetBuffer(2);  // the same again: left and entered, the drawing stays
+  pSetBuffer(0);
+  Surface* depth = nullptr;
+  pelm::Device->GetDepthStencilSurface(&depth);
+  EXPECT_EQ(depth, depth_before);
+  depth->Release();
+  depth_before->Release();
+  EXPECT_EQ(ReadFrame(T(a)->frames[0])[9], 0xFFFF0000u);
+  EXPECT_EQ(ReadFrame(T(b)->frames[0])[9], 0xFF00FF00u);
+}
+
 struct FaceCase {
   int engine_face;
   int stored;
