@@ -36,8 +36,9 @@ extern "C" void pFakeExport(PHandle entity) {
   (void)pelm::Need<int>(entity, "Entity does not exists!");
 }
 
+// A class of the test's own: a name the engine also defines would clash at link time.
 namespace pelm {
-struct Texture {
+struct ReportProbe {
   static void Lock(int ok) { Check(ok != 0, "Can't lock texture!"); }
 };
 }  // namespace pelm
@@ -51,8 +52,8 @@ TEST(Checks, NullHandleReportsFromTheExportWithItsFileAndLine) {
 }
 
 TEST(Checks, MethodReportsAsClassAndMethod) {
-  EXPECT_EXIT(pelm::Texture::Lock(0), testing::ExitedWithCode(0),
-              "Function:   Texture::Lock\\(\\)\nError message:\nCan't lock texture!");
+  EXPECT_EXIT(pelm::ReportProbe::Lock(0), testing::ExitedWithCode(0),
+              "Function:   ReportProbe::Lock\\(\\)\nError message:\nCan't lock texture!");
 }
 
 TEST(Checks, ExplicitFunctionText) {
