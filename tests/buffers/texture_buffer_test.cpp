@@ -38,6 +38,29 @@ TEST_F(TextureBuffer, AnUnlockedFrameChangesAtOnceALockedOneAtUnlock) {
   EXPECT_EQ(std::count(texels.begin(), texels.end(), 0u), 64 - 3);
 }
 
+TEST_F(TextureBuffer, TheLockBelongsToTheTextureNotToTheFrame) {
+  // Two 4 x 4 cells side by side: frame 0 red, frame 1 blue.
+  std::vector<std::uint32_t> strip(8 * 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) strip[static_cast<std::size_t>(y * 8 + x)] = x < 4 ? 0xFFFF0000u : 0xFF0000FFu;
+  WriteBmp("strip.bmp", 8, 4, strip);
+  const PHandle t = pLoadAnimTexture("strip.bmp", 0, 4, 4, 0, 2);
+  ASSERT_EQ(pGetTextureFrames(t), 2);
+  pTextureBuffer(t, 1);
+  EXPECT_EQ(static_cast<std::uint32_t>(pReadPixel(1, 1, 2)), 0xFF0000FFu);
+  pTextureBuffer(t, 0);
+  pLockBuffer(2);
+  pTextureBuffer(t, 1);
+  // Frame 1 is reached through frame 0's lock copy while the texture stays locked.
+  EXPECT_EQ(static_cast<std::uint32_t>(pReadPixel(1, 1, 2)), 0xFFFF0000u);
+  pWritePixel(2, 2, static_cast<int>(0xFF00FF00u), 2);
+  EXPECT_EQ(ReadFrame(T(t)->frames[1])[2 * 4 + 2], 0xFF0000FFu);
+  pTextureBuffer(t, 0);
+  pUnlockBuffer(2);
+  EXPECT_EQ(ReadFrame(T(t)->frames[0])[2 * 4 + 2], 0xFF00FF00u);
+  EXPECT_EQ(ReadFrame(T(t)->frames[1])[2 * 4 + 2], 0xFF0000FFu);
+}
+
 TEST_F(TextureBuffer, FloatFramesHoldTheFloatsBits) {
   const PHandle t = pCreateTexture(4, 4, 256, 0);
   pTextureBuffer(t, 0);
