@@ -1,6 +1,7 @@
 // Buffer selection, the render-target switch and pixel access for the three buffer kinds.
 #include "engine/pixel_buffer.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/frame/report.h"
@@ -348,6 +349,35 @@ std::uint32_t CurrentTargetPixel(int x, int y) {
   GUIManagerInstance.colour[1] = static_cast<float>((pixel >> 8) & 255) * 0.003921569f;
   GUIManagerInstance.colour[2] = static_cast<float>(pixel & 255) * 0.003921569f;
   return pixel;
+}
+
+}  // namespace pelm
+
+namespace pelm {
+
+bool ImageFrameRect(int image_width, int image_height, float frame_width, float frame_height, int frame_count,
+                    int first_frame, int frame, pgpu::RECT* rect) {
+  if (frame_count < 2) {
+    *rect = pgpu::RECT{0, 0, image_width, image_height};
+    return true;
+  }
+  const float across = static_cast<float>(image_width) / frame_width;
+  // A NaN or an overflowing count fits no frame either.
+  if (!(across >= 1.0f) || across > 2147483647.0f) return false;
+  const auto per_row = static_cast<std::int64_t>(across);
+  const std::int64_t n = static_cast<std::int64_t>(first_frame) + frame;
+  const auto cell_width = static_cast<std::int64_t>(static_cast<int>(frame_width));
+  const bool height_fits = frame_height > -2147483648.0f && frame_height < 2147483648.0f;
+  const auto cell_height = static_cast<std::int64_t>(height_fits ? static_cast<int>(frame_height) : 0);
+  const std::int64_t left = (n % per_row) * cell_width, top = (n / per_row) * cell_height;
+  // Cells whose corners 32 bits cannot hold come back empty, which every copy refuses.
+  if (left < INT32_MIN || top < INT32_MIN || left + cell_width > INT32_MAX || top + cell_height > INT32_MAX) {
+    *rect = pgpu::RECT{0, 0, 0, 0};
+    return true;
+  }
+  *rect = pgpu::RECT{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                     static_cast<std::int32_t>(left + cell_width), static_cast<std::int32_t>(top + cell_height)};
+  return true;
 }
 
 }  // namespace pelm

@@ -91,3 +91,14 @@ void SaveBuffer(int kind, const char* file);
 void LoadBuffer(int kind, const char* file);
 
 }  // namespace pelm
+
+namespace pelm {
+
+// The rectangle of image frame `frame` within the image's texture: the whole image below two
+// frames, else cell first + frame of rows of (int) (image width / frame width) cells. False
+// when not one frame fits across the image (the image module reports "Image is small for
+// save this frame!").
+bool ImageFrameRect(int image_width, int image_height, float frame_width, float frame_height, int frame_count,
+                    int first_frame, int frame, pgpu::RECT* rect);
+
+}  // namespace pelm

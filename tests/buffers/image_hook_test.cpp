@@ -67,3 +67,39 @@ TEST_F(ImageHooks, TargetsAreLeftBeforeTheNextIsEnteredAndRectsLockOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FrameRectCase {
+  int image_width, image_height;
+  float frame_width, frame_height;
+  int count, first, frame;
+  bool fits;
+  pgpu::RECT expected;
+};
+
+const FrameRectCase kFrameRects[] = {
+    {64, 64, 32, 32, 4, 0, 3, true, {32, 32, 64, 64}},
+    {64, 64, 32, 32, 4, 1, 0, true, {32, 0, 64, 32}},
+    {64, 64, 32, 32, 1, 0, 3, true, {0, 0, 64, 64}},   // one frame: the whole image
+    {100, 40, 30.5f, 20, 6, 0, 4, true, {30, 20, 60, 40}},  // 3 a row of 30-pixel cells
+    {16, 16, 32, 32, 2, 0, 0, false, {}},              // not one frame across
+    {16, 16, -4, 4, 2, 0, 0, false, {}},
+};
+
+TEST(ImageFrameRects, CellsRunLeftToRightThenDown) {
+  for (const FrameRectCase& c : kFrameRects) {
+    SCOPED_TRACE(c.frame_width);
+    pgpu::RECT r{};
+    ASSERT_EQ(pelm::ImageFrameRect(c.image_width, c.image_height, c.frame_width, c.frame_height, c.count, c.first,
+                                   c.frame, &r),
+              c.fits);
+    if (!c.fits) continue;
+    EXPECT_EQ(r.left, c.expected.left);
+    EXPECT_EQ(r.top, c.expected.top);
+    EXPECT_EQ(r.right, c.expected.right);
+    EXPECT_EQ(r.bottom, c.expected.bottom);
+  }
+}
+
+}  // namespace
