@@ -252,8 +252,28 @@ PELM_API const char* pTextureName(PHandle texture);
 PELM_API int pSetTextureFiltering(int mode);
 
 /* ---- Texture buffers ----------------------------------------------------------------- */
+PELM_API void pSetCubeFace(PHandle texture, int face);
+PELM_API PHandle pGetTextureSurface(PHandle texture, int frame);
 
 /* ---- Pixel buffers ------------------------------------------------------------------- */
+PELM_API int pGraphicsBuffer(void);
+PELM_API int pImageBuffer(PHandle image, int frame);
+PELM_API int pTextureBuffer(PHandle texture, int frame);
+PELM_API void pSetBuffer(int code);
+PELM_API void pLockBuffer(int code);
+PELM_API void pUnlockBuffer(int code);
+PELM_API int pReadPixel(int x, int y, int code);
+PELM_API int pReadPixelFast(int x, int y, int code);
+PELM_API void pWritePixel(int x, int y, int pixel, int code);
+PELM_API void pWritePixelFast(int x, int y, int pixel, int code);
+PELM_API void pCopyPixel(int source_x, int source_y, int source_code, int dest_x, int dest_y, int dest_code);
+PELM_API void pCopyPixelFast(int source_x, int source_y, int source_code, int dest_x, int dest_y, int dest_code);
+PELM_API void pCopyRect(int source_x, int source_y, int width, int height, int dest_x, int dest_y, int source_code, int dest_code);
+PELM_API void pSaveBuffer(int code, const char* file);
+PELM_API void pLoadBuffer(int code, const char* file);
+PELM_API int pGetColor(int x, int y);
+PELM_API void pStretchRect(PHandle source, int source_left, int source_top, int source_right, int source_bottom, PHandle dest, int dest_left, int dest_top, int dest_right, int dest_bottom, int ignored);
+PELM_API void pStretchBackBuffer(PHandle texture, int left, int top, int right, int bottom, int ignored);
 
 /* ---- Brushes and materials ----------------------------------------------------------- */
 PELM_API PHandle pGetEntityBrush(PHandle entity);

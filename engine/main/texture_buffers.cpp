@@ -1,0 +1,19 @@
+// Texture buffers: cube face selection and the frame surface.
+#include "engine/frame/report.h"
+#include "engine/texture.h"
+#include "pelm3d.h"
+
+using namespace pelm;
+
+extern "C" {
+
+PELM_API void pSetCubeFace(PHandle texture, int face) {
+  face = Clamp(face, 0, 5);
+  reinterpret_cast<Texture*>(texture)->SetCubeFace(face);
+}
+
+PELM_API PHandle pGetTextureSurface(PHandle texture, int frame) {
+  return HandleOf(reinterpret_cast<Texture*>(texture)->DX9_TextureBuffer(frame));
+}
+
+}  // extern "C"

@@ -1,0 +1,104 @@
+// The three pixel buffers the host addresses by code (the back buffer, one image frame, one
+// texture frame), the render-target switch between them and their pixel access.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gpu/types.h"
+
+namespace pelm {
+
+class Sprite;
+class Texture;
+
+// 0 the back buffer, 1 the chosen image frame, 2 the chosen texture frame; any other code
+// means the kind of the current render target.
+struct BufferCode {
+  enum : int { Back = 0, Image = 1, Texture = 2 };
+};
+
+struct ImageFrame {
+  Sprite* image = nullptr;
+  int frame = 0;
+};
+struct TextureFrame {
+  Texture* texture = nullptr;
+  int frame = 0;
+};
+
+extern ImageFrame SelectedImageBuffer;
+extern TextureFrame SelectedTextureBuffer;
+// The kind of the current render target and the frame it is.
+extern int CurrentBuffer;
+extern ImageFrame CurrentImageTarget;
+extern TextureFrame CurrentTextureTarget;
+
+// The locked copy of the back buffer: filled between the back-buffer lock and unlock, empty
+// otherwise so that no access uses a rectangle that is gone.
+struct BackBufferLockState {
+  pgpu::D3DLOCKED_RECT rect{};
+  unsigned char locked = 0;
+};
+extern BackBufferLockState BackBufferLock;
+
+// The image frame operations belong to the 2D image module, which fills this table when it
+// is built in; while an entry is empty, the image buffer reads 0 and ignores everything else.
+struct ImageBufferOperations {
+  void (*lock)(Sprite*, int frame) = nullptr;
+  void (*unlock)(Sprite*, int frame) = nullptr;
+  bool (*is_locked)(const Sprite*) = nullptr;
+  std::uint32_t (*read_pixel)(Sprite*, int x, int y, int frame) = nullptr;
+  void (*write_pixel)(Sprite*, int x, int y, std::uint32_t pixel, int frame) = nullptr;
+  void (*set_target)(Sprite*, int frame) = nullptr;
+  void (*unset_target)(Sprite*, int frame) = nullptr;
+  void (*load)(Sprite*, const char* file, int frame) = nullptr;
+  void (*save)(Sprite*, const char* file, int frame) = nullptr;
+};
+extern ImageBufferOperations ImageBufferOps;
+
+int ResolveBuffer(int code);
+
+// Back-buffer lock and unlock through BackBufferCopy.
+void LockBackBuffer();
+void UnlockBackBuffer();
+
+// One pixel of a kind, in the managed way (the buffer locked on demand and left as found) or
+// the fast way (the back buffer used only when the host locked it).
+std::uint32_t ReadBufferPixel(int kind, int x, int y, bool fast);
+void WriteBufferPixel(int kind, int x, int y, std::uint32_t pixel, bool fast);
+
+// Leaves the current target and makes `kind` current.
+void SetBuffer(int kind);
+
+// `_pGetColor@8`: the pixel of the current render target; sets the 2D colour.
+std::uint32_t CurrentTargetPixel(int x, int y);
+
+}  // namespace pelm
+
+namespace pelm {
+
+// A copy reads the source pixel, then writes it; a managed copy with the back buffer on both
+// sides locks it once.
+void CopyBufferPixel(int source_x, int source_y, int source_kind, int dest_x, int dest_y, int dest_kind,
+                     bool fast);
+// Column by column from (sx, sy), w x h pixels, to (dx, dy); image and texture frames are
+// locked once around the whole copy, the back buffer is used as the host locked it.
+void CopyBufferRect(int sx, int sy, int w, int h, int dx, int dy, int source_kind, int dest_kind);
+
+void LockBuffer(int kind);
+void UnlockBuffer(int kind);
+void SaveBuffer(int kind, const char* file);
+void LoadBuffer(int kind, const char* file);
+
+}  // namespace pelm
+
+namespace pelm {
+
+// The rectangle of image frame `frame` within the image's texture: the whole image below two
+// frames, else cell first + frame of rows of (int) (image width / frame width) cells. False
+// when not one frame fits across the image (the image module reports "Image is small for
+// save this frame!").
+bool ImageFrameRect(int image_width, int image_height, float frame_width, float frame_height, int frame_count,
+                    int first_frame, int frame, pgpu::RECT* rect);
+
+}  // namespace pelm
