@@ -223,6 +223,22 @@ TEST_F(Particles, EveryParticleIsDrawnWhateverTheBatching) {
   }
 }
 
+// Particles live in the system's own space: the system's place and its parent's carry them.
+TEST_F(Particles, DrawnInTheSystemsSpace) {
+  PHandle pivot = pCreatePivot(0);
+  pPositionEntity(pivot, 0, 0, 6, 0);
+  PHandle system = pCreateParticleSystem(0, 0, 2, 2, pivot);
+  pPositionEntity(system, 0, 0, 5, 0);
+  int id = pCreateParticle(system, 10);
+  // At the camera itself, where nothing is drawn, unless placed by the system and its parent.
+  pPositionParticle(system, id, 0, 0, 0);
+  Draw();
+  EXPECT_NE(At(ReadBackBuffer(), kCx, kCy) & 0xFFFFFF, 0u);
+  pPositionEntity(pivot, 0, 0, -20, 0);
+  Draw();
+  EXPECT_EQ(LitPixels(ReadBackBuffer()), 0);
+}
+
 TEST_F(Particles, TextureIsAFrameOfTheTexturesList) {
   PHandle texture = pCreateTexture(8, 8, 1, 0);
   auto* t = reinterpret_cast<pelm::Texture*>(texture);
