@@ -222,6 +222,30 @@ PELM_API PHandle pLoadMeshInThread(const char* file_name, PHandle parent);
 /* ---- Terrains ------------------------------------------------------------------------ */
 
 /* ---- Particles ----------------------------------------------------------------------- */
+PELM_API PHandle pCreateParticleSystem(PHandle texture, int frame, float point_size, float max_point_size, PHandle parent);
+PELM_API void pParticleSystemTexture(PHandle system, PHandle texture, int frame);
+PELM_API int pParticlesCounter(PHandle system);
+PELM_API int pCreateParticle(PHandle system, int life);
+PELM_API void pFreeParticle(PHandle system, int id);
+PELM_API void pPositionParticle(PHandle system, int id, float x, float y, float z);
+PELM_API void pMoveParticle(PHandle system, int id, float dx, float dy, float dz);
+PELM_API float pParticleX(PHandle system, int id);
+PELM_API float pParticleY(PHandle system, int id);
+PELM_API float pParticleZ(PHandle system, int id);
+PELM_API void pParticleDirection(PHandle system, int id, float x, float y, float z);
+PELM_API float pParticleDX(PHandle system, int id);
+PELM_API float pParticleDY(PHandle system, int id);
+PELM_API float pParticleDZ(PHandle system, int id);
+PELM_API void pSetParticleVelocity(PHandle system, int id, float velocity);
+PELM_API float pParticleVelocity(PHandle system, int id);
+PELM_API void pSetParticleAcceleration(PHandle system, int id, float acceleration);
+PELM_API float pParticleAcceleration(PHandle system, int id);
+PELM_API void pSetParticleAge(PHandle system, int id, int age);
+PELM_API int pParticleAge(PHandle system, int id);
+PELM_API void pParticleColor(PHandle system, int id, float red, float green, float blue);
+PELM_API float pParticleRed(PHandle system, int id);
+PELM_API float pParticleGreen(PHandle system, int id);
+PELM_API float pParticleBlue(PHandle system, int id);
 
 /* ---- 3D sprites ---------------------------------------------------------------------- */
 PELM_API PHandle pCreateSprite(PHandle parent);
