@@ -98,8 +98,6 @@ void SpriteObject::Begin(std::uint32_t flags) {
   Device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
   Device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  Device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-  Device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
   Device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
   Device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
   Device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
@@ -131,6 +129,13 @@ bool SpriteObject::Draw(pgpu::Texture* texture, const RECT& source, float centre
   v[2] = corner(-centre_x, h - centre_y, u0, v1);
   v[3] = corner(w - centre_x, h - centre_y, u1, v1);
   vertices_->Unlock();
+  // Unturned and unscaled, every texel centre falls on a pixel centre, where linear sampling
+  // is the texel itself; sampling the nearest texel there keeps the rounding of the
+  // interpolated coordinate from mixing in a sliver of the neighbours.
+  const bool one_to_one = m[0] == 1.0f && m[1] == 0.0f && m[4] == 0.0f && m[5] == 1.0f;
+  const DWORD filter = one_to_one ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+  Device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+  Device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
   Device->SetTexture(0, texture);
   Device->SetStreamSource(0, vertices_, 0, sizeof(SpriteVertex));
   return !Failed(Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));

@@ -15,8 +15,11 @@ constexpr const char* kNoImage = "Image does not exists!";
 constexpr std::uint32_t kColourKey = 0xFF000000u;
 
 // Freed images stay allocated, as hosts may still hold their handles; they are kept here so
-// that they remain owned.
-ObjectList<Sprite> FreedImages;
+// that they remain owned; the list itself outlives the library's unloading.
+ObjectList<Sprite>& FreedImages() {
+  static auto* freed = new ObjectList<Sprite>;
+  return *freed;
+}
 
 void MidHandleOf(Sprite* image) {
   image->handle_x = static_cast<float>(static_cast<int>(image->frame_width) / 2);
@@ -59,7 +62,7 @@ PELM_API void pFreeImage(PHandle handle) {
   auto* image = reinterpret_cast<Sprite*>(handle);
   Check(handle != 0 && ImageList.Remove(image), kNoImage);
   image->Release();
-  FreedImages.Add(image);
+  FreedImages().Add(image);
 }
 
 PELM_API int pAutoMidHandle(int flag) {
