@@ -1,6 +1,8 @@
 #include "engine/sprite.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 
 #include "engine/frame/report.h"
@@ -222,14 +224,18 @@ bool Sprite::FrameCell(int frame, RECT* cell) const {
     *cell = RECT{0, 0, static_cast<std::int32_t>(image_info.Width), static_cast<std::int32_t>(image_info.Height)};
     return true;
   }
-  const int per_row = static_cast<int>(static_cast<float>(image_info.Width) / frame_width);
+  // A frame width of 0 leaves no count a row can be said to hold.
+  const float quotient = static_cast<float>(image_info.Width) / frame_width;
+  if (!(std::fabs(quotient) < 2147483648.0f)) return false;
+  const std::int64_t per_row = static_cast<int>(quotient);
   if (per_row == 0) return false;
-  const int c = first_frame + frame;
-  const int w = static_cast<int>(frame_width), h = static_cast<int>(frame_height);
-  cell->left = w * (c % per_row);
-  cell->top = h * (c / per_row);
-  cell->right = cell->left + w;
-  cell->bottom = cell->top + h;
+  const std::int64_t c = std::int64_t{first_frame} + frame;
+  const std::int64_t w = static_cast<int>(frame_width), h = static_cast<int>(frame_height);
+  // Cells beyond the texture are kept (nothing is drawn or read there), cut only to what a
+  // rectangle can hold.
+  auto side = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+  const std::int64_t left = w * (c % per_row), top = h * (c / per_row);
+  *cell = RECT{side(left), side(top), side(left + w), side(top + h)};
   return true;
 }
 
@@ -308,19 +314,21 @@ void Sprite::DX9_SaveImage(const char* file, int frame) {
 void Sprite::UpdateRotation(float degrees) { pgpukit::MatrixRotationZ(&rotation_matrix, degrees * 0.017453292f); }
 
 Sprite::Span Sprite::Bounds() const {
-  const int x = static_cast<int>(position_x), y = static_cast<int>(position_y);
+  const std::int64_t x = static_cast<int>(position_x), y = static_cast<int>(position_y);
   return Span{x, y, x + static_cast<int>(frame_width - 1.0f), y + static_cast<int>(frame_height - 1.0f)};
 }
 
 namespace {
 
-bool SpansOverlap(int a0, int a1, int b0, int b1) { return a0 <= b1 && b0 <= a1; }
+// Ends included; in 64 bits, so that a rectangle reaching past the integers still overlaps.
+bool SpansOverlap(std::int64_t a0, std::int64_t a1, std::int64_t b0, std::int64_t b1) { return a0 <= b1 && b0 <= a1; }
 
 }  // namespace
 
 bool Sprite::RectOverlap(int x, int y, int width, int height) const {
   const Span a = Bounds();
-  return SpansOverlap(a.left, a.right, x, x + width - 1) && SpansOverlap(a.top, a.bottom, y, y + height - 1);
+  return SpansOverlap(a.left, a.right, x, std::int64_t{x} + width - 1) &&
+         SpansOverlap(a.top, a.bottom, y, std::int64_t{y} + height - 1);
 }
 
 bool Sprite::ImagesOverlap(const Sprite& other) const {
@@ -332,70 +340,56 @@ void Sprite::CheckCollideFrame(int frame) const {
   CheckAs(frame >= 0 && frame < frame_count, "DX9_ImagesCollide", "Frame does not exists!");
 }
 
-bool Sprite::ReadCell(const RECT& cell, std::vector<std::uint32_t>* out) const {
+bool Sprite::ReadTexels(Texels* out) const {
   // The image's texture is a render target the device will not lock: its level is read back
-  // whole and the cell cut out of it.
+  // and the cells looked up in it.
   Surface* level = nullptr;
   if (texture == nullptr || Failed(texture->GetSurfaceLevel(0, &level))) return false;
-  std::vector<std::uint32_t> pixels;
-  const bool read = !Failed(Device->ReadArgb(level, &pixels));
-  const int tw = level->width(), th = level->height();
+  const bool read = !Failed(Device->ReadArgb(level, &out->pixels));
+  out->width = level->width();
+  out->height = level->height();
   level->Release();
-  if (!read) return false;
-  const int w = cell.right - cell.left, h = cell.bottom - cell.top;
-  out->assign(static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)), 0u);
-  // Texels of a cell that lies beyond the texture count as empty.
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int tx = cell.left + x, ty = cell.top + y;
-      if (tx >= 0 && ty >= 0 && tx < tw && ty < th)
-        (*out)[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
-            pixels[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tw) + static_cast<std::size_t>(tx)];
-    }
-  return true;
+  return read;
 }
 
-namespace {
-
-// The texel of a cell read by ReadCell at a point relative to the image's position; 0 off
-// the cell.
-std::uint32_t CellTexel(const std::vector<std::uint32_t>& cell, const RECT& rect, int x, int y) {
-  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+std::uint32_t Sprite::Texels::At(const RECT& cell, std::int64_t x, std::int64_t y) const {
+  const std::int64_t w = std::int64_t{cell.right} - cell.left, h = std::int64_t{cell.bottom} - cell.top;
   if (x < 0 || y < 0 || x >= w || y >= h) return 0;
-  return cell[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+  // Texels of a cell that lies beyond the texture count as empty.
+  const std::int64_t tx = cell.left + x, ty = cell.top + y;
+  if (tx < 0 || ty < 0 || tx >= width || ty >= height) return 0;
+  return pixels[static_cast<std::size_t>(ty * width + tx)];
 }
-
-}  // namespace
 
 bool Sprite::CollideRect(int frame, int x, int y, int width, int height) const {
   if (!RectOverlap(x, y, width, height)) return false;
   const Span a = Bounds();
-  const int left = std::max(a.left, x), right = std::min(a.right, x + width - 1);
-  const int top = std::max(a.top, y), bottom = std::min(a.bottom, y + height - 1);
+  const std::int64_t left = std::max<std::int64_t>(a.left, x), right = std::min(a.right, std::int64_t{x} + width - 1);
+  const std::int64_t top = std::max<std::int64_t>(a.top, y), bottom = std::min(a.bottom, std::int64_t{y} + height - 1);
   RECT cell{};
   if (!FrameCell(frame, &cell)) return false;
-  std::vector<std::uint32_t> texels;
-  CheckAs(ReadCell(cell, &texels), "Sprite::Collide", "Failed lock rect #1!");
-  for (int row = top; row <= bottom; ++row)
-    for (int column = left; column <= right; ++column)
-      if (CellTexel(texels, cell, column - a.left, row - a.top) != 0) return true;
+  Texels texels;
+  CheckAs(ReadTexels(&texels), "Sprite::Collide", "Failed lock rect #1!");
+  for (std::int64_t row = top; row <= bottom; ++row)
+    for (std::int64_t column = left; column <= right; ++column)
+      if (texels.At(cell, column - a.left, row - a.top) != 0) return true;
   return false;
 }
 
 bool Sprite::Collide(const Sprite& other) const {
   if (!ImagesOverlap(other)) return false;
   const Span a = Bounds(), b = other.Bounds();
-  const int left = std::max(a.left, b.left), right = std::min(a.right, b.right);
-  const int top = std::max(a.top, b.top), bottom = std::min(a.bottom, b.bottom);
+  const std::int64_t left = std::max(a.left, b.left), right = std::min(a.right, b.right);
+  const std::int64_t top = std::max(a.top, b.top), bottom = std::min(a.bottom, b.bottom);
   RECT cell_a{}, cell_b{};
   if (!FrameCell(current_frame, &cell_a) || !other.FrameCell(other.current_frame, &cell_b)) return false;
-  std::vector<std::uint32_t> texels_a, texels_b;
-  CheckAs(ReadCell(cell_a, &texels_a), "Sprite::Collide", "Failed lock rect #1!");
-  CheckAs(other.ReadCell(cell_b, &texels_b), "Sprite::Collide", "Failed lock rect #2!");
-  for (int row = top; row <= bottom; ++row)
-    for (int column = left; column <= right; ++column)
-      if (CellTexel(texels_a, cell_a, column - a.left, row - a.top) != 0 &&
-          CellTexel(texels_b, cell_b, column - b.left, row - b.top) != 0)
+  Texels texels_a, texels_b;
+  CheckAs(ReadTexels(&texels_a), "Sprite::Collide", "Failed lock rect #1!");
+  CheckAs(other.ReadTexels(&texels_b), "Sprite::Collide", "Failed lock rect #2!");
+  for (std::int64_t row = top; row <= bottom; ++row)
+    for (std::int64_t column = left; column <= right; ++column)
+      if (texels_a.At(cell_a, column - a.left, row - a.top) != 0 &&
+          texels_b.At(cell_b, column - b.left, row - b.top) != 0)
         return true;
   return false;
 }

@@ -111,11 +111,18 @@ class Sprite {
  private:
   // Screen columns and rows the image covers at its position, ends included.
   struct Span {
-    int left, top, right, bottom;
+    std::int64_t left, top, right, bottom;
   };
   Span Bounds() const;
-  // The texels of the cell, row by row, into `out`; false when the device will not read.
-  bool ReadCell(const pgpu::RECT& cell, std::vector<std::uint32_t>* out) const;
+  // Level 0 of the texture as ARGB, row by row.
+  struct Texels {
+    std::vector<std::uint32_t> pixels;
+    std::int64_t width = 0, height = 0;
+    // The texel at (x, y) of a cell; 0 off the cell or off the texture.
+    std::uint32_t At(const pgpu::RECT& cell, std::int64_t x, std::int64_t y) const;
+  };
+  // False when the device will not read the texture back.
+  bool ReadTexels(Texels* out) const;
   void Draw(const pgpu::RECT& source, const char* function);
 };
 

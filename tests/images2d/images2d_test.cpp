@@ -292,6 +292,12 @@ TEST_F(Images2D, PixelCollisionsNeedSolidTexelsOnTheSamePixel) {
                             RectCase{a, 0, 0, 0, 8, 0, 2, 10, 0}, RectCase{a, 3, 2, 0, 10, 9, 1, 1, 1},
                             RectCase{strip, 0, 0, 1, 3, 4, 1, 1, 1}, RectCase{strip, 0, 0, 0, 0, 0, 10, 10, 0}})
     EXPECT_EQ(pImageRectCollide(c.image, c.x, c.y, c.frame, c.rx, c.ry, c.rw, c.rh), c.hit) << c.rx << ", " << c.ry;
+  // More frames than the texture holds cells: the frames past its end are empty.
+  const PHandle short_strip = pLoadAnimImage(WriteBmp("short.bmp", 20, 10, [](int, int) { return 0xFFFFFFFFu; }).c_str(),
+                                             10, 10, 0, 6);
+  EXPECT_EQ(pImageRectCollide(short_strip, 0, 0, 1, 0, 0, 10, 10), 1);
+  EXPECT_EQ(pImageRectCollide(short_strip, 0, 0, 5, 0, 0, 10, 10), 0);
+  EXPECT_EQ(pImagesCollide(short_strip, 0, 0, 4, a, 0, 0, 0), 0);
 }
 
 TEST_F(Images2D, HandlesSizesAndTheAutomaticMiddle) {
@@ -364,6 +370,7 @@ TEST_F(Images2D, MisuseIsReported) {
       {"Frame does not exists!", [&] { pDrawImageRect(pCreateImage(8, 8, 2), 0, 0, 0, 0, 4, 4, 2); }},
       {"Image is small for draw this frame!", [&] { pDrawImage(pLoadAnimImage(file.c_str(), 65, 10, 0, 2), 0, 0, 0); }},
       {"Frame does not exists!", [&] { pDrawImageRect(pLoadAnimImage(file.c_str(), 65, 10, 0, 2), 0, 0, 0, 0, 4, 4, 0); }},
+      {"Image is small for draw this frame!", [&] { pDrawImage(pLoadAnimImage(file.c_str(), 0, 10, 0, 2), 0, 0, 0); }},
       {"DX9_ImagesCollide\\(\\)\nError message:\nFrame does not exists!", [&] { pImageRectCollide(pCreateImage(8, 8, 1), 0, 0, 1, 0, 0, 1, 1); }},
       {"DX9_ImagesCollide\\(\\)\nError message:\nFrame does not exists!", [&] { pImagesCollide(pCreateImage(8, 8, 1), 0, 0, 0, pCreateImage(8, 8, 2), 0, 0, 2); }},
       {"Can't load image from file!", [&] { pLoadImage(missing.c_str()); }},
