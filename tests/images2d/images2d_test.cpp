@@ -66,6 +66,29 @@ std::string WriteBmp(const std::string& name, int width, int height, const Texel
   return path;
 }
 
+// An uncompressed 32-bit BMP with its alpha bytes, rows bottom-up.
+std::string WriteBmp32(const std::string& name, int width, int height, const Texels& texel) {
+  const std::string path = testing::TempDir() + name;
+  const std::uint32_t image_size = static_cast<std::uint32_t>(width * height * 4), file_size = 54 + image_size;
+  std::vector<std::uint8_t> bytes(file_size, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  bytes[0] = 'B', bytes[1] = 'M';
+  put32(2, file_size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(width));
+  put32(22, static_cast<std::uint32_t>(height));
+  bytes[26] = 1, bytes[28] = 32;
+  put32(34, image_size);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      put32(54 + static_cast<std::size_t>(((height - 1 - y) * width + x) * 4), texel(x, y));
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), file_size);
+  return path;
+}
+
 class Images2D : public testing::Test {
  protected:
   void SetUp() override {
@@ -157,6 +180,28 @@ TEST_F(Images2D, DrawingGivesTheDeviceStatesBack) {
   pelm::Device->GetTexture(0, &bound);
   EXPECT_EQ(bound, nullptr);
   if (bound) bound->Release();
+}
+
+// Texels blend over the screen by their alpha (source alpha, inverse source alpha); a texel of
+// alpha 0 leaves the screen as it was, yet counts as solid in a pixel test.
+TEST_F(Images2D, AlphaBlendsOverTheScreenAndOnlyZeroTexelsAreEmpty) {
+  const PHandle image = pLoadImage(WriteBmp32("alpha.bmp", 3, 1, [](int x, int) {
+                                     const std::uint32_t texels[] = {0x80FF0000u, 0x0000FF00u, 0xFF0000FFu};
+                                     return texels[x];
+                                   }).c_str());
+  pDrawImage(image, 10, 10, 0);
+  const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+  auto blend = [](int src, int alpha, int dst) { return (src * alpha + dst * (255 - alpha)) / 255; };
+  const int want[3][3] = {{blend(0xFF, 0x80, 0x20), blend(0, 0x80, 0x30), blend(0, 0x80, 0x40)},
+                          {0x20, 0x30, 0x40},
+                          {0, 0, 0xFF}};
+  for (int x = 0; x < 3; ++x) {
+    const std::uint32_t got = Pixel(pixels, 10 + x, 10);
+    EXPECT_NEAR(static_cast<int>(got >> 16 & 0xFF), want[x][0], 2) << x;
+    EXPECT_NEAR(static_cast<int>(got >> 8 & 0xFF), want[x][1], 2) << x;
+    EXPECT_NEAR(static_cast<int>(got & 0xFF), want[x][2], 2) << x;
+  }
+  EXPECT_EQ(pImageRectCollide(image, 0, 0, 0, 1, 0, 1, 1), 1);
 }
 
 // A 64 x 64 strip of 32 x 32 cells from cell 1: frames 0, 1, 2 are the cells at (32, 0),
