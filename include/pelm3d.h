@@ -372,6 +372,27 @@ PELM_API void pSetAdditionalMatrix(PHandle entity, int slot, int source);
 /* ---- Post effects -------------------------------------------------------------------- */
 
 /* ---- 2D images ----------------------------------------------------------------------- */
+PELM_API PHandle pLoadImage(const char* file);
+PELM_API PHandle pLoadAnimImage(const char* file, int frame_width, int frame_height, int first_frame, int frame_count);
+PELM_API PHandle pCreateImage(int width, int height, int frames);
+PELM_API void pFreeImage(PHandle image);
+PELM_API int pAutoMidHandle(int flag);
+PELM_API void pScaleImage(PHandle image, float x_scale, float y_scale);
+PELM_API void pRotateImage(PHandle image, float angle);
+PELM_API int pImageWidth(PHandle image);
+PELM_API int pImageHeight(PHandle image);
+PELM_API int pImageXHandle(PHandle image);
+PELM_API int pImageYHandle(PHandle image);
+PELM_API void pHandleImage(PHandle image, int x, int y);
+PELM_API void pMidHandle(PHandle image);
+PELM_API void pDrawImage(PHandle image, int x, int y, int frame);
+PELM_API void pDrawImageRect(PHandle image, int x, int y, int rect_x, int rect_y, int rect_width, int rect_height, int frame);
+PELM_API void pTileImage(PHandle image, int x, int y, int frame);
+PELM_API void pSaveImage(PHandle image, const char* file, int frame);
+PELM_API int pImageRectOverlap(PHandle image, int x, int y, int rect_x, int rect_y, int rect_width, int rect_height);
+PELM_API int pImagesOverlap(PHandle image1, int x1, int y1, PHandle image2, int x2, int y2);
+PELM_API int pImageRectCollide(PHandle image, int x, int y, int frame, int rect_x, int rect_y, int rect_width, int rect_height);
+PELM_API int pImagesCollide(PHandle image1, int x1, int y1, int frame1, PHandle image2, int x2, int y2, int frame2);
 
 /* ---- Fonts and text ------------------------------------------------------------------ */
 PELM_API PHandle pLoadFont(const char* face_name, int size, int bold, int italic, int underline);

@@ -1,0 +1,166 @@
+// 2D images: loading and creating, handles, rotation and scale, drawing and tiling, and the
+// overlap and pixel collision tests.
+#include "engine/frame/report.h"
+#include "engine/globals.h"
+#include "engine/render.h"
+#include "engine/sprite.h"
+#include "platform/gpukit/math.h"
+#include "pelm3d.h"
+
+using namespace pelm;
+
+namespace {
+
+constexpr const char* kNoImage = "Image does not exists!";
+constexpr std::uint32_t kColourKey = 0xFF000000u;
+
+// Freed images stay allocated, as hosts may still hold their handles; they are kept here so
+// that they remain owned; the list itself outlives the library's unloading.
+ObjectList<Sprite>& FreedImages() {
+  static auto* freed = new ObjectList<Sprite>;
+  return *freed;
+}
+
+void MidHandleOf(Sprite* image) {
+  image->handle_x = static_cast<float>(static_cast<int>(image->frame_width) / 2);
+  image->handle_y = static_cast<float>(static_cast<int>(image->frame_height) / 2);
+}
+
+PHandle LoadedImage(const char* file, float frame_width, float frame_height, int first, int count) {
+  auto* image = new Sprite;
+  image->DX9_LoadImage(file, frame_width, frame_height, first, count, kColourKey);
+  if (AutoMidHandleFlag) MidHandleOf(image);
+  ImageList.Add(image);
+  return HandleOf(image);
+}
+
+void Place(Sprite* image, int x, int y) {
+  image->position_x = static_cast<float>(x);
+  image->position_y = static_cast<float>(y);
+}
+
+}  // namespace
+
+extern "C" {
+
+PELM_API PHandle pLoadImage(const char* file) { return LoadedImage(file, 0.0f, 0.0f, 0, 1); }
+
+PELM_API PHandle pLoadAnimImage(const char* file, int frame_width, int frame_height, int first_frame,
+                                int frame_count) {
+  return LoadedImage(file, static_cast<float>(frame_width), static_cast<float>(frame_height), first_frame,
+                     frame_count);
+}
+
+PELM_API PHandle pCreateImage(int width, int height, int frames) {
+  auto* image = new Sprite;
+  image->DX9_CreateImage(width, height, frames);
+  ImageList.Add(image);
+  return HandleOf(image);
+}
+
+PELM_API void pFreeImage(PHandle handle) {
+  auto* image = reinterpret_cast<Sprite*>(handle);
+  Check(handle != 0 && ImageList.Remove(image), kNoImage);
+  image->Release();
+  FreedImages().Add(image);
+}
+
+PELM_API int pAutoMidHandle(int flag) {
+  flag = Flag(flag);
+  AutoMidHandleFlag = static_cast<std::uint8_t>(flag);
+  return flag;
+}
+
+PELM_API void pScaleImage(PHandle handle, float x_scale, float y_scale) {
+  Sprite* image = Need<Sprite>(handle, kNoImage);
+  pgpukit::MatrixScaling(&image->scale_matrix, x_scale, y_scale, 1.0f);
+}
+
+PELM_API void pRotateImage(PHandle handle, float angle) { Need<Sprite>(handle, kNoImage)->UpdateRotation(angle); }
+
+PELM_API int pImageWidth(PHandle handle) { return static_cast<int>(Need<Sprite>(handle, kNoImage)->frame_width); }
+
+PELM_API int pImageHeight(PHandle handle) { return static_cast<int>(Need<Sprite>(handle, kNoImage)->frame_height); }
+
+PELM_API int pImageXHandle(PHandle handle) { return static_cast<int>(Need<Sprite>(handle, kNoImage)->handle_x); }
+
+PELM_API int pImageYHandle(PHandle handle) { return static_cast<int>(Need<Sprite>(handle, kNoImage)->handle_y); }
+
+PELM_API void pHandleImage(PHandle handle, int x, int y) {
+  Sprite* image = Need<Sprite>(handle, kNoImage);
+  image->handle_x = static_cast<float>(x);
+  image->handle_y = static_cast<float>(y);
+}
+
+PELM_API void pMidHandle(PHandle handle) { MidHandleOf(Need<Sprite>(handle, kNoImage)); }
+
+PELM_API void pDrawImage(PHandle handle, int x, int y, int frame) {
+  Sprite* image = Need<Sprite>(handle, kNoImage);
+  Place(image, x, y);
+  image->DX9_DrawImage(frame);
+}
+
+PELM_API void pDrawImageRect(PHandle handle, int x, int y, int rect_x, int rect_y, int rect_width, int rect_height,
+                             int frame) {
+  Sprite* image = Need<Sprite>(handle, kNoImage);
+  Place(image, x, y);
+  image->DX9_DrawImageRect(rect_x, rect_y, rect_x + rect_width, rect_y + rect_height, frame);
+}
+
+PELM_API void pTileImage(PHandle handle, int x, int y, int frame) {
+  Sprite* image = Need<Sprite>(handle, kNoImage);
+  const int w = static_cast<int>(image->frame_width), h = static_cast<int>(image->frame_height);
+  // A frame under a pixel would never leave the screen.
+  if (w < 1 || h < 1) return;
+  for (int row_y = y; row_y < RenderInstance.height; row_y += h)
+    for (int column_x = x; column_x < RenderInstance.width; column_x += w) {
+      Place(image, column_x, row_y);
+      image->DX9_DrawImage(frame);
+    }
+}
+
+PELM_API void pSaveImage(PHandle handle, const char* file, int frame) {
+  const auto at = std::source_location::current();
+  if (handle == 0) [[unlikely]]
+    FailAs("pDrawImage", kNoImage, at);
+  reinterpret_cast<Sprite*>(handle)->DX9_SaveImage(file, frame);
+}
+
+PELM_API int pImageRectOverlap(PHandle handle, int x, int y, int rect_x, int rect_y, int rect_width,
+                               int rect_height) {
+  Sprite* image = Need<Sprite>(handle, kNoImage);
+  Place(image, x, y);
+  return image->RectOverlap(rect_x, rect_y, rect_width, rect_height) ? 1 : 0;
+}
+
+PELM_API int pImagesOverlap(PHandle handle1, int x1, int y1, PHandle handle2, int x2, int y2) {
+  Sprite* first = Need<Sprite>(handle1, "First image does not exists!");
+  Sprite* second = Need<Sprite>(handle2, "Second image does not exists!");
+  Place(first, x1, y1);
+  Place(second, x2, y2);
+  return first->ImagesOverlap(*second) ? 1 : 0;
+}
+
+PELM_API int pImageRectCollide(PHandle handle, int x, int y, int frame, int rect_x, int rect_y, int rect_width,
+                               int rect_height) {
+  Sprite* image = Need<Sprite>(handle, kNoImage);
+  Place(image, x, y);
+  image->current_frame = frame;
+  image->CheckCollideFrame(frame);
+  return image->CollideRect(frame, rect_x, rect_y, rect_width, rect_height) ? 1 : 0;
+}
+
+PELM_API int pImagesCollide(PHandle handle1, int x1, int y1, int frame1, PHandle handle2, int x2, int y2,
+                            int frame2) {
+  Sprite* first = Need<Sprite>(handle1, "First image does not exists!");
+  Sprite* second = Need<Sprite>(handle2, "Second image does not exists!");
+  Place(first, x1, y1);
+  first->current_frame = frame1;
+  first->CheckCollideFrame(frame1);
+  Place(second, x2, y2);
+  second->current_frame = frame2;
+  second->CheckCollideFrame(frame2);
+  return first->Collide(*second) ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,132 @@
+// 2D images: one texture holding every frame of an image, drawn on the screen with the
+// handle pixel of a frame at a position, turned and scaled about it, and bounding and
+// pixel-exact overlap tests between images and screen rectangles.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gpu/device.h"
+#include "platform/gpu/types.h"
+#include "platform/gpukit/image.h"
+
+namespace pelm {
+
+// What draws the frames: a screen-space textured quad per Draw, with its own four-vertex
+// buffer, made once with the image so that drawing allocates nothing. Begin sets the states a
+// blended 2D draw needs and End gives every one of them back.
+class SpriteObject {
+ public:
+  static constexpr std::uint32_t kAlphaBlend = 0x10;   // D3DXSPRITE_ALPHABLEND
+  static constexpr std::uint32_t kSortTexture = 0x80;  // D3DXSPRITE_SORT_TEXTURE
+
+  // Null when the device refuses the vertex buffer.
+  static SpriteObject* Create();
+  void Release();
+
+  void SetTransform(const pgpu::D3DMATRIX& world) { world_ = world; }
+  void Begin(std::uint32_t flags);
+  // The rectangle of texture pixels with its point `centre` (x, y) at the origin of the
+  // transform; the corners go through the transform onto the screen, in pixels.
+  bool Draw(pgpu::Texture* texture, const pgpu::RECT& source, float centre_x, float centre_y, std::uint32_t colour);
+  void End();
+
+ private:
+  SpriteObject() = default;
+  ~SpriteObject() = default;
+
+  static constexpr int kRenderStates = 10;
+  static constexpr int kStageStates = 9;
+  static constexpr int kSamplerStates = 5;
+
+  pgpu::VertexBuffer* vertices_ = nullptr;
+  pgpu::D3DMATRIX world_{};
+  bool begun_ = false;
+  // The device as Begin found it.
+  pgpu::DWORD render_states_[kRenderStates]{};
+  pgpu::DWORD stage_states_[kStageStates]{};
+  pgpu::DWORD sampler_states_[kSamplerStates]{};
+  pgpu::DWORD fvf_ = 0;
+  pgpu::BaseTexture* texture_ = nullptr;
+  pgpu::VertexShader* vertex_shader_ = nullptr;
+  pgpu::PixelShader* pixel_shader_ = nullptr;
+};
+
+// An image. Its handle is the address of the record.
+class Sprite {
+ public:
+  pgpu::Texture* texture = nullptr;
+  SpriteObject* sprite_object = nullptr;
+  pgpukit::D3DXIMAGE_INFO image_info{};
+  pgpu::D3DMATRIX rotation_matrix{};
+  pgpu::D3DMATRIX scale_matrix{};
+  pgpu::D3DMATRIX translation_matrix{};
+  float position_x = 0.0f, position_y = 0.0f;
+  float handle_x = 0.0f, handle_y = 0.0f;
+  float frame_height = 0.0f, frame_width = 0.0f;
+  std::uint32_t colour_key = 0;
+  std::uint32_t draw_colour = 0xFFFFFFFFu;
+  int frame_count = 0;
+  int current_frame = 0;
+  std::uint32_t sprite_flags = SpriteObject::kAlphaBlend | SpriteObject::kSortTexture;
+  int first_frame = 0;
+  // Buffer access to a frame: a lockable copy of the texture and its locked rectangle. The
+  // lock belongs to the image, not to one frame.
+  pgpu::Surface* lock_surface = nullptr;
+  pgpu::D3DLOCKED_RECT locked_rect{};
+  bool locked = false;
+
+  Sprite();
+
+  // One frame (count 1: the whole file), or `count` frames of frame_width x frame_height
+  // starting at cell `first`; texels equal to `colour_key` become transparent black.
+  void DX9_LoadImage(const char* file, float frame_width, float frame_height, int first, int count,
+                     std::uint32_t colour_key);
+  // `frames` frames of width x height side by side, undefined until drawn into.
+  void DX9_CreateImage(int width, int height, int frames);
+  void DX9_DrawImage(int frame);
+  // The rectangle of texture pixels left..right by top..bottom (ends exclusive), kept inside
+  // the frame.
+  void DX9_DrawImageRect(int left, int top, int right, int bottom, int frame);
+  void UpdateRotation(float degrees);
+  // The frame written to `file` as a BMP of the frame's size.
+  void DX9_SaveImage(const char* file, int frame);
+
+  // Frame k's cell of the texture. False when frames do not fit a row of the image (more
+  // than one frame, each wider than the image).
+  bool FrameCell(int frame, pgpu::RECT* cell) const;
+
+  // Bounding tests at the stored positions; handles play no part.
+  bool RectOverlap(int x, int y, int width, int height) const;
+  bool ImagesOverlap(const Sprite& other) const;
+  // Pixel tests at the stored positions: a texel of 0 is empty, any other value solid.
+  bool CollideRect(int frame, int x, int y, int width, int height) const;
+  bool Collide(const Sprite& other) const;
+  // The frame checks of the pixel tests: `frame` must name one of the frames.
+  void CheckCollideFrame(int frame) const;
+
+  // Gives back the device objects; the record itself stays.
+  void Release();
+
+ private:
+  // Screen columns and rows the image covers at its position, ends included.
+  struct Span {
+    std::int64_t left, top, right, bottom;
+  };
+  Span Bounds() const;
+  // Level 0 of the texture as ARGB, row by row.
+  struct Texels {
+    std::vector<std::uint32_t> pixels;
+    std::int64_t width = 0, height = 0;
+    // The texel at (x, y) of a cell; 0 off the cell or off the texture.
+    std::uint32_t At(const pgpu::RECT& cell, std::int64_t x, std::int64_t y) const;
+  };
+  // False when the device will not read the texture back.
+  bool ReadTexels(Texels* out) const;
+  void Draw(const pgpu::RECT& source, const char* function);
+};
+
+// Set by _pAutoMidHandle@4: loaded images get their handle in the middle of the frame.
+extern std::uint8_t AutoMidHandleFlag;
+
+}  // namespace pelm
