@@ -224,6 +224,28 @@ TEST_F(Picking, TheFirstSurfaceHitWins) {
   EXPECT_EQ(SurfaceOf(late)->pick_mode, 2);
 }
 
+TEST_F(Picking, SurfacesWithoutUsableTrianglesAreSkipped) {
+  PHandle mesh = pCreateMesh(0);
+  // No vertices at all: nothing to lock, nothing hit, nothing reported.
+  pCreateSurface(mesh, 0);
+  pEntityPickMode(mesh, 2, 0);
+  EXPECT_EQ(pLinePick(0.25f, 0.25f, 0, 0, 0, 1, 0), 0u);
+
+  // A triangle naming a vertex the surface does not have is passed over; the next one counts.
+  pFreeEntity(mesh);
+  mesh = pCreateMesh(0);
+  PHandle s = pCreateSurface(mesh, 0);
+  pAddVertex(s, 0, 0, 2, 0, 0, 0);
+  pAddVertex(s, 1, 0, 2, 0, 0, 0);
+  pAddVertex(s, 0, 1, 2, 0, 0, 0);
+  pAddTriangle(s, 0, 1, 900);
+  pAddTriangle(s, 0, 1, 2);
+  pEntityPickMode(mesh, 2, 0);
+  EXPECT_EQ(pLinePick(0.25f, 0.25f, 0, 0, 0, 1, 0), mesh);
+  EXPECT_EQ(pPickedTriangle(), 1);
+  ExpectPoint(0.25f, 0.25f, 2);
+}
+
 TEST_F(Picking, EntityPickFindsTheNearestPickable) {
   PHandle from = pCreatePivot(0);
   pEntityPickMode(from, 1, 0);
