@@ -80,6 +80,15 @@ TEST_F(Picking, CameraPickAtTheCentreHitsTheNearFace) {
   // Fractions of a pixel are dropped.
   EXPECT_EQ(pCameraPick(camera, 48.9f, 24.7f), cube);
   ExpectPoint(4 * 0.5f * kHalfHeight * 64 / 48, 0, 4);
+
+  // Once rendered from a new place, the camera looks from there: turned to look along +X
+  // from (-6, 0, 5), its centre ray meets the cube's face x = -0.5.
+  pPositionEntity(camera, -6, 0, 5, 1);
+  pRotateEntity(camera, 0, -90, 0, 1);
+  pRenderWorld(0);
+  EXPECT_EQ(pCameraPick(camera, 32, 24), cube);
+  ExpectPoint(-0.5f, 0, 5);
+  ExpectNormal(-1, 0, 0);
 }
 
 TEST_F(Picking, CameraPickNormalsAreInTheWorldAndOfTheNearestHit) {
