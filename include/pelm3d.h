@@ -258,6 +258,20 @@ PELM_API void pScaleSprite(PHandle sprite, float x, float y);
 /* ---- Collisions ---------------------------------------------------------------------- */
 
 /* ---- Picking ------------------------------------------------------------------------- */
+PELM_API void pEntityPickMode(PHandle entity, int mode, int ignored);
+PELM_API PHandle pEntityPick(PHandle entity, float range);
+PELM_API PHandle pLinePick(float x, float y, float z, float dx, float dy, float dz, float range);
+PELM_API PHandle pCameraPick(PHandle camera, float x, float y);
+PELM_API float pPickedX(void);
+PELM_API float pPickedY(void);
+PELM_API float pPickedZ(void);
+PELM_API float pPickedNX(void);
+PELM_API float pPickedNY(void);
+PELM_API float pPickedNZ(void);
+PELM_API PHandle pPickedEntity(void);
+PELM_API PHandle pPickedSurface(void);
+PELM_API int pPickedTriangle(void);
+PELM_API int pPickedTime(void);
 
 /* ---- Textures ------------------------------------------------------------------------ */
 PELM_API PHandle pCreateTexture(int width, int height, int flags, int unused);
