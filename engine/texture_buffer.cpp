@@ -49,7 +49,7 @@ void Texture::SetCubeFace(int face) {
   static constexpr int kFaces[6] = {D3DCUBEMAP_FACE_NEGATIVE_X, D3DCUBEMAP_FACE_POSITIVE_Z,
                                     D3DCUBEMAP_FACE_POSITIVE_X, D3DCUBEMAP_FACE_NEGATIVE_Z,
                                     D3DCUBEMAP_FACE_POSITIVE_Y, D3DCUBEMAP_FACE_NEGATIVE_Y};
-  cube_face = face >= 0 && face < 6 ? kFaces[face] : D3DCUBEMAP_FACE_POSITIVE_Z;
+  cube_face = face >= 0 && face < 6 ? kFaces[face] : static_cast<int>(D3DCUBEMAP_FACE_POSITIVE_Z);
 }
 
 void Texture::Lock(int frame) {
