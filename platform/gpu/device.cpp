@@ -109,6 +109,7 @@ void DeviceImpl::Teardown() {
   pipeline.reset();
   for (auto& [key, vao] : vaos) glDeleteVertexArrays(1, &vao);
   vaos.clear();
+  vao_keys_by_buffer.clear();
   if (context) {
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteFramebuffers(1, &blit_read);

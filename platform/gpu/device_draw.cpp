@@ -279,14 +279,15 @@ void DeviceImpl::BindTextures() {
 }
 
 void DeviceImpl::ForgetBuffer(std::uint64_t serial) {
-  for (auto it = vaos.begin(); it != vaos.end();) {
-    if (it->first.buffer == serial) {
+  if (auto keys = vao_keys_by_buffer.find(serial); keys != vao_keys_by_buffer.end()) {
+    for (const VaoKey& key : keys->second) {
+      auto it = vaos.find(key);
+      if (it == vaos.end()) continue;
       if (bound_vao == it->second) bound_vao = 0;
       glDeleteVertexArrays(1, &it->second);
-      it = vaos.erase(it);
-    } else {
-      ++it;
+      vaos.erase(it);
     }
+    vao_keys_by_buffer.erase(keys);
   }
   last_vao_key = {};
   last_vao = 0;
@@ -298,6 +299,8 @@ void DeviceImpl::ForgetDeclaration(std::uint64_t serial) {
     if (it->first.declaration == serial) {
       if (bound_vao == it->second) bound_vao = 0;
       glDeleteVertexArrays(1, &it->second);
+      if (auto keys = vao_keys_by_buffer.find(it->first.buffer); keys != vao_keys_by_buffer.end())
+        std::erase(keys->second, it->first);
       it = vaos.erase(it);
     } else {
       ++it;
@@ -333,6 +336,7 @@ bool DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD 
       bound_vao = vao;
       bound_element_buffer = 0;
       vaos.emplace(key, vao);
+      vao_keys_by_buffer[key.buffer].push_back(key);
     } else {
       vao = it->second;
     }

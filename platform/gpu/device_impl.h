@@ -111,6 +111,8 @@ struct DeviceImpl {
   GLuint bound_vao = 0;
   GLuint bound_element_buffer = 0;
   std::unordered_map<VaoKey, GLuint, VaoKeyHash> vaos;
+  // The keys of `vaos` by buffer, so that freeing a buffer looks at its own arrays only.
+  std::unordered_map<std::uint64_t, std::vector<VaoKey>> vao_keys_by_buffer;
   VaoKey last_vao_key{};
   GLuint last_vao = 0;
   DrawInputs inputs;
