@@ -60,6 +60,11 @@ void TransparentQueue::Forget(const Entity* entity) {
 }
 
 void Render::DrawOrderList(const std::vector<OrderEntry>& list) {
+  // An empty list leaves only its end state: the depth test on.
+  if (list.empty()) {
+    device->SetRenderState(D3DRS_ZENABLE, 1);
+    return;
+  }
   drawing_order_lists = 1;
   device->SetRenderState(D3DRS_ZENABLE, 0);
   for (std::size_t i = 0; i < list.size(); ++i) list[i].entity->Draw();
