@@ -12,3 +12,10 @@ if(PELM_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(pelm_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(PELM_FUZZ)
+  # Fuzz builds: everything the targets link is instrumented for libFuzzer's coverage and
+  # checked by the sanitizers; the targets add the fuzzer's own main.
+  target_compile_options(pelm_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(pelm_options INTERFACE -fsanitize=address,undefined)
+endif()
