@@ -32,15 +32,17 @@ bool IsExecutable(const std::string& path) {
   return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// Beside the library (or the program it is linked into); programs of the build tree that are
-// not in bin/ find it there.
+// Beside the library (or the program it is linked into) as the build leaves it, or in the
+// pelm3d folder beside it as it is installed; programs of the build tree that are not in bin/
+// find it there.
 std::string HelperPath() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&HelperPath), &info) && info.dli_fname) {
-    std::string path = info.dli_fname;
-    const std::size_t slash = path.rfind('/');
-    path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" + kHelperName;
-    if (IsExecutable(path)) return path;
+    std::string folder = info.dli_fname;
+    const std::size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+    for (const std::string& path : {folder + "/" + kHelperName, folder + "/pelm3d/" + kHelperName})
+      if (IsExecutable(path)) return path;
   }
 #ifdef PELM_HLSLC_BUILD_DIR
   const std::string built = std::string(PELM_HLSLC_BUILD_DIR) + "/" + kHelperName;
