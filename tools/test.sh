@@ -20,7 +20,7 @@ fuzz() {  # name seconds corpus...
   mkdir -p "build/fuzz/${name}_corpus"
   echo "fuzzing ${name} for ${seconds} s"
   build/fuzz/bin/"$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-    "build/fuzz/${name}_corpus" "$@" 2>&1 | tail -n 1
+    "build/fuzz/${name}_corpus" "$@" 2>&1 | grep -E "^Done|ERROR|Test unit written"
 }
 fuzz b3d_fuzz 10 "$seeds"
 fuzz image_fuzz 6 tests/fuzz/seeds/image tests/images/fixtures
