@@ -231,8 +231,6 @@ void Render::EndFrame() {
   Device->EndScene();
 }
 
-void Render::ApplyPostEffects() { PostPassPending = 0; }
-
 int Render::Flip() {
   Device->Present(nullptr, nullptr, nullptr, nullptr);
   if (pwindow::PeekMessage(&message, nullptr, 0, 0, pwindow::kRemove)) {
