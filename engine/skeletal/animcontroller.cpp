@@ -348,7 +348,7 @@ int AnimController::ExtractAnimationSet(int index, int first_frame, int last_fra
   return static_cast<int>(sets.size()) - 1;
 }
 
-int AnimController::LoadAnimationSet(const char* file_name) {
+int AnimController::LoadAnimationSet(const char* file_name, bool required) {
   CheckAs(DX9_GetMeshFileType(file_name) == 0, "AnimController::LoadAnimationSet", "Unsupported mesh file type!");
   B3DLoader loader;
   B3DNode root;
@@ -357,8 +357,10 @@ int AnimController::LoadAnimationSet(const char* file_name) {
   CheckAs(loader.LoadFile(file_name, root, textures, brushes), "AnimController::LoadAnimationSet",
           "Failed loading mesh from B3D file!");
   auto set = std::make_unique<AnimationSet>();
-  if (skeleton != nullptr && skeleton->root)
-    CheckAs(LoadKeysFromNodes(root, set.get()), "AnimController::LoadAnimationSet", "Animation does not found in file!");
+  if (skeleton != nullptr && skeleton->root && !LoadKeysFromNodes(root, set.get())) {
+    CheckAs(!required, "AnimController::LoadAnimationSet", "Animation does not found in file!");
+    set = std::make_unique<AnimationSet>();
+  }
   sets.push_back(std::move(set));
   return static_cast<int>(sets.size()) - 1;
 }

@@ -143,9 +143,10 @@ class AnimController {
   // A new set of frames first..last of set `index`; its index.
   int ExtractAnimationSet(int index, int first_frame, int last_frame);
   // A new set read from another model file whose skeleton root names this skeleton's root;
-  // its index. A controller without a skeleton appends an empty set, so that the indices of
-  // every mesh of a model stay aligned.
-  int LoadAnimationSet(const char* file_name);
+  // its index. A controller without a skeleton, or one not `required` (an inner mesh of the
+  // model the host named) whose root the file lacks, appends an empty set, so that the
+  // sequence numbers of every mesh of a model stay aligned.
+  int LoadAnimationSet(const char* file_name, bool required = true);
   bool LoadKeysFromNodes(const B3DNode& node, AnimationSet* set);
   void AddNodeKeys(const B3DNode& node, AnimationSet* set);
 };

@@ -181,7 +181,7 @@ int SelfAnimator::ExtractAnimationSet(int index, int first_frame, int last_frame
   return static_cast<int>(sets.size()) - 1;
 }
 
-int SelfAnimator::LoadAnimationSet(const char* file_name) {
+int SelfAnimator::LoadAnimationSet(const char* file_name, bool required) {
   CheckAs(DX9_GetMeshFileType(file_name) == 0, "SelfAnimator::LoadAnimationSet", "Unsupported mesh file type!");
   B3DLoader loader;
   B3DNode root;
@@ -190,7 +190,10 @@ int SelfAnimator::LoadAnimationSet(const char* file_name) {
   CheckAs(loader.LoadFile(file_name, root, textures, brushes), "SelfAnimator::LoadAnimationSet",
           "Failed loading mesh from B3D file!");
   auto set = std::make_unique<SelfAnimationSet>();
-  CheckAs(LoadKeysFromNodes(root, {}, set.get()), "SelfAnimator::LoadAnimationSet", "Animation does not found in file!");
+  if (!LoadKeysFromNodes(root, {}, set.get())) {
+    CheckAs(!required, "SelfAnimator::LoadAnimationSet", "Animation does not found in file!");
+    set = std::make_unique<SelfAnimationSet>();
+  }
   sets.push_back(std::move(set));
   return static_cast<int>(sets.size()) - 1;
 }

@@ -76,7 +76,10 @@ class SelfAnimator {
   SelfAnimator* Clone(Mesh* new_owner) const;
   void DeleteSets();
   int ExtractAnimationSet(int index, int first_frame, int last_frame);
-  int LoadAnimationSet(const char* file_name);
+  // A new set from another model file whose node of the owner's name carries keys; its index.
+  // Not `required` (an inner mesh of the model the host named), a file without that node gives
+  // an empty set, which keeps the sequence numbers of the model's meshes aligned.
+  int LoadAnimationSet(const char* file_name, bool required = true);
   // The node itself, then its descendants: the first whose name is the owner's exactly.
   bool LoadKeysFromNodes(const B3DNode& node, const std::vector<B3DSequence>& inherited, SelfAnimationSet* set);
   void AddNodeKeys(const B3DNode& node, SelfAnimationSet* set);

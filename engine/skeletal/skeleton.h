@@ -29,6 +29,7 @@ class VertexBuffer;
 namespace pelm {
 
 class AnimTrack;
+class Camera;
 class Effect;
 class Mesh;
 class Surface;
@@ -169,7 +170,12 @@ class Skeleton {
 // when the mesh is not drawn as skinned (its skeleton was never posed), so that its own
 // surface list is drawn in the bind pose.
 bool DrawSkinned(Mesh* mesh, const Matrix4& world);
-// One surface of a skinned mesh, at once (also for the transparent queue).
+// One surface of a skinned mesh, at once.
 void DrawSkinnedSurface(Mesh* mesh, Surface* surface, const Matrix4& world);
+// A queued transparent surface of a skinned mesh, with the mesh's skinning states around it.
+void DrawQueuedSkinned(Mesh* mesh, Surface* surface, const Matrix4& world);
+// Whether the camera (as of its last set-up) sees the surface's bounding sphere placed by
+// `world` and `scale`; never without a camera.
+bool SurfaceInView(const Surface& surface, const Camera* camera, const Matrix4& world, const Vector3& scale);
 
 }  // namespace pelm
