@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,11 @@ class Mesh : public Entity {
   ShaderBinding vertex_binding;
   ShaderBinding pixel_binding;
   ShaderBinding effect_binding;
-  // Owned; made by the model builder and released by the animation modules.
+  // Owned: made by the model builder, copied with the mesh and deleted by Destroy.
   Skeleton* skeleton = nullptr;
   AnimController* controller = nullptr;
-  float last_animation_update = -1.0f;
+  // Milliseconds of the library's clock at the last animation step; -1 before the first.
+  std::int64_t last_animation_update = -1;
   std::array<std::string, 8> sampler_names;
   int skinning_method = 1;
   std::vector<Mesh*> instances;
@@ -54,8 +56,8 @@ class Mesh : public Entity {
 
   // Attach a program to the mesh and the inner nodes of its model at every depth, emptying
   // the binding of that sort (and, for pixel shaders and effects, the sampler names).
-  void SetVertexShader(VertexShader* shader);
-  void SetPixelShader(PixelShader* shader);
+  void SetVertexShader(VertexShader* shader) override;
+  void SetPixelShader(PixelShader* shader) override;
   void SetEffect(Effect* effect);
 
   // Deletes the surfaces (dropping their buffer references) and the animation records.
@@ -67,6 +69,8 @@ class Mesh : public Entity {
   void AddMesh(Entity* source);
   void CopyDeep(Mesh* target);
   void CopyInstance(Mesh* target);
+  // The skeleton, controller and self-animator of a copy.
+  void CopyAnimation(Mesh* target) const;
   void UpdateNormals();
   void FlipTriangles();
   void Scale(float x, float y, float z);
@@ -96,13 +100,34 @@ class Mesh : public Entity {
   // The first surface, when the mesh has geometry and a surface.
   const Surface* FirstSurface() const;
 
-  // Binds the surface's textures through the mesh's sampler names (MeshDraw).
-  void BindSamplerTextures(Surface* surface);
   // Draws one surface at once: through the effect when the mesh has one, else the surface draw.
   void DrawSurface(Surface* surface, const Matrix4& world, const Vector3& total_scale);
 
+  // ---- Animation (engine/skeletal/mesh_animation.cpp) ----
+  // Requests go to the node animator when the mesh has one, else to its controller; Animate
+  // and SetAnimTime reach the inner meshes of its model too. Mode 0 stops (for a skeleton the
+  // track of the whole skeleton, whatever bone is named).
+  void Animate(int index, int mode, float speed, int transition, const std::string& bone_name);
+  int AnimSeq(const std::string& bone_name) const;
+  float AnimLength(const std::string& bone_name) const;
+  float AnimTime(const std::string& bone_name) const;
+  // Node animation answers false, even while it plays.
+  bool Animating(const std::string& bone_name) const;
+  void SetAnimTime(float time, const std::string& bone_name);
+  // The step of the world update for the current camera: node animation moves the entity; a
+  // skinned mesh lists the surfaces the camera sees and, when it sees one, mixes its tracks
+  // and poses its skeleton.
+  void UpdateAnimation();
+  // Seconds since the last step (0 for the first), starting the next.
+  float AnimationStep();
+  // ---- end of animation ----
+
   void Draw() override;
   bool InView(Camera* camera) override;
+  std::vector<Surface*>* Surfaces() override { return &surfaces; }
+  Entity* Copy(bool deep) override;
+  ShaderBinding* Binding(BindingSort sort) override;
+  void SetSamplerName(int slot, const char* name) override;
 
   // Inner children in child order.
   template <class F>
@@ -120,48 +145,21 @@ void BakeSurfaces(const std::vector<Surface*>& list, const Matrix4& m, bool norm
 // Extent along axis 0, 1 or 2 of the union of the surfaces' boxes; 0 for no surfaces.
 float SurfacesExtent(const std::vector<Surface*>& list, int axis);
 
-// Surface lists of every kind that has one (meshes; terrains and 3D sprites through the hook
-// below): null for other kinds.
-std::vector<Surface*>* SurfaceListOf(Entity* entity);
-// The surface at `index`, or null when the index is out of range or the kind has none.
+// The surface at `index` of the entity's list, or null when the index is out of range or the
+// kind has no surfaces.
 Surface* GetSurface(Entity* entity, int index);
 
-// Terrains and 3D sprites register where their surface lists are, so that copies, merges and
-// material exports reach them.
-using SurfaceListHook = std::vector<Surface*>* (*)(Entity*);
-extern SurfaceListHook TerrainSurfaceList;
-extern SurfaceListHook SpriteSurfaceList;
-
-// Copies of terrains and 3D sprites (deep or instance), registered by their modules; a new
-// entity appended to EntityList.
-using EntityCopyHook = Entity* (*)(Entity* source, bool deep);
-extern EntityCopyHook TerrainCopy;
-extern EntityCopyHook SpriteCopy;
-
-// The parts of the mesh draw that belong to the shader, effect and skinning modules. Each
-// entry is optional; a module fills its own when it starts.
-struct MeshDrawHooks {
-  // Sends the mesh's shader or effect constants (and its bones) before its surfaces draw.
-  void (*apply_bindings)(Mesh* mesh) = nullptr;
-  // Binds a surface's textures through the mesh's sampler names.
-  void (*bind_sampler_textures)(Mesh* mesh, Surface* surface) = nullptr;
-  // Draws one surface through the mesh's effect, every pass; false when it was not drawn.
-  bool (*draw_with_effect)(Mesh* mesh, Surface* surface, const Matrix4& world) = nullptr;
-  // Draws a skinned mesh's listed surfaces (queueing the transparent ones); false when the
-  // mesh is not drawn as skinned, so that its own list is drawn.
-  bool (*draw_skinned)(Mesh* mesh, const Matrix4& world) = nullptr;
-};
-extern MeshDrawHooks MeshDraw;
+// A new sequence of frames first..last of sequence `index` in the mesh and every inner mesh of
+// its model; the mesh's own new index (0 without an animator).
+int DX9_ExtractAnimSeq(Mesh* mesh, int index, int first_frame, int last_frame);
+// A new sequence read from another model file, the same way.
+int DX9_LoadAnimSeq(Mesh* mesh, const char* file_name);
 
 // A new mesh without geometry, appended to EntityList.
 Mesh* DX9_CreatePivot();
 
 // Enters an animated copy into AnimatedMeshList.
 void ListIfAnimated(Mesh* mesh);
-
-// A copy of a mesh, terrain or 3D sprite, entered into the lists: an instance copy sharing the
-// source's buffers, or a deep copy of them. Null when that kind cannot be copied yet.
-Entity* CopyEntity(Entity* source, bool deep);
 
 // Sets the fade range on the entity (and for a mesh on its inner children).
 void SetAutoFade(Entity* entity, float near_distance, float far_distance);

@@ -4,6 +4,7 @@
 
 #include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "engine/mesh.h"
 #include "engine/skeletal/animcontroller.h"
 #include "pelm3d.h"

@@ -7,6 +7,7 @@
 #include "engine/camera.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "engine/light.h"
 #include "engine/mesh.h"
 #include "engine/soundmanager.h"
@@ -37,7 +38,10 @@ void Forget(Entity* e) {
   RenderInstance.ForgetEntity(e);
   if (RenderInstance.current_camera == e) RenderInstance.current_camera = nullptr;
   if (ListenerEntity == e) ListenerEntity = nullptr;
-  if (e->kind == kMeshKind) AnimatedMeshList.Remove(static_cast<Mesh*>(e));
+  // A mesh is listed once per reason to animate (keys, each skeleton root): every entry goes.
+  if (e->kind == kMeshKind)
+    while (AnimatedMeshList.Remove(static_cast<Mesh*>(e))) {
+    }
 }
 
 // Deletes the record by its own kind (a mesh releases its surfaces) with the flat copies the
@@ -156,7 +160,7 @@ PELM_API PHandle pCopyEntity(PHandle entity, PHandle parent) {
   Entity* e = Need<Entity>(entity, kNoEntity);
   Check(e->kind == kMeshKind || e->kind == kTerrainKind || e->kind == kSpriteKind,
         "You can copy only meshes, terrains and sprites!");
-  Entity* copy = CopyEntity(e, false);
+  Entity* copy = e->Copy(false);
   if (copy == nullptr) return 0;
   copy->SetParent(reinterpret_cast<Entity*>(parent));
   return HandleOf(copy);

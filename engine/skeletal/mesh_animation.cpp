@@ -5,6 +5,7 @@
 
 #include "engine/camera.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "engine/mesh.h"
 #include "engine/skeletal/animcontroller.h"
 #include "engine/skeletal/selfanimator.h"

@@ -4,6 +4,7 @@
 #include "engine/draw_queue.h"
 #include "engine/effect.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "engine/mesh.h"
 #include "engine/shader_binding.h"
 #include "engine/skeletal/skeleton.h"
