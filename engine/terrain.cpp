@@ -318,6 +318,44 @@ void Terrain::CopyDeep(Terrain* copy) {
   copy->heights = heights != nullptr ? std::make_shared<std::vector<float>>(*heights) : nullptr;
 }
 
+Entity* Terrain::Copy(bool deep) {
+  auto* copy = new Terrain();
+  if (deep)
+    CopyDeep(copy);
+  else
+    CopyInstance(copy);
+  EntityList.Add(copy);
+  return copy;
+}
+
+ShaderBinding* Terrain::Binding(BindingSort sort) {
+  switch (sort) {
+    case BindingSort::kVertex: return &vertex_binding;
+    case BindingSort::kPixel: return &pixel_binding;
+    case BindingSort::kEffect: return nullptr;  // terrains take no effects
+  }
+  return nullptr;
+}
+
+void Terrain::SetSamplerName(int slot, const char* sampler) { sampler_names[static_cast<std::size_t>(slot)] = sampler; }
+
+// Only the terrain's own binding; the pixel shader keeps the sampler names.
+void Terrain::SetVertexShader(VertexShader* shader) {
+  vertex_binding.Clear();
+  vertex_binding.vertex_shader = shader;
+  vertex_binding.pixel_shader = nullptr;
+  vertex_binding.effect = nullptr;
+  vertex_shader = shader;
+}
+
+void Terrain::SetPixelShader(PixelShader* shader) {
+  pixel_binding.Clear();
+  pixel_binding.pixel_shader = shader;
+  pixel_binding.vertex_shader = nullptr;
+  pixel_binding.effect = nullptr;
+  pixel_shader = shader;
+}
+
 void Terrain::Draw() {
   LastMove = Vector3(0, 0, 0);
   const Matrix4& world = GetWorldMatrix();

@@ -94,6 +94,15 @@ class Terrain : public Entity {
   void CopyDeep(Terrain* copy);
 
   void Draw() override;
+  std::vector<Surface*>* Surfaces() override { return &patches; }
+  // A new terrain in EntityList: an instance sharing the patch buffers and the heights, or a
+  // deep copy with its own.
+  Entity* Copy(bool deep) override;
+  ShaderBinding* Binding(BindingSort sort) override;
+  void SetSamplerName(int slot, const char* sampler) override;
+  const std::array<std::string, 8>* SamplerNames() const override { return &sampler_names; }
+  void SetVertexShader(VertexShader* shader) override;
+  void SetPixelShader(PixelShader* shader) override;
 
  private:
   void BuildPatches(int quads_x, int quads_z, bool loaded);
