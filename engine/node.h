@@ -35,6 +35,9 @@ struct CollisionBox {
 
 class Entity {
  public:
+  // What a handle of any entity kind names (engine/frame/report.h).
+  using EntityBase = Entity;
+
   Entity();
   virtual ~Entity();
   Entity(const Entity&) = delete;
