@@ -29,6 +29,7 @@ struct TerrainHeightChange {
 
 class Terrain : public Entity {
  public:
+  static constexpr EntityKind kKind = kTerrainKind;
   static constexpr int kPatchQuads = 16;
 
   Terrain();

@@ -12,14 +12,11 @@ namespace {
 
 // Every terrain export names the same function in its reports.
 Terrain* NeedTerrain(PHandle terrain, const std::source_location& at = std::source_location::current()) {
-  CheckAs(terrain != 0, "pTerrainShading", "Terrain does not exists!", at);
-  Entity* e = reinterpret_cast<Entity*>(terrain);
-  CheckAs(e->kind == kTerrainKind, "pTerrainShading", "Entity is not terrain!", at);
-  return static_cast<Terrain*>(e);
+  return NeedAs<Terrain>(terrain, "pTerrainShading", "Terrain does not exists!", "Entity is not terrain!", at);
 }
 
 PHandle Placed(Terrain* terrain, PHandle parent) {
-  terrain->SetParent(reinterpret_cast<Entity*>(parent));
+  terrain->SetParent(Optional<Entity>(parent));
   EntityList.Add(terrain);
   return HandleOf(terrain);
 }
