@@ -19,6 +19,7 @@ Font* GUIManager::LoadFont(const char* face_name, int size, int bold, int italic
 void GUIManager::DeleteFont(Font* font) {
   Check(font_list.Remove(font), "Font does not exists!");
   font->Release();
+  font->Unlist();
 }
 
 std::uint32_t GUIManager::ColourArgb() const {

@@ -2,11 +2,12 @@
 // sound library; a sound only remembers the channel of its last play.
 #pragma once
 
+#include "engine/frame/live.h"
 #include "platform/audio/audio.h"
 
 namespace pelm {
 
-class Sound {
+class Sound : public Live<Sound> {
  public:
   unsigned char loop = 0;
   int sample = 0;

@@ -62,6 +62,7 @@ PELM_API void pFreeImage(PHandle handle) {
   Sprite* image = NeedListed<Sprite>(handle, ImageList, kNoImage);
   ImageList.Remove(image);
   image->Release();
+  image->Unlist();
   FreedImages().Add(image);
 }
 

@@ -35,11 +35,11 @@ PELM_API PHandle pLoad3DSound(const char* file_name) {
   return HandleOf(sound);
 }
 
-// The record stays allocated: a second free of the handle still finds it out of the list.
 PELM_API void pFreeSound(PHandle sound) {
   Sound* s = Need<Sound>(sound, kNoSound);
   Check(SoundList.Remove(s), kNoSound);
   paudio::Sample_Unload(s->sample);
+  delete s;  // nothing else holds a sound; its handle is no longer live
 }
 
 PELM_API void pLoopSound(PHandle sound) {
