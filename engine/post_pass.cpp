@@ -1,8 +1,7 @@
 // The post-processing pass of a camera pass: each filled slot in slot order copies the current
 // render target into the first post-effect target and draws its post effect over the render
 // target, so that later slots work on the output of earlier ones.
-#include "engine/frame/report.h"
-#include "engine/globals.h"
+#include "engine/context.h"
 #include "engine/post_effect.h"
 #include "engine/render.h"
 
@@ -71,7 +70,7 @@ void Render::ApplyPostEffects() {
 
   // The pass works on whatever the camera renders into, at that target's own size.
   Surface* target = nullptr;
-  if (Failed(device->GetRenderTarget(0, &target)) || target == nullptr) return;
+  if (Failed(Device->GetRenderTarget(0, &target)) || target == nullptr) return;
   const int w = target->width(), h = target->height();
   pgpu::Texture* targets[2] = {};
   if (!TargetsFor(*this, w, h, targets)) {
