@@ -1,10 +1,14 @@
 #include "engine/world_steps.h"
 
+#include "engine/collision.h"
+
 namespace pelm {
 
-// Meshes animate and entities collide once those subsystems are in; until then the steps
-// have nothing to do.
+// Meshes animate once that subsystem is in; until then the step has nothing to do.
 void AnimateMesh(Mesh*, float) {}
-void UpdateCollisions() {}
+
+void UpdateCollisions() {
+  if (Collisions != nullptr) Collisions->Update();
+}
 
 }  // namespace pelm

@@ -5,6 +5,7 @@
 
 #include "engine/brush.h"
 #include "engine/camera.h"
+#include "engine/collision.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/light.h"
@@ -38,6 +39,7 @@ void Forget(Entity* e) {
   if (RenderInstance.current_camera == e) RenderInstance.current_camera = nullptr;
   if (ListenerEntity == e) ListenerEntity = nullptr;
   if (e->kind == kMeshKind) AnimatedMeshList.Remove(static_cast<Mesh*>(e));
+  if (Collisions != nullptr) Collisions->ForgetEntity(e);
 }
 
 // Deletes the record by its own kind (a mesh releases its surfaces) with the flat copies the
