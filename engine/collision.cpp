@@ -206,7 +206,7 @@ bool CollisionManager::CollideSpherePolygons(Entity* source, Entity* destination
   TestClock clock(record);
   if (destination->kind != kMeshKind && destination->kind != kTerrainKind && destination->kind != kSpriteKind)
     return false;
-  const std::vector<Surface*>* surfaces = SurfaceListOf(destination);
+  const std::vector<Surface*>* surfaces = destination->Surfaces();
   if (surfaces == nullptr || surfaces->empty()) return false;
   const Matrix4 world = destination->GetWorldMatrix();
   const std::vector<TriangleSet>& sets = polygons_.For(destination, *surfaces, world);

@@ -7,12 +7,13 @@
 #include "engine/frame/objectlist.h"
 #include "engine/GUIManager.h"
 #include "engine/math.h"
-#include "engine/render.h"
+#include "engine/context.h"
 
 namespace pelm {
 
 class Camera;
 class CollisionManager;
+class Render;
 class Entity;
 class Mesh;
 class Light;

@@ -8,6 +8,7 @@
 
 #include "engine/collision.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "platform/audio/audio.h"
 #include "platform/module/module.h"
 
