@@ -30,7 +30,9 @@ Vector3 WorldLastMove(Entity* entity) {
   return out;
 }
 
-// Times a test: the record holds the start until the test ends with a collision.
+// Times a test: the record holds the start until the test ends with a collision. The sphere
+// and box tests take nanoseconds, so they start the clock once they know there is a
+// collision: a clock read per pair would cost more than the test.
 struct TestClock {
   CollisionRecord* record;
   explicit TestClock(CollisionRecord* r) : record(r) { record->time = static_cast<std::int32_t>(pwindow::TimeGetTime()); }
@@ -116,7 +118,6 @@ void CollisionManager::Clear() {
 
 void CollisionManager::Update() {
   records_.clear();
-  polygons_.BeginPass();
   for (std::size_t r = 0; r < rules_.size(); ++r) {
     const CollisionPair rule = rules_[r];
     // Map nodes stay where they are as other types are looked up.
@@ -156,13 +157,13 @@ CollisionRecord CollisionManager::GetCollision(const Entity* entity, int index) 
 
 bool CollisionManager::CollideSphereSphere(Entity* source, Entity* destination, CollisionRecord* record,
                                            int response) {
-  TestClock clock(record);
   const Vector3 ps = source->WorldPosition(true);
   const Vector3 pd = destination->WorldPosition(true);
   const float rs = source->collision_radius, rd = destination->collision_radius;
   const Vector3 v(ps.x - pd.x, ps.y - pd.y, ps.z - pd.z);
   const float d = v.Length();
   if (!(d < rs + rd)) return false;
+  TestClock clock(record);
   Vector3 n = SnapOf(v.x, v.y, v.z);
   const float length = n.Length();
   // Two spheres on one centre: out upwards.
@@ -181,7 +182,6 @@ bool CollisionManager::CollideSphereSphere(Entity* source, Entity* destination, 
 }
 
 bool CollisionManager::CollideSphereBox(Entity* source, Entity* destination, CollisionRecord* record, int response) {
-  TestClock clock(record);
   const Vector3 ps = source->WorldPosition(true);
   const Vector3 pd = destination->WorldPosition(true);
   const Vector3 v = SnapOf(ps.x - pd.x, ps.y - pd.y, ps.z - pd.z);
@@ -190,6 +190,7 @@ bool CollisionManager::CollideSphereBox(Entity* source, Entity* destination, Col
   const Vector3 half(0.5f * std::fabs(size.x), 0.5f * std::fabs(size.y), 0.5f * std::fabs(size.z));
   SphereBoxHit hit;
   if (!TestSphereBox(v, source->collision_radius, rotation, half, &hit)) return false;
+  TestClock clock(record);
   record->entity = source;
   record->other = destination;
   record->point = SnapOf(hit.point.x + pd.x, hit.point.y + pd.y, hit.point.z + pd.z);

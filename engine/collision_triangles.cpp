@@ -23,67 +23,109 @@ bool TriangleSet::Bounds::Overlaps(const float qlo[3], const float qhi[3]) const
            lo[2] > qhi[2]);
 }
 
-void TriangleSet::Build(Surface* surface, const Matrix4& world) {
-  triangles_.clear();
-  triangle_bounds_.clear();
-  order_.clear();
-  nodes_.clear();
-  longest_edge_ = 0;
+void TriangleSet::Bounds::Merge(const Bounds& b) {
+  for (int a = 0; a < 3; ++a) {
+    lo[a] = std::min(lo[a], b.lo[a]);
+    hi[a] = std::max(hi[a], b.hi[a]);
+  }
+}
+
+TriangleSet::Source TriangleSet::SourceOf(Surface* surface) {
+  Source s;
+  s.surface = surface;
+  if (surface->vertex_buffer != nullptr) {
+    s.vertex_serial = surface->vertex_buffer->serial();
+    s.vertex_writes = surface->vertex_buffer->write_count();
+  }
+  if (surface->index_buffer != nullptr) {
+    s.index_serial = surface->index_buffer->serial();
+    s.index_writes = surface->index_buffer->write_count();
+  }
+  s.vertex_count = surface->vertex_count;
+  s.triangle_count = surface->triangle_count;
+  return s;
+}
+
+void TriangleSet::Update(Surface* surface, const Matrix4& world) {
+  const Source now = SourceOf(surface);
+  if (!read_ || !(now == source_)) {
+    Read(surface);
+    source_ = now;
+    read_ = true;
+    placed_ = false;
+  }
+  if (placed_ && std::memcmp(&world_, &world, sizeof(Matrix4)) == 0) return;
+  const bool had_tree = placed_;
+  Place(world);
+  world_ = world;
+  placed_ = true;
+  if (triangles_.empty()) {
+    nodes_.clear();
+  } else if (had_tree && !nodes_.empty()) {
+    // The same triangles moved together: the tree's grouping still holds, only its bounds move.
+    Refit();
+  } else {
+    order_.resize(triangles_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
+    nodes_.clear();
+    nodes_.reserve(2 * triangles_.size() / kLeafSize + 2);
+    BuildNode(0, static_cast<int>(order_.size()));
+  }
+}
+
+void TriangleSet::Read(Surface* surface) {
+  corners_.clear();
+  numbers_.clear();
   if (surface->triangle_count <= 0 || surface->vertex_count <= 0 || surface->vertex_buffer == nullptr ||
       surface->index_buffer == nullptr)
     return;
-  const Vertex* vertices = surface->LockVB();
-  const Triangle* list = surface->LockIB();
+  const Vertex* vertices = surface->LockVB(pgpu::D3DLOCK_READONLY);
+  const Triangle* list = surface->LockIB(pgpu::D3DLOCK_READONLY);
   const int count = surface->vertex_count;
-  auto place = [&](std::uint16_t i) {
+  auto corner = [&](std::uint16_t i) {
     Vector3 model;
     model.Set(vertices[i].x, vertices[i].y, vertices[i].z);
-    Vector3 out;
-    pgpukit::Vec3TransformCoord(&out, &model, &world);
-    return out;
+    corners_.push_back(model);
   };
   for (int i = 0; i < surface->triangle_count; ++i) {
     const Triangle& tri = list[i];
     if (tri.i0 >= count || tri.i1 >= count || tri.i2 >= count) continue;
-    WorldTriangle w;
-    w.k0 = place(tri.i0);
-    w.k1 = place(tri.i1);
-    w.k2 = place(tri.i2);
+    corner(tri.i0);
+    corner(tri.i1);
+    corner(tri.i2);
+    numbers_.push_back(i);
+  }
+  surface->UnlockVB();
+  surface->UnlockIB();
+}
+
+void TriangleSet::Place(const Matrix4& world) {
+  triangles_.resize(numbers_.size());
+  triangle_bounds_.resize(numbers_.size());
+  longest_edge_ = 0;
+  for (std::size_t i = 0; i < numbers_.size(); ++i) {
+    WorldTriangle& w = triangles_[i];
+    pgpukit::Vec3TransformCoord(&w.k0, &corners_[3 * i], &world);
+    pgpukit::Vec3TransformCoord(&w.k1, &corners_[3 * i + 1], &world);
+    pgpukit::Vec3TransformCoord(&w.k2, &corners_[3 * i + 2], &world);
     w.e1 = w.k1.Sub(w.k0);
     w.e2 = w.k2.Sub(w.k0);
-    Vector3 n;
-    pgpukit::Vec3Cross(&n, &w.e1, &w.e2);
-    if (!(pgpukit::Vec3Length(&n) > 0)) continue;
-    w.index = i;
-    Bounds b;
+    w.index = numbers_[i];
+    Bounds& b = triangle_bounds_[i];
     for (int a = 0; a < 3; ++a) {
       b.lo[a] = std::min({Axis(w.k0, a), Axis(w.k1, a), Axis(w.k2, a)});
       b.hi[a] = std::max({Axis(w.k0, a), Axis(w.k1, a), Axis(w.k2, a)});
       longest_edge_ = std::max(longest_edge_, b.hi[a] - b.lo[a]);
     }
-    triangles_.push_back(w);
-    triangle_bounds_.push_back(b);
   }
-  surface->UnlockVB();
-  surface->UnlockIB();
-  if (triangles_.empty()) return;
-  order_.resize(triangles_.size());
-  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
-  nodes_.reserve(2 * triangles_.size() / kLeafSize + 2);
-  BuildNode(0, static_cast<int>(order_.size()));
 }
 
 int TriangleSet::BuildNode(int first, int count) {
   const int at = static_cast<int>(nodes_.size());
   nodes_.emplace_back();
   Bounds b = triangle_bounds_[static_cast<std::size_t>(order_[static_cast<std::size_t>(first)])];
-  for (int i = first + 1; i < first + count; ++i) {
-    const Bounds& t = triangle_bounds_[static_cast<std::size_t>(order_[static_cast<std::size_t>(i)])];
-    for (int a = 0; a < 3; ++a) {
-      b.lo[a] = std::min(b.lo[a], t.lo[a]);
-      b.hi[a] = std::max(b.hi[a], t.hi[a]);
-    }
-  }
+  for (int i = first + 1; i < first + count; ++i)
+    b.Merge(triangle_bounds_[static_cast<std::size_t>(order_[static_cast<std::size_t>(i)])]);
   nodes_[static_cast<std::size_t>(at)].bounds = b;
   if (count <= kLeafSize) {
     nodes_[static_cast<std::size_t>(at)].first = first;
@@ -103,10 +145,25 @@ int TriangleSet::BuildNode(int first, int count) {
                    [&](int l, int r) { return centre(l) < centre(r); });
   const int left = BuildNode(first, half);
   const int right = BuildNode(first + half, count - half);
-  nodes_[static_cast<std::size_t>(at)].first = left;
-  nodes_[static_cast<std::size_t>(at)].count = 0;
-  nodes_[static_cast<std::size_t>(at)].second = right;
+  Node& node = nodes_[static_cast<std::size_t>(at)];
+  node.first = left;
+  node.count = 0;
+  node.second = right;
   return at;
+}
+
+void TriangleSet::Refit() {
+  for (std::size_t n = nodes_.size(); n-- > 0;) {
+    Node& node = nodes_[n];
+    if (node.count > 0) {
+      node.bounds = triangle_bounds_[static_cast<std::size_t>(order_[static_cast<std::size_t>(node.first)])];
+      for (int i = node.first + 1; i < node.first + node.count; ++i)
+        node.bounds.Merge(triangle_bounds_[static_cast<std::size_t>(order_[static_cast<std::size_t>(i)])]);
+    } else {
+      node.bounds = nodes_[static_cast<std::size_t>(node.first)].bounds;
+      node.bounds.Merge(nodes_[static_cast<std::size_t>(node.second)].bounds);
+    }
+  }
 }
 
 void TriangleSet::Near(const Vector3& centre, float radius, int after, std::vector<int>* out) const {
@@ -117,6 +174,7 @@ void TriangleSet::Near(const Vector3& centre, float radius, int after, std::vect
   const float reach = std::fabs(radius) + 0.001f * (std::fabs(radius) + longest_edge_) + 1e-5f;
   const float qlo[3] = {centre.x - reach, centre.y - reach, centre.z - reach};
   const float qhi[3] = {centre.x + reach, centre.y + reach, centre.z + reach};
+  // A median split keeps the tree about log2(n / leaf) deep, far inside the stack.
   int stack[64];
   int depth = 0;
   stack[depth++] = 0;
@@ -130,7 +188,6 @@ void TriangleSet::Near(const Vector3& centre, float radius, int after, std::vect
       }
       continue;
     }
-    // A median split keeps the tree about log2(n / leaf) deep, far inside the stack.
     stack[depth++] = node.second;
     stack[depth++] = node.first;
   }
@@ -139,15 +196,11 @@ void TriangleSet::Near(const Vector3& centre, float radius, int after, std::vect
 
 const std::vector<TriangleSet>& PolygonCache::For(Entity* entity, const std::vector<Surface*>& surfaces,
                                                   const Matrix4& world) {
-  Entry& entry = entries_[entity];
-  if (entry.pass == pass_ && std::memcmp(&entry.world, &world, sizeof(Matrix4)) == 0 && entry.surfaces == surfaces)
-    return entry.sets;
-  entry.pass = pass_;
-  entry.world = world;
-  entry.surfaces = surfaces;
-  entry.sets.resize(surfaces.size());
-  for (std::size_t i = 0; i < surfaces.size(); ++i) entry.sets[i].Build(surfaces[i], world);
-  return entry.sets;
+  std::vector<TriangleSet>& sets = entries_[entity];
+  // A set follows its surface's place in the list; a surface that changed place is read again.
+  if (sets.size() != surfaces.size()) sets.resize(surfaces.size());
+  for (std::size_t i = 0; i < surfaces.size(); ++i) sets[i].Update(surfaces[i], world);
+  return sets;
 }
 
 }  // namespace pelm

@@ -135,6 +135,30 @@ TEST_F(Collide, OnlyTheTypedEntitysOwnSurfacesCollide) {
   EXPECT_EQ(pCountCollisions(s), 0);
 }
 
+TEST_F(Collide, EditedTrianglesAreSeenAtTheNextUpdate) {
+  pCollisions(1, 2, 2, 2);
+  PHandle slope = Slope(2);
+  PHandle s = Ball(3, 0.5f, 0, 1, 1);
+  pUpdateWorld(1);
+  ASSERT_EQ(pCountCollisions(s), 1);
+  // The slope dropped by 10 through its vertices: nothing under the sphere any more.
+  PHandle surface = pGetSurface(slope, 0);
+  for (int v = 0; v < 4; ++v)
+    pVertexCoords(surface, v, pVertexX(surface, v), pVertexY(surface, v) - 10, pVertexZ(surface, v));
+  pPositionEntity(s, 3, 0.5f, 0, 0);
+  pUpdateWorld(1);
+  EXPECT_EQ(pCountCollisions(s), 0);
+  // A triangle added under it is found.
+  int a = pAddVertex(surface, 0, 0, -2, 0, 0, 0);
+  int b = pAddVertex(surface, 0, 0, 1, 0, 0, 0);
+  int c = pAddVertex(surface, 6, 0, 1, 0, 0, 0);
+  pAddTriangle(surface, a, b, c);
+  pUpdateWorld(1);
+  ASSERT_EQ(pCountCollisions(s), 1);
+  EXPECT_EQ(pCollisionTriangle(s, 0), 2);
+  ExpectAt(s, 3, 1, 0);
+}
+
 // A bumpy floor of many triangles in two surfaces, and many spheres about it, tested by the
 // update and by a walk over every triangle of every surface in order.
 class BumpyFloor : public Collide {
