@@ -1,11 +1,12 @@
 #include "engine/world_steps.h"
 
 #include "engine/collision.h"
+#include "engine/mesh.h"
 
 namespace pelm {
 
-// Meshes animate once that subsystem is in; until then the step has nothing to do.
-void AnimateMesh(Mesh*, float) {}
+// The step measures its own time; the world update's speed is not used.
+void AnimateMesh(Mesh* mesh, float) { mesh->UpdateAnimation(); }
 
 void UpdateCollisions() {
   if (Collisions != nullptr) Collisions->Update();
