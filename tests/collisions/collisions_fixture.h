@@ -5,23 +5,22 @@
 #include <gtest/gtest.h>
 
 #include "engine/collision.h"
-#include "engine/globals.h"
 #include "engine/frame/report.h"
+#include "engine/globals.h"
 #include "engine/node.h"
 #include "pelm3d.h"
+#include "support/scene.h"
 
 namespace collisions_test {
 
-class Collide : public testing::Test {
+class Collide : public pelm_test::HeadlessScene {
  protected:
   void SetUp() override {
-    pGraphics3D(64, 48, 32, 0, 0);
+    HeadlessScene::SetUp();
     pelm::CollisionManagerInstance.Clear();
   }
   void TearDown() override {
-    pClearWorld(1, 1, 0);
-    while (!pelm::LightList.Empty()) pFreeEntity(pelm::HandleOf(pelm::LightList[0]));
-    while (!pelm::CameraList.Empty()) pFreeEntity(pelm::HandleOf(pelm::CameraList[0]));
+    HeadlessScene::TearDown();
     pelm::CollisionManagerInstance.Clear();
   }
 
