@@ -4,11 +4,11 @@
 #include <map>
 #include <string>
 
-#include "engine/collision.h"
-#include "engine/frame/objectlist.h"
 #include "engine/GUIManager.h"
-#include "engine/math.h"
+#include "engine/collision.h"
 #include "engine/context.h"
+#include "engine/frame/objectlist.h"
+#include "engine/math.h"
 
 namespace pelm {
 
