@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/GUIManager.h"
-#include "engine/collision.h"
 #include "engine/context.h"
 #include "engine/frame/objectlist.h"
 #include "engine/math.h"
@@ -13,6 +12,7 @@
 namespace pelm {
 
 class Camera;
+class CollisionManager;
 class Render;
 class Entity;
 class Mesh;
