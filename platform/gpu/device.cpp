@@ -53,7 +53,6 @@ std::uint32_t RenderStateGroup(DWORD state) {
     case D3DRS_CCW_STENCILFUNC: return kDirtyStencil;
     case D3DRS_MULTISAMPLEANTIALIAS:
     case D3DRS_MULTISAMPLEMASK: return kDirtyMultisample;
-    case D3DRS_CLIPPLANEENABLE: return kDirtyClip;
     case D3DRS_DITHERENABLE: return kDirtyMisc;
     default: return 0;
   }

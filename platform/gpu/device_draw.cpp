@@ -223,10 +223,6 @@ void DeviceImpl::ApplyStates() {
     Toggle(GL_SAMPLE_MASK, masked);
     if (masked) glSampleMaski(0, r[D3DRS_MULTISAMPLEMASK]);
   }
-  if (d & kDirtyClip) {
-    for (int i = 0; i < kMaxClipPlanes; ++i)
-      Toggle(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i), (r[D3DRS_CLIPPLANEENABLE] >> i) & 1);
-  }
   if (d & kDirtyMisc) Toggle(GL_DITHER, r[D3DRS_DITHERENABLE] != 0);
 }
 

@@ -25,7 +25,6 @@ enum DirtyBit : std::uint32_t {
   kDirtyStencil = 1u << 5,
   kDirtyMultisample = 1u << 6,
   kDirtyViewport = 1u << 7,
-  kDirtyClip = 1u << 8,
   kDirtyFramebuffer = 1u << 9,
   kDirtyMisc = 1u << 10,  // dither
   kDirtyAll = 0xFFFFFFFFu,
