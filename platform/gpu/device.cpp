@@ -102,13 +102,14 @@ void DeviceImpl::Teardown() {
   Rebind<Surface>(depth, nullptr);
   for (auto& [fvf_value, decl] : fvf_declarations) static_cast<Object*>(decl)->Unbind();
   fvf_declarations.clear();
+  fvf_declaration = nullptr;
   if (back_buffer) static_cast<Object*>(back_buffer)->Unbind();
   if (auto_depth) static_cast<Object*>(auto_depth)->Unbind();
   back_buffer = auto_depth = nullptr;
   pipeline.reset();
-  for (auto& [key, vao] : vaos) glDeleteVertexArrays(1, &vao);
-  vaos.clear();
-  vao_keys_by_buffer.clear();
+  while (buffers_with_arrays) ForgetBuffer(buffers_with_arrays);
+  for (const auto& a : stream_arrays) glDeleteVertexArrays(1, &a.vao);
+  stream_arrays.clear();
   if (context) {
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteFramebuffers(1, &blit_read);
