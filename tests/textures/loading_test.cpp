@@ -171,8 +171,8 @@ TEST_F(Loading, AnimationFramesStretchToTheFrameSize) {
 class NarrowDevice : public Graphics {
  protected:
   void SetUp() override {
-    pelm::RenderInstance.direct3d = Direct3D::Create(D3D_SDK_VERSION);
-    pelm::RenderInstance.direct3d->OverrideMaxTextureSize(128, 128);
+    pelm::Direct3DObject = Direct3D::Create(D3D_SDK_VERSION);
+    pelm::Direct3DObject->OverrideMaxTextureSize(128, 128);
     width_ = 128, height_ = 96;
     Graphics::SetUp();
   }
