@@ -261,6 +261,17 @@ TEST_F(Models, CubeSceneHoldsTheFilesGeometryAndTexture) {
   ExpectNear(s->box_max, {1, 1, 1}, "box max");
 }
 
+// Hosts name models as they name textures: `\` separators and any case.
+TEST_F(Models, ModelNamesFollowTheHostsFileRules) {
+  WritePng("models/crate.png", 4, 2, 0xFF336699);
+  Write(b3dw::CubeScene(), "models/cube.b3d");
+  Mesh* cube = AsMesh(pLoadMesh((folder + "\\MODELS\\Cube.B3D").c_str(), 0));
+  ASSERT_EQ(cube->surfaces.size(), 1u);
+  EXPECT_GT(cube->surfaces[0]->vertex_count, 0);
+  ASSERT_NE(cube->surfaces[0]->layers[0].texture, nullptr) << "the texture beside it, found as well";
+  EXPECT_EQ(cube->surfaces[0]->layers[0].texture->Width(), 4u);
+}
+
 // One mesh, three sets: a brush with a texture that loads and one that does not, no brush, and
 // a brush id the file does not have.
 TEST_F(Models, BrushesAndTexturesReachTheSurfaces) {
