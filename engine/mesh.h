@@ -27,6 +27,8 @@ class SelfAnimator;
 
 class Mesh : public Entity {
  public:
+  static constexpr EntityKind kKind = kMeshKind;
+
   Mesh();
   // Destroy() and leaves its instance relations.
   ~Mesh() override;
