@@ -38,7 +38,10 @@ void Forget(Entity* e) {
   RenderInstance.ForgetEntity(e);
   if (RenderInstance.current_camera == e) RenderInstance.current_camera = nullptr;
   if (ListenerEntity == e) ListenerEntity = nullptr;
-  if (e->kind == kMeshKind) AnimatedMeshList.Remove(static_cast<Mesh*>(e));
+  // A mesh is listed once per reason to animate (keys, each skeleton root): every entry goes.
+  if (e->kind == kMeshKind)
+    while (AnimatedMeshList.Remove(static_cast<Mesh*>(e))) {
+    }
 }
 
 // Deletes the record by its own kind (a mesh releases its surfaces) with the flat copies the
