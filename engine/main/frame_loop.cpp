@@ -1,4 +1,5 @@
 // The frame: animation and collisions, the scene's passes, and the flip.
+#include "engine/context.h"
 #include "engine/camera.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
@@ -38,6 +39,7 @@ PELM_API void pUpdateWorld(float speed) {
 }
 
 PELM_API void pRenderWorld(float) {
+  NeedGraphics();
   if (ListenerEntity != nullptr) {
     // Where the listener stands and which way it faces, so that turning it moves sounds
     // between the speakers.
@@ -72,6 +74,7 @@ PELM_API void pRenderWorld(float) {
 }
 
 PELM_API int pFlip(void) {
+  NeedGraphics();
   if (WorldRenderedFlag == 0) RenderInstance.BeginFrame(false);
   D3DVIEWPORT9 full{0, 0, static_cast<DWORD>(RenderInstance.width),
                     static_cast<DWORD>(RenderInstance.height), 0.0f, 1.0f};

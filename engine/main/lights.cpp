@@ -22,6 +22,7 @@ constexpr float kMaxLightRange = 1.8e19f;  // the square root of the largest flo
 extern "C" {
 
 PELM_API PHandle pCreateLight(int type) {
+  NeedGraphics();
   auto* light = new Light();
   if (type == 2) {
     light->InitPoint(Vector3(0, 0, 0), 1000.0f, 255, 255, 255, 255);

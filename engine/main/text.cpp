@@ -1,4 +1,5 @@
 // Fonts and text.
+#include "engine/context.h"
 #include "engine/GUIManager.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
@@ -16,6 +17,7 @@ const Font* CurrentFont() { return GUIManagerInstance.current_font; }
 extern "C" {
 
 PELM_API PHandle pLoadFont(const char* face_name, int size, int bold, int italic, int underline) {
+  NeedGraphics();
   bold = Flag(bold);
   italic = Flag(italic);
   underline = Flag(underline);

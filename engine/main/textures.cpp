@@ -1,4 +1,5 @@
 // Textures.
+#include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/render.h"
@@ -35,6 +36,7 @@ PELM_API PHandle pCreateTexture(int width, int height, int flags, int unused) {
 
 // A null name is the empty name: nothing loads, and the load failure is reported.
 PELM_API PHandle pLoadTexture(const char* file, int flags) {
+  NeedGraphics();
   file = file != nullptr ? file : "";
   auto* texture = new Texture();
   DX9_LoadTexture(texture, file, flags, false);

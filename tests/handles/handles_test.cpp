@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "support/scene.h"
 
@@ -123,6 +126,43 @@ TEST_F(Handles, NullTextsArraysAndNaNsAreHarmless) {
         },
         testing::ExitedWithCode(0), "Can't load");
   }
+}
+
+// Before pGraphics3D there is no device: the exports that need one say so.
+TEST(BeforeGraphics, ExportsThatNeedTheDeviceReportIt) {
+  const ReportCase cases[] = {
+      {"pCls", [] { pCls(); }, "pCls\\(\\)"},
+      {"pFlip", [] { pFlip(); }, "pFlip\\(\\)"},
+      {"pRenderWorld", [] { pRenderWorld(0); }, "pRenderWorld\\(\\)"},
+      {"pCreateCube", [] { pCreateCube(0); }, "pCreateCube\\(\\)"},
+      {"pCreateLight", [] { pCreateLight(1); }, "pCreateLight\\(\\)"},
+      {"pLoadTexture", [] { pLoadTexture("a.png", 0); }, "pLoadTexture\\(\\)"},
+      {"pLoadImage", [] { pLoadImage("a.png"); }, "pLoadImage\\(\\)"},
+      {"pLoadFont", [] { pLoadFont("Arial", 12, 0, 0, 0); }, "pLoadFont\\(\\)"},
+      {"pLine", [] { pLine(0, 0, 5, 5); }, "pLine\\(\\)"},
+      {"pWireframe", [] { pWireframe(1); }, "pWireframe\\(\\)"},
+      {"pDither", [] { pDither(1); }, "pDither\\(\\)"},
+      {"pAntiAlias", [] { pAntiAlias(1); }, "pAntiAlias\\(\\)"},
+      {"pGetMaxPixelShaderVersion", [] { pGetMaxPixelShaderVersion(); }, "pGetMaxPixelShaderVersion\\(\\)"},
+      {"pGetMaxVertexShaderVersion", [] { pGetMaxVertexShaderVersion(); }, "pGetMaxVertexShaderVersion\\(\\)"},
+      {"pMaxClipPlanes", [] { pMaxClipPlanes(); }, "pMaxClipPlanes\\(\\)"},
+  };
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(c.call(), testing::ExitedWithCode(0),
+                std::string(c.text) + "(.|\n)*Graphics are not started!");
+  }
+  EXPECT_EXIT(pSetCubeFace(0, 1), testing::ExitedWithCode(0), "pSetCubeFace\\(\\)(.|\n)*Texture does not exists!");
+  EXPECT_EXIT(pGetTextureSurface(0, 0), testing::ExitedWithCode(0),
+              "pGetTextureSurface\\(\\)(.|\n)*Texture does not exists!");
+}
+
+// The window title is the engine's own copy: the host may free its text at once.
+TEST(BeforeGraphics, TheTitleIsCopied) {
+  char* title = strdup("Mine");
+  EXPECT_EQ(pAppTitle(title), title);
+  std::free(title);
+  EXPECT_STREQ(pelm::WindowTitle, "Mine");
 }
 
 }  // namespace
