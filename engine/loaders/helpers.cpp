@@ -4,12 +4,14 @@
 
 #include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "platform/files/files.h"
 
 namespace pelm {
 
 std::FILE* OpenModelFile(const char* file_name) {
   if (file_name == nullptr) return nullptr;
-  return std::fopen(file_name, "rb");
+  // Hosts name models as on Windows: "Media\\Visual\\Scene1.b3d".
+  return pfiles::OpenFile(file_name, "rb");
 }
 
 bool ReadModelFile(const char* file_name, std::vector<std::uint8_t>& out) {

@@ -263,6 +263,19 @@ TEST_F(Models, CubeSceneHoldsTheFilesGeometryAndTexture) {
   ExpectNear(s->box_max, {1, 1, 1}, "box max");
 }
 
+// Hosts write paths as on Windows: backslashes, and letter case that the folder may not share.
+TEST_F(Models, WindowsStylePathsFindTheModel) {
+  WritePng("Media/Visual/crate.png", 4, 2, 0xFF336699);
+  Write(b3dw::CubeScene(), "Media/Visual/Cube.b3d");
+  for (const char* name : {"\\Media\\Visual\\Cube.b3d", "\\media\\visual\\CUBE.B3D"}) {
+    SCOPED_TRACE(name);
+    Mesh* cube = AsMesh(pLoadMesh((folder + name).c_str(), 0));
+    ASSERT_EQ(cube->surfaces.size(), 1u);
+    ASSERT_NE(cube->surfaces[0]->layers[0].texture, nullptr);
+    EXPECT_EQ(cube->surfaces[0]->layers[0].texture->Width(), 4u);
+  }
+}
+
 // One mesh, three sets: a brush with a texture that loads and one that does not, no brush, and
 // a brush id the file does not have.
 TEST_F(Models, BrushesAndTexturesReachTheSurfaces) {
