@@ -37,15 +37,22 @@ PixelShader::~PixelShader() {
   if (shader != nullptr) shader->Release();
 }
 
-bool PixelShader::Create(const char* file, const char* entry, int profile_index) {
-  code = pgpukit::CompileShaderFromFile(file != nullptr ? file : "", entry != nullptr ? entry : "",
-                                        PixelShaderProfile(profile_index), &errors);
+std::unique_ptr<pgpukit::CompiledShader> CompilePixelProgram(const char* file, const char* entry, int profile_index,
+                                                             pgpu::PixelShader** shader, std::string* errors,
+                                                             const std::source_location& at) {
+  auto code = pgpukit::CompileShaderFromFile(file != nullptr ? file : "", entry != nullptr ? entry : "",
+                                             PixelShaderProfile(profile_index), errors);
   if (code == nullptr) {
     char text[1024];
-    std::snprintf(text, sizeof text, "Can't compile shader from file!\n%s", errors.c_str());
-    Fail(text);
+    std::snprintf(text, sizeof text, "Can't compile shader from file!\n%s", errors->c_str());
+    Fail(text, at);
   }
-  Check(Device->CreatePixelShader(code->glsl().c_str(), &shader) == pgpu::D3D_OK, "Can't create pixel shader!");
+  Check(Device->CreatePixelShader(code->glsl().c_str(), shader) == pgpu::D3D_OK, "Can't create pixel shader!", at);
+  return code;
+}
+
+bool PixelShader::Create(const char* file, const char* entry, int profile_index) {
+  code = CompilePixelProgram(file, entry, profile_index, &shader, &errors, std::source_location::current());
   SetDefaults();
   return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <source_location>
 #include <string>
 
 #include "engine/math.h"
@@ -19,6 +20,13 @@ class Texture;
 const char* PixelShaderProfile(int profile_index);
 // The profile index of a ShaderVersionCode: 0..4 -> 1..5, 5 -> 7, any other -> 1.
 int PixelShaderProfileIndex(int version_code);
+
+// Compiles `entry` of an HLSL file for a pixel profile index and makes the device shader from
+// it; a failure of either is reported from `at` ("Can't compile shader from file!" with the
+// compiler's messages, kept in *errors, or "Can't create pixel shader!").
+std::unique_ptr<pgpukit::CompiledShader> CompilePixelProgram(const char* file, const char* entry, int profile_index,
+                                                             pgpu::PixelShader** shader, std::string* errors,
+                                                             const std::source_location& at);
 
 class PixelShader {
  public:

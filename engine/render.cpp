@@ -240,8 +240,6 @@ void Render::EndFrame() {
   device->EndScene();
 }
 
-void Render::ApplyPostEffects() { PostPassPending = 0; }
-
 int Render::Flip() {
   device->Present(nullptr, nullptr, nullptr, nullptr);
   if (pwindow::PeekMessage(&message, nullptr, 0, 0, pwindow::kRemove)) {

@@ -75,7 +75,10 @@ class Render {
   void EndFrame();
   // Present, one window message, the counters. Returns the triangles of the frame presented.
   int Flip();
+  // The post-processing pass over the current render target (engine/post_pass.cpp).
   void ApplyPostEffects();
+  // Empties every slot that holds `effect`.
+  void RemovePostEffect(const PostEffect* effect);
 
   // Takes the entity out of the order lists, then enters it again under `order` (0: not at all).
   void SetEntityOrder(Entity* entity, int order);

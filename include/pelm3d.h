@@ -384,6 +384,19 @@ PELM_API void pSetPixelShaderEntityTexture(PHandle entity, const char* sampler, 
 PELM_API void pSetAdditionalMatrix(PHandle entity, int slot, int source);
 
 /* ---- Post effects -------------------------------------------------------------------- */
+PELM_API void pEnablePostProcessing(int flag);
+PELM_API PHandle pLoadPostEffect(const char* file, const char* entry, int version);
+PELM_API void pSetPostEffect(PHandle effect, int slot);
+PELM_API void pFreePostEffect(PHandle effect);
+PELM_API void pSetPostEffectBaseSampler(PHandle effect, const char* name);
+PELM_API void pSetPostEffectSceneSampler(PHandle effect, const char* name);
+PELM_API void pSetPostEffectBaseSamplerScale(PHandle effect, float x, float y);
+PELM_API void pSetPostEffectDefaults(PHandle effect);
+PELM_API void pSetPostEffectInt(PHandle effect, const char* name, int value);
+PELM_API void pSetPostEffectFloat(PHandle effect, const char* name, float value);
+PELM_API void pSetPostEffectBool(PHandle effect, const char* name, int value);
+PELM_API void pSetPostEffectVector(PHandle effect, const char* name, float x, float y, float z, float w);
+PELM_API void pSetPostEffectTexture(PHandle effect, const char* name, PHandle texture);
 
 /* ---- 2D images ----------------------------------------------------------------------- */
 PELM_API PHandle pLoadImage(const char* file);

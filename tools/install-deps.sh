@@ -10,7 +10,7 @@ packages=(
   libstb-dev glslang-dev spirv-cross libspirv-cross-c-shared-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 libgl-dev libegl-dev
-  libassimp-dev
+  libassimp-dev dpkg-dev file
 )
 
 missing=()

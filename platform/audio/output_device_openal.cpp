@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/audio/output_device.h"
+#include "platform/audio/output_probe.h"
 
 namespace paudio {
 namespace {
@@ -24,6 +25,7 @@ bool OutputDevice::Open() {
 }
 
 bool OutputDevice::OpenDefault() {
+  ChooseBackend();
   device_ = alcOpenDevice(nullptr);
   if (device_ == nullptr) return false;
   context_ = alcCreateContext(device_, nullptr);

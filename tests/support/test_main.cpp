@@ -19,9 +19,12 @@ const char* __lsan_default_suppressions() {
   return "leak:libGLX\nleak:libEGL\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\n"
          "leak:libfontconfig\nleak:libSDL2\nleak:libdbus\nleak:libX11\nleak:libopenal\n"
          "leak:libglapi\nleak:libdrm\nleak:libepoxy\nleak:libfreetype\n"
-         // The dynamic linker's own tables of loaded libraries (see __lsan_default_options).
-         "leak:dl_open_worker\nleak:_dl_map_object_deps\nleak:add_to_global_resize\n"
-         "leak:_dl_new_object\nleak:_dl_allocate_tls\nleak:_dl_map_object\n";
+         // The dynamic linker's own records of the libraries the GL and sound drivers open
+         // and close while starting (link maps, search lists, TLS blocks). Matched by the
+         // loader's module name, which is known even where the C library's debug symbols are
+         // not installed and no function name in it can be resolved. Only stacks that
+         // allocate inside the loader match: the engine never calls malloc from there.
+         "leak:ld-linux-x86-64.so\nleak:ld-linux-aarch64.so\n";
 }
 }
 
