@@ -22,10 +22,12 @@ using demo::Engine;
 using demo::PHandle;
 
 // The signature of each entry as text, the way the public header writes it.
+// The signature's types only: parameter names are the writer's choice.
 std::string Squeeze(std::string s) {
   s = std::regex_replace(s, std::regex("\\s+"), " ");
   s = std::regex_replace(s, std::regex(" ?([(),*]) ?"), "$1");
-  return s;
+  s = std::regex_replace(s, std::regex("([ *])\\w+([,)])"), "$1$2");
+  return std::regex_replace(s, std::regex(" ([,)])"), "$1");
 }
 
 struct Declared {

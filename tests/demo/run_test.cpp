@@ -53,21 +53,24 @@ std::vector<Box> SceneBoxes() {
   return boxes;
 }
 
-// Whether the segment a..b passes through the box (slab test).
-bool Crosses(const V3& a, const V3& b, const Box& box) {
+// Where the segment a..b enters the box, as a fraction of the way from a (slab test); -1
+// when it misses the box.
+float Entry(const V3& a, const V3& b, const Box& box) {
   float t0 = 0, t1 = 1;
   for (int k = 0; k < 3; ++k) {
     float d = b[k] - a[k];
     if (std::fabs(d) < 1e-6f) {
-      if (a[k] < box.min[k] || a[k] > box.max[k]) return false;
+      if (a[k] < box.min[k] || a[k] > box.max[k]) return -1;
       continue;
     }
     float ta = (box.min[k] - a[k]) / d, tb = (box.max[k] - a[k]) / d;
     t0 = std::max(t0, std::min(ta, tb));
     t1 = std::min(t1, std::max(ta, tb));
   }
-  return t0 <= t1;
+  return t0 <= t1 ? t0 : -1;
 }
+
+bool Crosses(const V3& a, const V3& b, const Box& box) { return Entry(a, b, box) >= 0; }
 
 struct Probes {
   V3 light{}, camera{};
@@ -132,9 +135,15 @@ int RunScripted(int build, const std::string& frame, const std::string& probes) 
 class ShadowDemoRun : public testing::TestWithParam<int> {
  protected:
   static constexpr int kTextTop = 45;  // the two text lines lie above this row
+  // Well beyond the largest depth bias (0.03 of the light's range of 50) and a texel of the
+  // smallest shadow map.
+  static constexpr float kBehind = 3.0f;
 
   void SetUp() override {
-    const std::string base = testing::TempDir() + "shadowdemo" + std::to_string(GetParam());
+    // Tests run side by side: each run keeps its files apart.
+    std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    const std::string base = testing::TempDir() + "shadowdemo" + std::to_string(GetParam()) + "_" + test;
     ASSERT_EQ(RunScripted(GetParam(), base + ".png", base + ".txt"), 0);
     frame_ = ReadPng(base + ".png");
     probes_ = ReadProbes(base + ".txt");
@@ -162,16 +171,23 @@ class ShadowDemoRun : public testing::TestWithParam<int> {
   }
 
   // How many of the segments from the light to the point and four points around it pass
-  // through a box whose name starts with `prefix` ("" for any box).
-  int Blocked(int x, int z, float spread, const std::string& prefix) const {
+  // through a box whose name starts with `prefix` ("" for any box), entering it at least
+  // `behind` units before the point: the shadow map's bias lets a surface that close to its
+  // occluder stay lit.
+  int Blocked(int x, int z, float spread, const std::string& prefix, float behind = 0) const {
     int blocked = 0;
     for (V3 offset : {V3{0, 0, 0}, V3{spread, 0, 0}, V3{-spread, 0, 0}, V3{0, 0, spread}, V3{0, 0, -spread}}) {
       const V3 point{float(x) + offset[0], 0.01f, float(z) + offset[2]};
-      for (const Box& b : boxes_)
-        if (b.name.rfind(prefix, 0) == 0 && Crosses(probes_.light, point, b)) {
+      float length = 0;
+      for (int k = 0; k < 3; ++k) length += (point[k] - probes_.light[k]) * (point[k] - probes_.light[k]);
+      length = std::sqrt(length);
+      for (const Box& b : boxes_) {
+        float t = b.name.rfind(prefix, 0) == 0 ? Entry(probes_.light, point, b) : -1;
+        if (t >= 0 && (1 - t) * length >= behind) {
           ++blocked;
           break;
         }
+      }
     }
     return blocked;
   }
@@ -191,7 +207,7 @@ TEST_P(ShadowDemoRun, PillarsCastShadowsOnTheLitFloor) {
   for (int z = -38; z <= 38 && pairs < 6; z += 3)
     for (int x = -38; x <= 38 && pairs < 6; x += 3) {
       int sx, sy;
-      if (!Visible(x, z, &sx, &sy) || LightDistance(x, z) > 30 || Blocked(x, z, 0.4f, "Pillar") != 5) continue;
+      if (!Visible(x, z, &sx, &sy) || LightDistance(x, z) > 30 || Blocked(x, z, 0.5f, "Pillar", kBehind) != 5) continue;
       // The same stretch of floor, as far from the light, where nothing stands in the way.
       for (int lz = -38; lz <= 38; ++lz)
         for (int lx = -38; lx <= 38; ++lx) {
