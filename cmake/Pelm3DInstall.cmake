@@ -10,6 +10,8 @@ set(pelm_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Pelm3D)
 install(TARGETS Pelm3D EXPORT Pelm3DTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The HLSL front-end process, where the library looks for it: a folder of its own beside it.
+install(TARGETS pelm3d_hlslc RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/pelm3d)
 install(FILES ${PROJECT_SOURCE_DIR}/include/pelm3d.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT Pelm3DTargets NAMESPACE Pelm3D:: DESTINATION ${pelm_cmake_dir})
 

@@ -1,12 +1,21 @@
-# Warnings and sanitizers shared by every target of the project.
-add_library(pelm_options INTERFACE)
-target_compile_options(pelm_options INTERFACE
+# Warnings shared by every target of the project; pelm_options adds the sanitizers.
+add_library(pelm_warnings INTERFACE)
+target_compile_options(pelm_warnings INTERFACE
   -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused -Woverloaded-virtual
   -Wformat=2 -Wimplicit-fallthrough
   # Source file names in reports are relative to the project root.
   -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+add_library(pelm_options INTERFACE)
+target_link_libraries(pelm_options INTERFACE pelm_warnings)
 if(PELM_SANITIZE)
   target_compile_options(pelm_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(pelm_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(PELM_FUZZ)
+  # Fuzz builds: everything the targets link is instrumented for libFuzzer's coverage and
+  # checked by the sanitizers; the targets add the fuzzer's own main.
+  target_compile_options(pelm_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(pelm_options INTERFACE -fsanitize=address,undefined)
 endif()

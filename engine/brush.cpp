@@ -1,7 +1,7 @@
 // The device states of a surface's blend mode.
 #include "engine/brush.h"
 
-#include "engine/render.h"
+#include "engine/context.h"
 
 namespace pelm {
 

@@ -5,6 +5,7 @@
 
 #include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "platform/gpu/device.h"
 #include "platform/gpukit/math.h"
 

@@ -5,7 +5,10 @@
 #include "engine/camera.h"
 #include "engine/draw_queue.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "engine/mesh.h"
+#include "engine/shader_binding.h"
+#include "engine/skeletal/skeleton.h"
 
 namespace pelm {
 
@@ -31,9 +34,9 @@ void Mesh::Draw() {
   if (!visible || MeshHasGeometry == 0) return;
   Device->SetTransform(D3DTS_WORLD, &world);
   const bool shaded = vertex_shader != nullptr || pixel_shader != nullptr || effect != nullptr;
-  if (shaded && MeshDraw.apply_bindings != nullptr) MeshDraw.apply_bindings(this);
-  // A skinned mesh draws the surfaces its animation step listed, through the skinning module.
-  if (skeleton == nullptr || MeshDraw.draw_skinned == nullptr || !MeshDraw.draw_skinned(this, world)) {
+  if (shaded) ApplyShaderBindings(this);
+  // A skinned mesh draws the surfaces its animation step listed, through its skeleton.
+  if (skeleton == nullptr || !DrawSkinned(this, world)) {
     const Vector3 total_scale = TotalScale();
     for (Surface* s : surfaces) {
       if (order == 0 && s->IsTransparent())

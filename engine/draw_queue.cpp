@@ -8,6 +8,7 @@
 #include "engine/globals.h"
 #include "engine/mesh.h"
 #include "engine/render.h"
+#include "engine/shader_binding.h"
 
 namespace pelm {
 
@@ -62,13 +63,13 @@ void TransparentQueue::Forget(const Entity* entity) {
 void Render::DrawOrderList(const std::vector<OrderEntry>& list) {
   // An empty list leaves only its end state: the depth test on.
   if (list.empty()) {
-    device->SetRenderState(D3DRS_ZENABLE, 1);
+    Device->SetRenderState(D3DRS_ZENABLE, 1);
     return;
   }
   drawing_order_lists = 1;
-  device->SetRenderState(D3DRS_ZENABLE, 0);
+  Device->SetRenderState(D3DRS_ZENABLE, 0);
   for (std::size_t i = 0; i < list.size(); ++i) list[i].entity->Draw();
-  device->SetRenderState(D3DRS_ZENABLE, 1);
+  Device->SetRenderState(D3DRS_ZENABLE, 1);
   drawing_order_lists = 0;
 }
 
@@ -128,7 +129,6 @@ void TransparentQueue::SortByDepth(std::ptrdiff_t first, std::ptrdiff_t last) {
 
 void TransparentQueue::Flush() {
   Render& render = RenderInstance;
-  pgpu::Device* device = render.device;
   const std::size_t count = used;
   if (count > 1) SortByDepth(0, static_cast<std::ptrdiff_t>(count) - 1);
   render.drawing_queue = 1;
@@ -137,7 +137,7 @@ void TransparentQueue::Flush() {
     if (item.surface == nullptr) continue;
     Entity* e = item.entity;
     const Matrix4& world = e->GetWorldMatrix();
-    device->SetTransform(D3DTS_WORLD, &world);
+    Device->SetTransform(D3DTS_WORLD, &world);
     if (e->kind == kSpriteKind) {
       Vector3 scale;
       scale.Set(e->scale.x * e->anim_scale.x, e->scale.y * e->anim_scale.y, e->scale.z * e->anim_scale.z);
@@ -147,11 +147,11 @@ void TransparentQueue::Flush() {
     if (e->kind == kMeshKind) {
       Mesh* mesh = static_cast<Mesh*>(e);
       const bool shaded = mesh->vertex_shader != nullptr || mesh->pixel_shader != nullptr || mesh->effect != nullptr;
-      if (shaded && MeshDraw.apply_bindings != nullptr) MeshDraw.apply_bindings(mesh);
+      if (shaded) ApplyShaderBindings(mesh);
       mesh->DrawSurface(item.surface, world, e->TotalScale());
       if (shaded) {
-        device->SetVertexShader(nullptr);
-        device->SetPixelShader(nullptr);
+        Device->SetVertexShader(nullptr);
+        Device->SetPixelShader(nullptr);
       }
       continue;
     }

@@ -5,7 +5,7 @@
 
 #include "engine/frame/report.h"
 #include "engine/mesh.h"
-#include "engine/render.h"
+#include "engine/context.h"
 #include "engine/texture.h"
 
 namespace pelm {

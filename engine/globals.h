@@ -8,11 +8,12 @@
 #include "engine/frame/objectlist.h"
 #include "engine/GUIManager.h"
 #include "engine/math.h"
-#include "engine/render.h"
+#include "engine/context.h"
 
 namespace pelm {
 
 class Camera;
+class Render;
 class Entity;
 class Mesh;
 class Light;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "platform/window/cursor.h"
 #include "platform/window/keyboard.h"
 #include "platform/window/messages.h"

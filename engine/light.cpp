@@ -3,7 +3,7 @@
 #include "engine/camera.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
-#include "engine/render.h"
+#include "engine/context.h"
 #include "platform/gpu/device.h"
 #include "platform/gpukit/math.h"
 

@@ -5,21 +5,20 @@
 #include "engine/brush.h"
 #include "engine/camera.h"
 #include "engine/globals.h"
+#include "engine/render.h"
+#include "engine/skeletal/animcontroller.h"
+#include "engine/skeletal/selfanimator.h"
+#include "engine/skeletal/skeleton.h"
 #include "platform/gpukit/math.h"
 
 namespace pelm {
-
-SurfaceListHook TerrainSurfaceList = nullptr;
-SurfaceListHook SpriteSurfaceList = nullptr;
-EntityCopyHook TerrainCopy = nullptr;
-EntityCopyHook SpriteCopy = nullptr;
 
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
 void CollectForMerge(Entity* source, std::vector<Surface*>* out) {
-  if (std::vector<Surface*>* list = SurfaceListOf(source)) out->insert(out->end(), list->begin(), list->end());
+  if (std::vector<Surface*>* list = source->Surfaces()) out->insert(out->end(), list->begin(), list->end());
   for (Entity* child : source->children)
     if ((child->kind == kMeshKind && child->standalone == 0) || child->kind == kTerrainKind ||
         child->kind == kSpriteKind)
@@ -48,18 +47,8 @@ bool BoxInView(const Surface& s, Camera* camera, const Matrix4& world, const Vec
 
 }  // namespace
 
-std::vector<Surface*>* SurfaceListOf(Entity* entity) {
-  if (entity == nullptr) return nullptr;
-  switch (entity->kind) {
-    case kMeshKind: return &static_cast<Mesh*>(entity)->surfaces;
-    case kTerrainKind: return TerrainSurfaceList != nullptr ? TerrainSurfaceList(entity) : nullptr;
-    case kSpriteKind: return SpriteSurfaceList != nullptr ? SpriteSurfaceList(entity) : nullptr;
-    default: return nullptr;
-  }
-}
-
 Surface* GetSurface(Entity* entity, int index) {
-  std::vector<Surface*>* list = SurfaceListOf(entity);
+  std::vector<Surface*>* list = entity != nullptr ? entity->Surfaces() : nullptr;
   if (list == nullptr || index < 0 || static_cast<std::size_t>(index) >= list->size()) return nullptr;
   return (*list)[static_cast<std::size_t>(index)];
 }
@@ -74,20 +63,27 @@ void ListIfAnimated(Mesh* mesh) {
   if (mesh->controller != nullptr || mesh->self_animator != nullptr) AnimatedMeshList.Add(mesh);
 }
 
-Entity* CopyEntity(Entity* source, bool deep) {
-  if (source->kind != kMeshKind) {
-    EntityCopyHook hook = source->kind == kTerrainKind ? TerrainCopy : SpriteCopy;
-    return hook != nullptr ? hook(source, deep) : nullptr;
-  }
+Entity* Mesh::Copy(bool deep) {
   Mesh* mesh = new Mesh();
   if (deep)
-    static_cast<Mesh*>(source)->CopyDeep(mesh);
+    CopyDeep(mesh);
   else
-    static_cast<Mesh*>(source)->CopyInstance(mesh);
+    CopyInstance(mesh);
   EntityList.Add(mesh);
   ListIfAnimated(mesh);
   return mesh;
 }
+
+ShaderBinding* Mesh::Binding(BindingSort sort) {
+  switch (sort) {
+    case BindingSort::kVertex: return &vertex_binding;
+    case BindingSort::kPixel: return &pixel_binding;
+    case BindingSort::kEffect: return &effect_binding;
+  }
+  return nullptr;
+}
+
+void Mesh::SetSamplerName(int slot, const char* sampler) { sampler_names[static_cast<std::size_t>(slot)] = sampler; }
 
 void SetAutoFade(Entity* entity, float near_distance, float far_distance) {
   entity->fade_near = near_distance;
@@ -112,8 +108,18 @@ void Mesh::Destroy() {
   for (Surface* s : surfaces) delete s;
   surfaces.clear();
   visible_surfaces.clear();
-  // The skeleton, controller and self-animator are released by the animation modules, which
-  // are the only ones that make them.
+  delete controller;
+  controller = nullptr;
+  delete self_animator;
+  self_animator = nullptr;
+  delete skeleton;
+  skeleton = nullptr;
+}
+
+void Mesh::CopyAnimation(Mesh* target) const {
+  target->skeleton = skeleton != nullptr ? skeleton->Clone() : nullptr;
+  target->controller = controller != nullptr ? controller->Clone(target->skeleton) : nullptr;
+  target->self_animator = self_animator != nullptr ? self_animator->Clone(target) : nullptr;
 }
 
 Surface* Mesh::CreateSurface(Brush* brush) {
@@ -141,6 +147,7 @@ void Mesh::CopyDeep(Mesh* target) {
   target->sampler_names = sampler_names;
   target->pixel_shader = pixel_shader;
   target->vertex_shader = vertex_shader;
+  CopyAnimation(target);
   target->MeshHasGeometry = MeshHasGeometry;
   target->last_animation_update = last_animation_update;
   target->order = order;
@@ -171,6 +178,7 @@ void Mesh::CopyInstance(Mesh* target) {
   target->position = position;
   target->rotation = rotation;
   target->scale = scale;
+  CopyAnimation(target);
   target->MeshHasGeometry = MeshHasGeometry;
   target->last_animation_update = last_animation_update;
   target->order = order;
@@ -314,17 +322,9 @@ const Surface* Mesh::FirstSurface() const {
   return surfaces.front();
 }
 
-MeshDrawHooks MeshDraw;
-
-void Mesh::BindSamplerTextures(Surface* surface) {
-  // Without shader samplers the fixed-function stages get the layers in Surface::Render.
-  if (MeshDraw.bind_sampler_textures != nullptr) MeshDraw.bind_sampler_textures(this, surface);
-}
-
 void Mesh::DrawSurface(Surface* surface, const Matrix4& world, const Vector3& total_scale) {
-  BindSamplerTextures(surface);
-  if (effect != nullptr && MeshDraw.draw_with_effect != nullptr && MeshDraw.draw_with_effect(this, surface, world))
-    return;
+  BindSamplerTextures(this, surface);
+  if (effect != nullptr && DrawWithEffect(this, surface, world)) return;
   surface->Render(world, total_scale, pixel_shader != nullptr, false, false);
 }
 

@@ -40,7 +40,7 @@ class Mesh : public Entity {
   ShaderBinding vertex_binding;
   ShaderBinding pixel_binding;
   ShaderBinding effect_binding;
-  // Owned; made by the model builder and released by the animation modules.
+  // Owned: made by the model builder, copied with the mesh and deleted by Destroy.
   Skeleton* skeleton = nullptr;
   AnimController* controller = nullptr;
   float last_animation_update = -1.0f;
@@ -54,8 +54,8 @@ class Mesh : public Entity {
 
   // Attach a program to the mesh and the inner nodes of its model at every depth, emptying
   // the binding of that sort (and, for pixel shaders and effects, the sampler names).
-  void SetVertexShader(VertexShader* shader);
-  void SetPixelShader(PixelShader* shader);
+  void SetVertexShader(VertexShader* shader) override;
+  void SetPixelShader(PixelShader* shader) override;
   void SetEffect(Effect* effect);
 
   // Deletes the surfaces (dropping their buffer references) and the animation records.
@@ -67,6 +67,8 @@ class Mesh : public Entity {
   void AddMesh(Entity* source);
   void CopyDeep(Mesh* target);
   void CopyInstance(Mesh* target);
+  // The skeleton, controller and self-animator of a copy.
+  void CopyAnimation(Mesh* target) const;
   void UpdateNormals();
   void FlipTriangles();
   void Scale(float x, float y, float z);
@@ -96,13 +98,15 @@ class Mesh : public Entity {
   // The first surface, when the mesh has geometry and a surface.
   const Surface* FirstSurface() const;
 
-  // Binds the surface's textures through the mesh's sampler names (MeshDraw).
-  void BindSamplerTextures(Surface* surface);
   // Draws one surface at once: through the effect when the mesh has one, else the surface draw.
   void DrawSurface(Surface* surface, const Matrix4& world, const Vector3& total_scale);
 
   void Draw() override;
   bool InView(Camera* camera) override;
+  std::vector<Surface*>* Surfaces() override { return &surfaces; }
+  Entity* Copy(bool deep) override;
+  ShaderBinding* Binding(BindingSort sort) override;
+  void SetSamplerName(int slot, const char* name) override;
 
   // Inner children in child order.
   template <class F>
@@ -120,48 +124,15 @@ void BakeSurfaces(const std::vector<Surface*>& list, const Matrix4& m, bool norm
 // Extent along axis 0, 1 or 2 of the union of the surfaces' boxes; 0 for no surfaces.
 float SurfacesExtent(const std::vector<Surface*>& list, int axis);
 
-// Surface lists of every kind that has one (meshes; terrains and 3D sprites through the hook
-// below): null for other kinds.
-std::vector<Surface*>* SurfaceListOf(Entity* entity);
-// The surface at `index`, or null when the index is out of range or the kind has none.
+// The surface at `index` of the entity's list, or null when the index is out of range or the
+// kind has no surfaces.
 Surface* GetSurface(Entity* entity, int index);
-
-// Terrains and 3D sprites register where their surface lists are, so that copies, merges and
-// material exports reach them.
-using SurfaceListHook = std::vector<Surface*>* (*)(Entity*);
-extern SurfaceListHook TerrainSurfaceList;
-extern SurfaceListHook SpriteSurfaceList;
-
-// Copies of terrains and 3D sprites (deep or instance), registered by their modules; a new
-// entity appended to EntityList.
-using EntityCopyHook = Entity* (*)(Entity* source, bool deep);
-extern EntityCopyHook TerrainCopy;
-extern EntityCopyHook SpriteCopy;
-
-// The parts of the mesh draw that belong to the shader, effect and skinning modules. Each
-// entry is optional; a module fills its own when it starts.
-struct MeshDrawHooks {
-  // Sends the mesh's shader or effect constants (and its bones) before its surfaces draw.
-  void (*apply_bindings)(Mesh* mesh) = nullptr;
-  // Binds a surface's textures through the mesh's sampler names.
-  void (*bind_sampler_textures)(Mesh* mesh, Surface* surface) = nullptr;
-  // Draws one surface through the mesh's effect, every pass; false when it was not drawn.
-  bool (*draw_with_effect)(Mesh* mesh, Surface* surface, const Matrix4& world) = nullptr;
-  // Draws a skinned mesh's listed surfaces (queueing the transparent ones); false when the
-  // mesh is not drawn as skinned, so that its own list is drawn.
-  bool (*draw_skinned)(Mesh* mesh, const Matrix4& world) = nullptr;
-};
-extern MeshDrawHooks MeshDraw;
 
 // A new mesh without geometry, appended to EntityList.
 Mesh* DX9_CreatePivot();
 
 // Enters an animated copy into AnimatedMeshList.
 void ListIfAnimated(Mesh* mesh);
-
-// A copy of a mesh, terrain or 3D sprite, entered into the lists: an instance copy sharing the
-// source's buffers, or a deep copy of them. Null when that kind cannot be copied yet.
-Entity* CopyEntity(Entity* source, bool deep);
 
 // Sets the fade range on the entity (and for a mesh on its inner children).
 void SetAutoFade(Entity* entity, float near_distance, float far_distance);

@@ -9,12 +9,13 @@
 #include "engine/loaders/helpers.h"
 #include "engine/mesh.h"
 #include "engine/render.h"
+#include "engine/skeletal/animcontroller.h"
+#include "engine/skeletal/selfanimator.h"
+#include "engine/skeletal/skeleton.h"
 #include "engine/texture.h"
 #include "platform/gpukit/math.h"
 
 namespace pelm {
-
-ModelAnimationHooks ModelAnimation;
 
 namespace {
 
@@ -124,14 +125,24 @@ void BuildSurface(Mesh* mesh, const B3DTriSet& set, std::vector<B3DTexture>& tex
 }
 
 void AnimateNode(Mesh* mesh, B3DNode& node) {
-  if (!node.keys.empty() && ModelAnimation.create_self_animator != nullptr) {
-    ModelAnimation.create_self_animator(mesh, node);
+  if (!node.keys.empty()) {
+    SelfAnimator::Create(mesh, node);
     AddAnimatedMesh(mesh);
   }
   if (!node.sequences.empty()) {
-    for (B3DSequence& sequence : node.sequences)
+    // Sequence i becomes the controller's animation set i.
+    auto* controller = new AnimController();
+    delete mesh->controller;
+    mesh->controller = controller;
+    mesh->skinning_method = RenderInstance.SkinningMethod;
+    for (B3DSequence& sequence : node.sequences) {
       if (sequence.fps == 0) sequence.fps = 30;
-    if (ModelAnimation.create_controller != nullptr) ModelAnimation.create_controller(mesh, node);
+      auto* set = new AnimationSet();
+      set->frame_count = static_cast<float>(sequence.end_frame - sequence.start_frame);
+      set->fps = sequence.fps;
+      set->duration = set->frame_count / set->fps;
+      controller->sets.push_back(set);
+    }
   }
 }
 
@@ -168,15 +179,15 @@ void DX9_BuildMeshFromB3D(Mesh* mesh, B3DNode& node, std::vector<B3DTexture>& te
       Mesh* child_mesh = DX9_CreatePivot();
       child_mesh->SetParent(mesh);
       DX9_BuildMeshFromB3D(child_mesh, child, textures, brushes, animated);
-    } else if (animated && (child.bone_index == 1 || child.bone_index == B3DNode::kRootBone) &&
-               ModelAnimation.create_bone != nullptr) {
+    } else if (animated && (child.bone_index == 1 || child.bone_index == B3DNode::kRootBone)) {
       AddAnimatedMesh(mesh);
-      ModelAnimation.create_bone(mesh, child);
+      Skeleton::CreateBone(mesh, child, nullptr);
     }
   }
 
   if (animated) {
-    if (!node.sequences.empty() && ModelAnimation.attach_skeleton != nullptr) ModelAnimation.attach_skeleton(mesh);
+    // The controller plays on the skeleton its bones built.
+    if (!node.sequences.empty()) mesh->controller->skeleton = mesh->skeleton;
     return;
   }
   mesh->position = Vector3();

@@ -10,6 +10,11 @@
 namespace pelm {
 
 class Camera;
+class PixelShader;
+class ShaderBinding;
+class Surface;
+class VertexShader;
+enum class BindingSort : int;
 
 enum EntityKind : int {
   kCameraKind = 0,
@@ -95,10 +100,25 @@ class Entity {
   void SetScale(float x, float y, float z);
   void SetAnimScale(float x, float y, float z);
 
+  // What each kind does its own way. The defaults serve the kinds that have no surfaces,
+  // programs or copies (cameras, lights, particle systems).
+
   // Draws the entity by its kind in the current pass.
   virtual void Draw() {}
   // Whether the camera's view volume (as of its last set-up) holds the entity.
   virtual bool InView(Camera* camera);
+  // The surfaces the entity owns, in order; null for kinds that have none.
+  virtual std::vector<Surface*>* Surfaces() { return nullptr; }
+  // A new entity of the same kind entered into the lists: a deep copy of the buffers, or an
+  // instance sharing them. Null for kinds that cannot be copied.
+  virtual Entity* Copy(bool /*deep*/) { return nullptr; }
+  // The entity's binding of that sort; null when the kind has none of it.
+  virtual ShaderBinding* Binding(BindingSort /*sort*/) { return nullptr; }
+  // Slot 0..7 (already checked) of the names that bind texture layers to shader samplers.
+  virtual void SetSamplerName(int /*slot*/, const char* /*name*/) {}
+  // Attaches a program: the binding of that sort starts empty with it.
+  virtual void SetVertexShader(VertexShader* /*shader*/) {}
+  virtual void SetPixelShader(PixelShader* /*shader*/) {}
 };
 
 }  // namespace pelm

@@ -7,6 +7,7 @@
 #include "engine/light.h"
 #include "engine/mesh.h"
 #include "engine/render.h"
+#include "engine/skeletal/skeleton.h"
 #include "engine/surface.h"
 #include "platform/gpukit/intersect.h"
 #include "platform/gpukit/math.h"
@@ -14,7 +15,6 @@
 namespace pelm {
 
 PickResults Picked;
-SkinnedPickHooks SkinnedPick;
 
 namespace {
 
@@ -118,14 +118,15 @@ bool PickMeshSurfaces(Mesh* mesh, PickHit* hit, int* surface_index, RayFor&& ray
     if (surface->pick_mode == kPickNone) return false;
     bool found = false;
     Vector3 o, d;
-    if (surface->pick_mode == kPickPolygons && mesh->skeleton != nullptr && SkinnedPick.skin != nullptr) {
-      pgpu::VertexBuffer* posed = SkinnedPick.skin(mesh, surface);
+    // A skinned mesh is tested against its posed vertices, in world space.
+    if (surface->pick_mode == kPickPolygons && mesh->skeleton != nullptr) {
+      pgpu::VertexBuffer* posed = mesh->skeleton->ApplySkin(surface);
       if (posed != nullptr) {
         pgpu::VertexBuffer* own = surface->vertex_buffer;
         surface->vertex_buffer = posed;
         found = ray_for(identity, &o, &d) && PickSurface(surface, o, d, identity, hit);
         surface->vertex_buffer = own;
-        if (SkinnedPick.release != nullptr) SkinnedPick.release(posed);
+        posed->Release();
         if (found) {
           *surface_index = static_cast<int>(i);
           return true;

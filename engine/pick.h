@@ -61,15 +61,6 @@ bool LinePickMesh(Mesh* mesh, const Vector3& origin, const Vector3& direction, P
 // The ray through the screen point (x, y) of the graphics mode seen by the camera.
 bool CameraPickMesh(Mesh* mesh, Camera* camera, int x, int y, PickHit* hit, int* surface_index);
 
-// Skinned meshes are tested against their posed vertices: the animation module may give a
-// temporary world-space copy of a surface's vertices (freed by the matching release) in
-// place of the bind pose; while unset, skinned meshes are tested like the others.
-struct SkinnedPickHooks {
-  pgpu::VertexBuffer* (*skin)(Mesh* mesh, Surface* surface) = nullptr;
-  void (*release)(pgpu::VertexBuffer* buffer) = nullptr;
-};
-extern SkinnedPickHooks SkinnedPick;
-
 // The nearest entity of pick mode other than 0 (meshes and the rest, then lights, then
 // cameras) within `range` of `entity`, or null.
 Entity* NearestPickable(Entity* entity, float range);

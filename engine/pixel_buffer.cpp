@@ -7,6 +7,7 @@
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/render.h"
+#include "engine/sprite.h"
 #include "engine/texture.h"
 #include "platform/gpukit/image.h"
 
@@ -20,7 +21,6 @@ int CurrentBuffer = BufferCode::Back;
 ImageFrame CurrentImageTarget;
 TextureFrame CurrentTextureTarget;
 BackBufferLockState BackBufferLock;
-ImageBufferOperations ImageBufferOps;
 
 namespace {
 
@@ -97,9 +97,9 @@ class FrameLockScope {
         !SelectedTextureBuffer.texture->locked) {
       SelectedTextureBuffer.texture->Lock(SelectedTextureBuffer.frame);
       locked_ = true;
-    } else if (kind == BufferCode::Image && SelectedImageBuffer.image != nullptr && ImageBufferOps.is_locked &&
-               ImageBufferOps.lock && ImageBufferOps.unlock && !ImageBufferOps.is_locked(SelectedImageBuffer.image)) {
-      ImageBufferOps.lock(SelectedImageBuffer.image, SelectedImageBuffer.frame);
+    } else if (kind == BufferCode::Image && SelectedImageBuffer.image != nullptr &&
+               !SelectedImageBuffer.image->locked) {
+      SelectedImageBuffer.image->DX9_LockBuffer(SelectedImageBuffer.frame);
       locked_ = true;
     }
   }
@@ -108,7 +108,7 @@ class FrameLockScope {
     if (kind_ == BufferCode::Texture)
       SelectedTextureBuffer.texture->Unlock(SelectedTextureBuffer.frame);
     else
-      ImageBufferOps.unlock(SelectedImageBuffer.image, SelectedImageBuffer.frame);
+      SelectedImageBuffer.image->DX9_UnlockBuffer(SelectedImageBuffer.frame);
   }
   FrameLockScope(const FrameLockScope&) = delete;
   FrameLockScope& operator=(const FrameLockScope&) = delete;
@@ -161,8 +161,8 @@ void LockBuffer(int kind) {
     LockBackBuffer();
   } else if (kind == BufferCode::Texture) {
     if (SelectedTextureBuffer.texture) SelectedTextureBuffer.texture->Lock(SelectedTextureBuffer.frame);
-  } else if (SelectedImageBuffer.image && ImageBufferOps.lock) {
-    ImageBufferOps.lock(SelectedImageBuffer.image, SelectedImageBuffer.frame);
+  } else if (SelectedImageBuffer.image) {
+    SelectedImageBuffer.image->DX9_LockBuffer(SelectedImageBuffer.frame);
   }
 }
 
@@ -171,8 +171,8 @@ void UnlockBuffer(int kind) {
     UnlockBackBuffer();
   } else if (kind == BufferCode::Texture) {
     if (SelectedTextureBuffer.texture) SelectedTextureBuffer.texture->Unlock(SelectedTextureBuffer.frame);
-  } else if (SelectedImageBuffer.image && ImageBufferOps.unlock) {
-    ImageBufferOps.unlock(SelectedImageBuffer.image, SelectedImageBuffer.frame);
+  } else if (SelectedImageBuffer.image) {
+    SelectedImageBuffer.image->DX9_UnlockBuffer(SelectedImageBuffer.frame);
   }
 }
 
@@ -185,9 +185,7 @@ std::uint32_t ReadBufferPixel(int kind, int x, int y, bool fast) {
     return SelectedTextureBuffer.texture
                ? SelectedTextureBuffer.texture->readPixel(x, y, SelectedTextureBuffer.frame)
                : 0;
-  return SelectedImageBuffer.image && ImageBufferOps.read_pixel
-             ? ImageBufferOps.read_pixel(SelectedImageBuffer.image, x, y, SelectedImageBuffer.frame)
-             : 0;
+  return SelectedImageBuffer.image ? SelectedImageBuffer.image->ReadPixel(x, y, SelectedImageBuffer.frame) : 0;
 }
 
 void WriteBufferPixel(int kind, int x, int y, std::uint32_t pixel, bool fast) {
@@ -197,8 +195,8 @@ void WriteBufferPixel(int kind, int x, int y, std::uint32_t pixel, bool fast) {
   } else if (kind == BufferCode::Texture) {
     if (SelectedTextureBuffer.texture)
       SelectedTextureBuffer.texture->writePixel(x, y, pixel, SelectedTextureBuffer.frame);
-  } else if (SelectedImageBuffer.image && ImageBufferOps.write_pixel) {
-    ImageBufferOps.write_pixel(SelectedImageBuffer.image, x, y, pixel, SelectedImageBuffer.frame);
+  } else if (SelectedImageBuffer.image) {
+    SelectedImageBuffer.image->WritePixel(x, y, pixel, SelectedImageBuffer.frame);
   }
 }
 
@@ -220,8 +218,7 @@ void CopyBufferRect(int sx, int sy, int w, int h, int dx, int dy, int source_kin
 
 void SetBuffer(int kind) {
   if (CurrentBuffer == BufferCode::Image) {
-    if (CurrentImageTarget.image && ImageBufferOps.unset_target)
-      ImageBufferOps.unset_target(CurrentImageTarget.image, CurrentImageTarget.frame);
+    if (CurrentImageTarget.image) CurrentImageTarget.image->DX9_UnsetBuffer(CurrentImageTarget.frame);
   } else if (CurrentBuffer == BufferCode::Texture) {
     if (CurrentTextureTarget.texture) CurrentTextureTarget.texture->UnsetRT(CurrentTextureTarget.frame);
   }
@@ -233,8 +230,8 @@ void SetBuffer(int kind) {
     back->Release();
     CheckAs(!Failed(set), "pSetBuffer", "Can't set back buffer as render target!");
   } else if (kind == BufferCode::Image) {
-    if (SelectedImageBuffer.image && ImageBufferOps.set_target) {
-      ImageBufferOps.set_target(SelectedImageBuffer.image, SelectedImageBuffer.frame);
+    if (SelectedImageBuffer.image) {
+      SelectedImageBuffer.image->DX9_SetBuffer(SelectedImageBuffer.frame);
       CurrentImageTarget = SelectedImageBuffer;
     }
   } else if (SelectedTextureBuffer.texture) {
@@ -250,8 +247,7 @@ void SaveBuffer(int kind, const char* file) {
     return;
   }
   if (kind == BufferCode::Image) {
-    if (SelectedImageBuffer.image && ImageBufferOps.save)
-      ImageBufferOps.save(SelectedImageBuffer.image, file, SelectedImageBuffer.frame);
+    if (SelectedImageBuffer.image) SelectedImageBuffer.image->DX9_SaveImage(file, SelectedImageBuffer.frame);
     return;
   }
   Surface* back = NeedBackBuffer("pSaveBuffer");
@@ -288,8 +284,7 @@ void LoadBuffer(int kind, const char* file) {
     return;
   }
   if (kind == BufferCode::Image) {
-    if (SelectedImageBuffer.image && ImageBufferOps.load)
-      ImageBufferOps.load(SelectedImageBuffer.image, file, SelectedImageBuffer.frame);
+    if (SelectedImageBuffer.image) SelectedImageBuffer.image->DX9_LoadBuffer(file, SelectedImageBuffer.frame);
     return;
   }
   Surface* back = NeedBackBuffer("pLoadBuffer");

@@ -41,21 +41,6 @@ struct BackBufferLockState {
 };
 extern BackBufferLockState BackBufferLock;
 
-// The image frame operations belong to the 2D image module, which fills this table when it
-// is built in; while an entry is empty, the image buffer reads 0 and ignores everything else.
-struct ImageBufferOperations {
-  void (*lock)(Sprite*, int frame) = nullptr;
-  void (*unlock)(Sprite*, int frame) = nullptr;
-  bool (*is_locked)(const Sprite*) = nullptr;
-  std::uint32_t (*read_pixel)(Sprite*, int x, int y, int frame) = nullptr;
-  void (*write_pixel)(Sprite*, int x, int y, std::uint32_t pixel, int frame) = nullptr;
-  void (*set_target)(Sprite*, int frame) = nullptr;
-  void (*unset_target)(Sprite*, int frame) = nullptr;
-  void (*load)(Sprite*, const char* file, int frame) = nullptr;
-  void (*save)(Sprite*, const char* file, int frame) = nullptr;
-};
-extern ImageBufferOperations ImageBufferOps;
-
 int ResolveBuffer(int code);
 
 // Back-buffer lock and unlock through BackBufferCopy.

@@ -71,7 +71,7 @@ void Render::ApplyPostEffects() {
 
   // The pass works on whatever the camera renders into, at that target's own size.
   Surface* target = nullptr;
-  if (Failed(device->GetRenderTarget(0, &target)) || target == nullptr) return;
+  if (Failed(Device->GetRenderTarget(0, &target)) || target == nullptr) return;
   const int w = target->width(), h = target->height();
   pgpu::Texture* targets[2] = {};
   if (!TargetsFor(*this, w, h, targets)) {

@@ -4,7 +4,7 @@
 
 #include "engine/frame/report.h"
 #include "engine/mesh.h"
-#include "engine/render.h"
+#include "engine/context.h"
 #include "engine/shader_registers.h"
 #include "engine/texture.h"
 

@@ -3,7 +3,7 @@
 #include <bit>
 
 #include "engine/frame/report.h"
-#include "engine/render.h"
+#include "engine/context.h"
 
 namespace pelm {
 

@@ -14,16 +14,10 @@ namespace pelm {
 
 using namespace pgpu;
 
-pgpu::Direct3D* Direct3DObject = nullptr;
-pgpu::Device* Device = nullptr;
-pwindow::Window MainWindow = nullptr;
 Render* RenderPointer = nullptr;
-pgpu::Surface* BackBufferCopy = nullptr;
-pgpu::VertexDeclaration* VertexDeclaration = nullptr;
 const char* WindowTitle = "Render Window";
 std::uintptr_t PreviousWindow = 0;
 std::uintptr_t HostWindow = 0;
-float AmbientLightColor[4] = {0, 0, 0, 0};
 unsigned char WorldRenderedFlag = 0;
 unsigned char PostProcessingEnabled = 0;
 
@@ -64,7 +58,7 @@ void Render::SetClsColor(float r, float g, float b, float a) {
 
 int Render::MaxPixelShaderLevel() {
   D3DCAPS9 caps{};
-  device->GetDeviceCaps(&caps);
+  Device->GetDeviceCaps(&caps);
   DWORD v = caps.PixelShaderVersion;
   if (v >= D3DPS_VERSION(3, 0)) return 7;
   if (v >= D3DPS_VERSION(2, 0)) return 5;
@@ -76,10 +70,10 @@ int Render::MaxPixelShaderLevel() {
 }
 
 int Render::MaxMultiSampleType() {
-  if (direct3d == nullptr) direct3d = Direct3D::Create(D3D_SDK_VERSION);
-  if (direct3d == nullptr) return 0;
+  if (Direct3DObject == nullptr) Direct3DObject = Direct3D::Create(D3D_SDK_VERSION);
+  if (Direct3DObject == nullptr) return 0;
   for (DWORD type = 16; type >= 2; --type)
-    if (Succeeded(direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 0,
+    if (Succeeded(Direct3DObject->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 0,
                                                         type, nullptr)))
       return static_cast<int>(type) - 1;
   return 0;
@@ -96,7 +90,7 @@ bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* t
   vertical_sync = vsync;
 
   if (HostWindow != 0) {
-    window = pwindow::AdoptHostWindow(HostWindow);
+    MainWindow = pwindow::AdoptHostWindow(HostWindow);
   } else {
     pwindow::WindowClass window_class{
         "DXWindow",
@@ -104,40 +98,40 @@ bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* t
         WindowProc, pwindow::kArrowCursor};
     CheckAs(pwindow::RegisterWindowClass(window_class) != 0, kCreate, "Can't register window class!");
     if (windowed) {
-      window = pwindow::CreateWindow("DXWindow", title,
+      MainWindow = pwindow::CreateWindow("DXWindow", title,
                                      pwindow::kStyleOverlappedWindow | pwindow::kStyleVisible, 0, 0,
                                      w, h);
-      CheckAs(window != nullptr, "Redner::Create", "Can't create new window in windowed mode!");
-      unsigned style = pwindow::GetWindowStyle(window);
+      CheckAs(MainWindow != nullptr, "Redner::Create", "Can't create new window in windowed mode!");
+      unsigned style = pwindow::GetWindowStyle(MainWindow);
       pwindow::Rect rect{0, 0, w, h};
       pwindow::AdjustWindowRect(&rect, style, false);
       int screen_w = 0, screen_h = 0;
       pwindow::GetScreenSize(&screen_w, &screen_h);
-      pwindow::SetWindowPosition(window, (screen_w - w) >> 1, (screen_h - h) >> 1,
+      pwindow::SetWindowPosition(MainWindow, (screen_w - w) >> 1, (screen_h - h) >> 1,
                                  rect.right - rect.left, rect.bottom - rect.top,
                                  pwindow::kNoZOrder | pwindow::kShowWindow);
-      pwindow::ShowWindow(window, pwindow::kShow);
-      pwindow::UpdateWindow(window);
+      pwindow::ShowWindow(MainWindow, pwindow::kShow);
+      pwindow::UpdateWindow(MainWindow);
     } else {
-      window = pwindow::CreateFullScreenWindow("DXWindow", title, pwindow::kStyleVisible, w, h);
-      CheckAs(window != nullptr, kCreate, "Can't create new window in fullscrean mode!");
+      MainWindow = pwindow::CreateFullScreenWindow("DXWindow", title, pwindow::kStyleVisible, w, h);
+      CheckAs(MainWindow != nullptr, kCreate, "Can't create new window in fullscrean mode!");
       pwindow::SetCursor(pwindow::kNoCursor);
     }
   }
 
-  if (direct3d == nullptr) {
-    direct3d = Direct3D::Create(D3D_SDK_VERSION);
-    CheckAs(direct3d != nullptr, kCreate, "Can't create Direct3D!");
+  if (Direct3DObject == nullptr) {
+    Direct3DObject = Direct3D::Create(D3D_SDK_VERSION);
+    CheckAs(Direct3DObject != nullptr, kCreate, "Can't create Direct3D!");
   }
   D3DCAPS9 caps{};
-  direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+  Direct3DObject->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
   D3DDISPLAYMODE mode{};
-  direct3d->GetAdapterDisplayMode(0, &mode);
+  Direct3DObject->GetAdapterDisplayMode(0, &mode);
 
   back_buffer_format = d == 32 ? D3DFMT_A8R8G8B8 : D3DFMT_A1R5G5B5;
   DWORD multisample = AntiAliasLevel == 0 ? D3DMULTISAMPLE_NONE : static_cast<DWORD>(AntiAliasLevel + 1);
   if (multisample != D3DMULTISAMPLE_NONE &&
-      Failed(direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, back_buffer_format,
+      Failed(Direct3DObject->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, back_buffer_format,
                                                   windowed ? 1 : 0, multisample, nullptr)))
     multisample = D3DMULTISAMPLE_NONE;
 
@@ -149,7 +143,7 @@ bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* t
   present.MultiSampleType = multisample;
   present.MultiSampleQuality = 0;
   present.SwapEffect = windowed ? D3DSWAPEFFECT_DISCARD : D3DSWAPEFFECT_FLIP;
-  present.hDeviceWindow = pwindow::DeviceWindowHandle(window);
+  present.hDeviceWindow = pwindow::DeviceWindowHandle(MainWindow);
   present.Windowed = windowed ? 1 : 0;
   present.EnableAutoDepthStencil = 1;
   present.AutoDepthStencilFormat = d == 16 ? D3DFMT_D15S1 : D3DFMT_D24S8;
@@ -165,10 +159,10 @@ bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* t
     flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     HardwareVertexProcessing = 0;
   }
-  CheckAs(Succeeded(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, present.hDeviceWindow, flags,
-                                           &present, &device)),
+  CheckAs(Succeeded(Direct3DObject->CreateDevice(0, D3DDEVTYPE_HAL, present.hDeviceWindow, flags,
+                                           &present, &Device)),
           kCreate, "Can't create Direct3D device!");
-  CheckAs(Succeeded(device->CreateRenderTarget(static_cast<DWORD>(w), static_cast<DWORD>(h),
+  CheckAs(Succeeded(Device->CreateRenderTarget(static_cast<DWORD>(w), static_cast<DWORD>(h),
                                                back_buffer_format, D3DMULTISAMPLE_NONE, 0, 1,
                                                &BackBufferCopy)),
           kCreate, "Can't create Direct3D device!");
@@ -176,18 +170,18 @@ bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* t
   Matrix4 projection;
   pgpukit::MatrixPerspectiveFovLH(&projection, 0.7853982f,
                                   static_cast<float>(w) / static_cast<float>(h), 1.0f, 1000.0f);
-  device->SetTransform(D3DTS_PROJECTION, &projection);
+  Device->SetTransform(D3DTS_PROJECTION, &projection);
 
-  device->SetRenderState(D3DRS_LIGHTING, 1);
-  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, 0);
-  device->SetRenderState(D3DRS_NORMALIZENORMALS, 1);
-  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-  device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-  device->SetRenderState(D3DRS_SPECULARENABLE, 1);
-  device->SetRenderState(D3DRS_AMBIENT, 0xFF7F7F7F);
+  Device->SetRenderState(D3DRS_LIGHTING, 1);
+  Device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  Device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, 0);
+  Device->SetRenderState(D3DRS_NORMALIZENORMALS, 1);
+  Device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  Device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  Device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+  Device->SetRenderState(D3DRS_SPECULARENABLE, 1);
+  Device->SetRenderState(D3DRS_AMBIENT, 0xFF7F7F7F);
 
   SetClsColor(0, 0, 0, 255);
   interval_length = 1000;
@@ -198,37 +192,34 @@ bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* t
   FrameTriangleCount[0] = FrameTriangleCount[1] = 0;
   drawing_queue = 0;
 
-  Direct3DObject = direct3d;
-  Device = device;
-  MainWindow = window;
   RenderPointer = this;
 
   PostEffectsAvailable = 1;
   PostPassPending = 0;
   for (pgpu::Texture*& target : PostEffectTargets)
-    if (Failed(device->CreateTexture(static_cast<DWORD>(w), static_cast<DWORD>(h), 1,
+    if (Failed(Device->CreateTexture(static_cast<DWORD>(w), static_cast<DWORD>(h), 1,
                                      D3DUSAGE_RENDERTARGET, back_buffer_format, D3DPOOL_DEFAULT,
                                      &target)))
       PostEffectsAvailable = 0;
 
   DWORD depth_w = caps.MaxTextureWidth < 4096 ? caps.MaxTextureWidth : 4096;
   DWORD depth_h = caps.MaxTextureHeight < 4096 ? caps.MaxTextureHeight : 4096;
-  if (Failed(device->CreateDepthStencilSurface(depth_w, depth_h, d == 16 ? D3DFMT_D16 : D3DFMT_D24S8,
+  if (Failed(Device->CreateDepthStencilSurface(depth_w, depth_h, d == 16 ? D3DFMT_D16 : D3DFMT_D24S8,
                                                D3DMULTISAMPLE_NONE, 0, 1, &render_to_texture_depth)))
-    CheckAs(Succeeded(device->CreateDepthStencilSurface(depth_w, depth_h, D3DFMT_D16,
+    CheckAs(Succeeded(Device->CreateDepthStencilSurface(depth_w, depth_h, D3DFMT_D16,
                                                         D3DMULTISAMPLE_NONE, 0, 1,
                                                         &render_to_texture_depth)),
             kCreate, "Can't create depth-stencil surface for rendering to texture!");
 
-  device->CreateVertexDeclaration(kVertexElements, &VertexDeclaration);
+  Device->CreateVertexDeclaration(kVertexElements, &VertexDeclaration);
   return true;
 }
 
 void Render::BeginFrame(bool post_processing) {
   if (current_camera != nullptr) current_camera->Update();
   DWORD flags = (PassClearFlags[0] ? D3DCLEAR_TARGET : 0) | (PassClearFlags[1] ? D3DCLEAR_ZBUFFER : 0);
-  device->Clear(0, nullptr, flags, clear_colour, 1.0f, 0);
-  device->BeginScene();
+  Device->Clear(0, nullptr, flags, clear_colour, 1.0f, 0);
+  Device->BeginScene();
   if (post_processing && PostEffectsAvailable == 1) PostPassPending = 1;
   DrawOrderList(PreDrawList);
 }
@@ -237,11 +228,11 @@ void Render::EndFrame() {
   FlushTransparentQueue();
   DrawOrderList(PostDrawList);
   if (PostPassPending == 1) ApplyPostEffects();
-  device->EndScene();
+  Device->EndScene();
 }
 
 int Render::Flip() {
-  device->Present(nullptr, nullptr, nullptr, nullptr);
+  Device->Present(nullptr, nullptr, nullptr, nullptr);
   if (pwindow::PeekMessage(&message, nullptr, 0, 0, pwindow::kRemove)) {
     pwindow::TranslateMessage(&message);
     pwindow::DispatchMessage(&message);

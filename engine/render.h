@@ -1,10 +1,12 @@
-// The single renderer object: graphics mode, window, device, frame counters, clear colour and
-// the rendering settings; its one instance is RenderInstance (engine/globals.h).
+// The single renderer object: graphics mode, frame counters, clear colour, the rendering
+// settings and the pass; its one instance is RenderInstance (engine/globals.h). The device and
+// window it makes are shared through engine/context.h.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/context.h"
 #include "engine/draw_order.h"
 #include "engine/math.h"
 #include "platform/gpu/device.h"
@@ -31,8 +33,6 @@ class Render {
   std::uint32_t interval_start = 0;
   std::uint32_t interval_length = 0;
   unsigned char counting_on = 0;
-  pgpu::Direct3D* direct3d = nullptr;
-  pgpu::Device* device = nullptr;
   pgpu::D3DCOLOR clear_colour = 0;
   float clear_components[4] = {255, 255, 255, 255};
   int SkinningMethod = 0;
@@ -43,7 +43,6 @@ class Render {
   unsigned char PostEffectsAvailable = 0;
   pgpu::Texture* PostEffectTargets[2] = {};
   unsigned char PostPassPending = 0;
-  pwindow::Window window = nullptr;
   pwindow::Message message{};
   unsigned char HardwareVertexProcessing = 0;
   int AntiAliasLevel = 5;
@@ -91,13 +90,7 @@ class Render {
   void FlushTransparentQueue();
 };
 
-// Filled by Render::Create.
-extern pgpu::Direct3D* Direct3DObject;
-extern pgpu::Device* Device;
-extern pwindow::Window MainWindow;
 extern Render* RenderPointer;
-extern pgpu::Surface* BackBufferCopy;
-extern pgpu::VertexDeclaration* VertexDeclaration;
 // The layout of the engine's one vertex format (engine/surface.h).
 extern const pgpu::D3DVERTEXELEMENT9 kVertexElements[10];
 
@@ -105,9 +98,6 @@ extern const pgpu::D3DVERTEXELEMENT9 kVertexElements[10];
 extern const char* WindowTitle;
 extern std::uintptr_t PreviousWindow;
 extern std::uintptr_t HostWindow;
-
-// r, g, b, a in 0..1: the ambient colour new surfaces take.
-extern float AmbientLightColor[4];
 
 // Set by the scene render, cleared by the flip.
 extern unsigned char WorldRenderedFlag;

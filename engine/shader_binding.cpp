@@ -14,12 +14,6 @@ namespace pelm {
 
 using namespace pgpu;
 
-BindingHook TerrainBinding = nullptr;
-BindingHook SpriteBinding = nullptr;
-CurrentShaderSetter CurrentShaderHook = nullptr;
-SamplerNameHook TerrainSamplerName = nullptr;
-SamplerNameHook SpriteSamplerName = nullptr;
-
 namespace {
 
 const char* Text(const char* s) { return s != nullptr ? s : ""; }
@@ -185,35 +179,6 @@ void ShaderBinding::Apply() {
   }
 }
 
-ShaderBinding* BindingOf(Entity* entity, BindingSort sort) {
-  if (entity == nullptr) return nullptr;
-  switch (entity->kind) {
-    case kMeshKind: {
-      Mesh* m = static_cast<Mesh*>(entity);
-      return sort == BindingSort::kVertex  ? &m->vertex_binding
-             : sort == BindingSort::kPixel ? &m->pixel_binding
-                                           : &m->effect_binding;
-    }
-    case kTerrainKind: return TerrainBinding != nullptr ? TerrainBinding(entity, sort) : nullptr;
-    case kSpriteKind: return SpriteBinding != nullptr ? SpriteBinding(entity, sort) : nullptr;
-    default: return nullptr;
-  }
-}
-
-void SetSamplerName(Entity* entity, int slot, const char* name) {
-  if (entity == nullptr || slot < 0 || slot > 7) return;
-  switch (entity->kind) {
-    case kMeshKind: static_cast<Mesh*>(entity)->sampler_names[static_cast<std::size_t>(slot)] = Text(name); break;
-    case kTerrainKind:
-      if (TerrainSamplerName != nullptr) TerrainSamplerName(entity, slot, Text(name));
-      break;
-    case kSpriteKind:
-      if (SpriteSamplerName != nullptr) SpriteSamplerName(entity, slot, Text(name));
-      break;
-    default: break;
-  }
-}
-
 void ApplyShaderBindings(Mesh* mesh) {
   bool vertex_set = false, pixel_set = false;
   if (mesh->effect != nullptr) {
@@ -246,22 +211,9 @@ void BindSamplerTextures(Mesh* mesh, Surface* surface) {
   }
 }
 
-namespace {
-
 bool DrawWithEffect(Mesh* mesh, Surface* surface, const Matrix4& world) {
   const Vector3 scale = mesh->TotalScale();
   return ForEachEffectPass(mesh->effect, [&] { surface->Render(world, scale, true, false, true); });
 }
-
-// The mesh draw reaches this module through its hooks.
-struct MeshDrawHookup {
-  MeshDrawHookup() {
-    MeshDraw.apply_bindings = ApplyShaderBindings;
-    MeshDraw.bind_sampler_textures = BindSamplerTextures;
-    MeshDraw.draw_with_effect = DrawWithEffect;
-  }
-} const kMeshDrawHookup;
-
-}  // namespace
 
 }  // namespace pelm

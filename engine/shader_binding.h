@@ -83,32 +83,19 @@ class ShaderBinding {
   ShaderConstant& Entry(const char* name, ShaderConstantKind kind);
 };
 
-enum class BindingSort { kVertex, kPixel, kEffect };
-
-// The entity's binding of that sort; null for a kind that has none (terrains and 3D sprites
-// reach theirs through the hook, which their modules fill).
-ShaderBinding* BindingOf(Entity* entity, BindingSort sort);
-using BindingHook = ShaderBinding* (*)(Entity* entity, BindingSort sort);
-extern BindingHook TerrainBinding;
-extern BindingHook SpriteBinding;
-// Terrains and 3D sprites keep their current vertex or pixel shader (a VertexShader or
-// PixelShader by the sort) through this hook when a shader is attached.
-using CurrentShaderSetter = void (*)(Entity* entity, BindingSort sort, void* shader);
-extern CurrentShaderSetter CurrentShaderHook;
-
-// Slot 0..7 of the entity's sampler names; other slots and kinds are ignored.
-void SetSamplerName(Entity* entity, int slot, const char* name);
-using SamplerNameHook = void (*)(Entity* entity, int slot, const char* name);
-extern SamplerNameHook TerrainSamplerName;
-extern SamplerNameHook SpriteSamplerName;
+enum class BindingSort : int { kVertex, kPixel, kEffect };
 
 // The programs a mesh draws with: the mesh's effect binding when it has an effect, else its
 // vertex and pixel bindings. Programs that no binding sets are unbound, so a mesh never draws
 // with what the previous entity left on the device.
 void ApplyShaderBindings(Mesh* mesh);
 // The surface's texture layers through the mesh's sampler names: the effect's parameters
-// when the mesh has an effect, else its pixel shader's samplers.
+// when the mesh has an effect, else its pixel shader's samplers. Without either, the
+// fixed-function stages take the layers in Surface::Render.
 void BindSamplerTextures(Mesh* mesh, Surface* surface);
+// Draws one surface through every pass of the mesh's effect; false when the effect was
+// released and nothing was drawn.
+bool DrawWithEffect(Mesh* mesh, Surface* surface, const Matrix4& world);
 // Runs the current technique of `effect`: Begin, then for each pass BeginPass, draw(),
 // EndPass, and End. False when the effect was released and nothing ran.
 template <class F>

@@ -5,7 +5,7 @@
 
 #include "engine/frame/report.h"
 
-#include "engine/render.h"
+#include "engine/context.h"
 
 namespace pelm {
 

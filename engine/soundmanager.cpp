@@ -2,6 +2,7 @@
 
 #include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "engine/mesh.h"
 
 namespace pelm {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/frame/report.h"
-#include "engine/render.h"
+#include "engine/context.h"
 #include "engine/texture.h"
 #include "platform/files/files.h"
 #include "platform/gpukit/math.h"
@@ -310,6 +310,15 @@ void Sprite::DX9_SaveImage(const char* file, int frame) {
   output->Release();
   CheckAs(saved, "DX9_SaveImage", "Can't save image to file!");
 }
+
+// Filled in with image buffers: until then a frame reads 0 and ignores everything else.
+void Sprite::DX9_LockBuffer(int /*frame*/) {}
+void Sprite::DX9_UnlockBuffer(int /*frame*/) {}
+std::uint32_t Sprite::ReadPixel(int /*x*/, int /*y*/, int /*frame*/) { return 0; }
+void Sprite::WritePixel(int /*x*/, int /*y*/, std::uint32_t /*pixel*/, int /*frame*/) {}
+void Sprite::DX9_SetBuffer(int /*frame*/) {}
+void Sprite::DX9_UnsetBuffer(int /*frame*/) {}
+void Sprite::DX9_LoadBuffer(const char* /*file*/, int /*frame*/) {}
 
 void Sprite::UpdateRotation(float degrees) { pgpukit::MatrixRotationZ(&rotation_matrix, degrees * 0.017453292f); }
 

@@ -92,6 +92,16 @@ class Sprite {
   // The frame written to `file` as a BMP of the frame's size.
   void DX9_SaveImage(const char* file, int frame);
 
+  // A frame as a pixel buffer: locked for pixel access, made the render target, loaded from
+  // a file.
+  void DX9_LockBuffer(int frame);
+  void DX9_UnlockBuffer(int frame);
+  std::uint32_t ReadPixel(int x, int y, int frame);
+  void WritePixel(int x, int y, std::uint32_t pixel, int frame);
+  void DX9_SetBuffer(int frame);
+  void DX9_UnsetBuffer(int frame);
+  void DX9_LoadBuffer(const char* file, int frame);
+
   // Frame k's cell of the texture. False when frames do not fit a row of the image (more
   // than one frame, each wider than the image).
   bool FrameCell(int frame, pgpu::RECT* cell) const;

@@ -21,59 +21,6 @@ struct QuadCorner {
 constexpr QuadCorner kQuad[4] = {
     {-1, -1, -1, 0, 1}, {-1, 1, -1, 0, 0}, {1, 1, -1, 1, 0}, {1, -1, -1, 1, 1}};
 
-Sprite3D* AsSprite(Entity* e) { return e != nullptr && e->kind == kSpriteKind ? static_cast<Sprite3D*>(e) : nullptr; }
-
-std::vector<Surface*>* SurfacesOfSprite(Entity* e) {
-  Sprite3D* s = AsSprite(e);
-  return s != nullptr ? &s->surfaces : nullptr;
-}
-
-Entity* CopySprite(Entity* source, bool deep) {
-  Sprite3D* from = AsSprite(source);
-  if (from == nullptr) return nullptr;
-  auto* copy = new Sprite3D();
-  if (deep)
-    from->CopyDeep(copy);
-  else
-    from->CopyInstance(copy);
-  EntityList.Add(copy);
-  return copy;
-}
-
-ShaderBinding* BindingOfSprite(Entity* e, BindingSort sort) {
-  Sprite3D* s = AsSprite(e);
-  if (s == nullptr) return nullptr;
-  return sort == BindingSort::kVertex ? &s->vertex_binding : sort == BindingSort::kPixel ? &s->pixel_binding : nullptr;
-}
-
-void SamplerNameOfSprite(Entity* e, int slot, const char* name) {
-  if (Sprite3D* s = AsSprite(e); s != nullptr && slot >= 0 && slot < 8) s->sampler_names[static_cast<std::size_t>(slot)] = name;
-}
-
-// The current-shader hook is shared with terrains: whatever was registered before keeps
-// serving the other kinds.
-CurrentShaderSetter PreviousCurrentShader = nullptr;
-
-void CurrentShaderOfSprite(Entity* e, BindingSort sort, void* shader) {
-  Sprite3D* s = AsSprite(e);
-  if (s == nullptr) {
-    if (PreviousCurrentShader != nullptr) PreviousCurrentShader(e, sort, shader);
-    return;
-  }
-  if (sort == BindingSort::kVertex) s->vertex_shader = static_cast<VertexShader*>(shader);
-  if (sort == BindingSort::kPixel) s->pixel_shader = static_cast<PixelShader*>(shader);
-}
-
-const bool kHooksRegistered = [] {
-  SpriteSurfaceList = SurfacesOfSprite;
-  SpriteCopy = CopySprite;
-  SpriteBinding = BindingOfSprite;
-  SpriteSamplerName = SamplerNameOfSprite;
-  PreviousCurrentShader = CurrentShaderHook;
-  CurrentShaderHook = CurrentShaderOfSprite;
-  return true;
-}();
-
 void CopyBinding(const ShaderBinding& from, ShaderBinding* to) {
   to->constants = from.constants;
   to->technique = from.technique;
@@ -139,6 +86,43 @@ void Sprite3D::Scale(float x, float y) {
 void Sprite3D::Rotate(float angle) {
   rotation.AssignEuler(0, 0, angle);
   MarkDirty();
+}
+
+Entity* Sprite3D::Copy(bool deep) {
+  auto* copy = new Sprite3D();
+  if (deep)
+    CopyDeep(copy);
+  else
+    CopyInstance(copy);
+  EntityList.Add(copy);
+  return copy;
+}
+
+ShaderBinding* Sprite3D::Binding(BindingSort sort) {
+  switch (sort) {
+    case BindingSort::kVertex: return &vertex_binding;
+    case BindingSort::kPixel: return &pixel_binding;
+    case BindingSort::kEffect: return nullptr;  // sprites take no effects
+  }
+  return nullptr;
+}
+
+void Sprite3D::SetSamplerName(int slot, const char* sampler) { sampler_names[static_cast<std::size_t>(slot)] = sampler; }
+
+// Only the sprite's own binding: a sprite has no model children. The pixel shader keeps the
+// sampler names.
+void Sprite3D::SetVertexShader(VertexShader* shader) {
+  vertex_binding.Clear();
+  vertex_binding.vertex_shader = shader;
+  vertex_binding.effect = nullptr;
+  vertex_shader = shader;
+}
+
+void Sprite3D::SetPixelShader(PixelShader* shader) {
+  pixel_binding.Clear();
+  pixel_binding.pixel_shader = shader;
+  pixel_binding.effect = nullptr;
+  pixel_shader = shader;
 }
 
 void Sprite3D::CopyFields(Sprite3D* target) const {

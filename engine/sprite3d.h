@@ -49,6 +49,12 @@ class Sprite3D : public Entity {
   void CopyInstance(Sprite3D* target);
 
   void Draw() override;
+  std::vector<Surface*>* Surfaces() override { return &surfaces; }
+  Entity* Copy(bool deep) override;
+  ShaderBinding* Binding(BindingSort sort) override;
+  void SetSamplerName(int slot, const char* name) override;
+  void SetVertexShader(VertexShader* shader) override;
+  void SetPixelShader(PixelShader* shader) override;
 
  private:
   void CopyFields(Sprite3D* target) const;

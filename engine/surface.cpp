@@ -7,6 +7,7 @@
 #include "engine/camera.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "platform/gpukit/math.h"
 
 namespace pelm {

@@ -150,7 +150,7 @@ std::uint32_t AlphaByte(float alpha) {
 // Every surface of the flat order.
 template <class F>
 void ForEachFlatSurface(Entity* e, bool with_children, F& f) {
-  if (std::vector<Surface*>* list = SurfaceListOf(e))
+  if (std::vector<Surface*>* list = e->Surfaces())
     for (Surface* s : *list) f(s);
   if (!with_children) return;
   for (Entity* child : e->children)

@@ -2,7 +2,7 @@
 #include "engine/texture.h"
 
 #include "engine/frame/report.h"
-#include "engine/render.h"
+#include "engine/context.h"
 #include "platform/gpukit/math.h"
 
 namespace pelm {

@@ -10,7 +10,7 @@
 
 #include "engine/frame/report.h"
 #include "engine/globals.h"
-#include "engine/render.h"
+#include "engine/context.h"
 #include "engine/texture.h"
 #include "platform/files/files.h"
 #include "platform/gpukit/image.h"

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libsdl2-dev libepoxy-dev libopenal-dev libsndfile1-dev
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-wine fonts-dejavu-extra
-  libstb-dev glslang-dev spirv-cross libspirv-cross-c-shared-dev
+  libstb-dev libjpeg62-turbo-dev libpng-dev glslang-dev spirv-cross libspirv-cross-c-shared-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 libgl-dev libegl-dev
   libassimp-dev dpkg-dev file

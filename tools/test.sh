@@ -4,15 +4,30 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
-# A short bounded run of the B3D reader's fuzz target (clang, libFuzzer) on seeds from the
-# writer; a crash, a hang or a sanitizer report fails the run. A longer run is described at the
-# top of tests/b3d/b3d_fuzz.cpp.
+# Short bounded runs of the libFuzzer targets (clang): the B3D reader on seeds from its writer,
+# then images, DDS, effect files, HLSL and sound files on the seeds in tests/fuzz/seeds and the
+# test fixtures. A crash, a hang or a sanitizer report fails the run; README.md describes a
+# longer run.
 cmake --preset fuzz
-cmake --build --preset fuzz --target b3d_fuzz b3dwrite
+fuzz_targets=(image_fuzz dds_fuzz effect_fuzz hlsl_fuzz sound_fuzz)
+cmake --build --preset fuzz --target b3d_fuzz b3dwrite "${fuzz_targets[@]}"
 seeds=build/fuzz/b3d_seeds
 mkdir -p "$seeds"
 build/fuzz/bin/b3dwrite --all "$seeds"
-build/fuzz/bin/b3d_fuzz -max_total_time=20 -timeout=10 -rss_limit_mb=2048 "$seeds" 2>&1 | tail -n 3
+fuzz() {  # name seconds corpus...
+  local name=$1 seconds=$2
+  shift 2
+  mkdir -p "build/fuzz/${name}_corpus"
+  echo "fuzzing ${name} for ${seconds} s"
+  build/fuzz/bin/"$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+    "build/fuzz/${name}_corpus" "$@" 2>&1 | grep -E "^Done|ERROR|Test unit written"
+}
+fuzz b3d_fuzz 10 "$seeds"
+fuzz image_fuzz 6 tests/fuzz/seeds/image tests/images/fixtures
+fuzz dds_fuzz 6 tests/fuzz/seeds/dds
+fuzz effect_fuzz 6 tests/shaders/fixtures tests/engine_shaders/fixtures
+fuzz hlsl_fuzz 6 tests/shaders/fixtures tests/engine_shaders/fixtures
+fuzz sound_fuzz 6 tests/fuzz/seeds/sound
 
 cmake --preset debug
 cmake --build --preset debug

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/frame/report.h"
-#include "engine/render.h"
+#include "engine/context.h"
 #include "platform/fonts/fonts.h"
 
 namespace pelm {

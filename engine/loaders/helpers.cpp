@@ -10,7 +10,7 @@ namespace pelm {
 
 std::FILE* OpenModelFile(const char* file_name) {
   if (file_name == nullptr) return nullptr;
-  // Hosts name models as on Windows: "Media\\Visual\\Scene1.b3d".
+  // Hosts name models as they name textures: either separator, any case.
   return pfiles::OpenFile(file_name, "rb");
 }
 

@@ -1,6 +1,7 @@
 // Draw order and distance fade.
 #include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "engine/mesh.h"
 #include "pelm3d.h"
 

@@ -7,6 +7,7 @@
 #include "engine/camera.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "engine/light.h"
 #include "engine/mesh.h"
 #include "engine/soundmanager.h"
@@ -156,7 +157,7 @@ PELM_API PHandle pCopyEntity(PHandle entity, PHandle parent) {
   Entity* e = Need<Entity>(entity, kNoEntity);
   Check(e->kind == kMeshKind || e->kind == kTerrainKind || e->kind == kSpriteKind,
         "You can copy only meshes, terrains and sprites!");
-  Entity* copy = CopyEntity(e, false);
+  Entity* copy = e->Copy(false);
   if (copy == nullptr) return 0;
   copy->SetParent(reinterpret_cast<Entity*>(parent));
   return HandleOf(copy);

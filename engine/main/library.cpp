@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "platform/audio/audio.h"
 #include "platform/module/module.h"
 

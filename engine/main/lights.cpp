@@ -4,7 +4,7 @@
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/light.h"
-#include "engine/render.h"
+#include "engine/context.h"
 #include "pelm3d.h"
 
 using namespace pelm;

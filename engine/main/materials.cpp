@@ -22,7 +22,7 @@ void SetByKind(Entity* e, MeshOp&& mesh_op, SurfaceOp&& surface_op) {
   if (e->kind == kMeshKind) {
     mesh_op(static_cast<Mesh*>(e));
   } else if (HasSurfaceList(e)) {
-    if (std::vector<Surface*>* list = SurfaceListOf(e))
+    if (std::vector<Surface*>* list = e->Surfaces())
       for (Surface* s : *list) surface_op(s);
   }
 }
@@ -79,7 +79,7 @@ void PaintWithInstances(Entity* e, const Brush& brush) {
 const Surface* FirstSurface(Entity* e) {
   if (e->kind == kMeshKind) return static_cast<Mesh*>(e)->FirstSurface();
   if (!HasSurfaceList(e)) return nullptr;
-  std::vector<Surface*>* list = SurfaceListOf(e);
+  std::vector<Surface*>* list = e->Surfaces();
   return list != nullptr && !list->empty() ? list->front() : nullptr;
 }
 

@@ -19,7 +19,7 @@ bool HasSurfaceList(const Entity* e) { return e->kind == kTerrainKind || e->kind
 template <class F>
 void OnOwnSurfaces(Entity* e, F&& f) {
   if (!HasSurfaceList(e)) return;
-  if (std::vector<Surface*>* list = SurfaceListOf(e)) f(*list);
+  if (std::vector<Surface*>* list = e->Surfaces()) f(*list);
 }
 
 template <class MeshOp, class ListOp>
@@ -55,14 +55,14 @@ PELM_API PHandle pCreateSurface(PHandle entity, PHandle brush) {
   Brush* b = reinterpret_cast<Brush*>(brush);
   if (e->kind == kMeshKind) return HandleOf(static_cast<Mesh*>(e)->CreateSurface(b));
   if (!HasSurfaceList(e)) return 0;
-  std::vector<Surface*>* list = SurfaceListOf(e);
+  std::vector<Surface*>* list = e->Surfaces();
   if (list == nullptr) return 0;
   list->push_back(new Surface(b));
   return HandleOf(list->back());
 }
 
 PELM_API int pCountSurfaces(PHandle entity) {
-  std::vector<Surface*>* list = SurfaceListOf(Need<Entity>(entity, kNoEntity));
+  std::vector<Surface*>* list = Need<Entity>(entity, kNoEntity)->Surfaces();
   return list != nullptr ? static_cast<int>(list->size()) : 0;
 }
 
@@ -89,24 +89,24 @@ PELM_API void pAddMesh(PHandle destination, PHandle source) {
 PELM_API PHandle pCopyMesh(PHandle entity, PHandle parent) {
   Entity* e = Need<Entity>(entity, kNoEntity);
   Check(e->kind == kMeshKind || HasSurfaceList(e), "You can copy only meshes, terrains and sprites!");
-  Entity* copy = CopyEntity(e, true);
+  Entity* copy = e->Copy(true);
   if (copy == nullptr) return 0;
   copy->SetParent(reinterpret_cast<Entity*>(parent));
   return HandleOf(copy);
 }
 
 PELM_API float pMeshWidth(PHandle entity) {
-  std::vector<Surface*>* list = SurfaceListOf(Need<Entity>(entity, kNoEntity));
+  std::vector<Surface*>* list = Need<Entity>(entity, kNoEntity)->Surfaces();
   return list != nullptr ? SurfacesExtent(*list, 0) : 0.0f;
 }
 
 PELM_API float pMeshHeight(PHandle entity) {
-  std::vector<Surface*>* list = SurfaceListOf(Need<Entity>(entity, kNoEntity));
+  std::vector<Surface*>* list = Need<Entity>(entity, kNoEntity)->Surfaces();
   return list != nullptr ? SurfacesExtent(*list, 1) : 0.0f;
 }
 
 PELM_API float pMeshDepth(PHandle entity) {
-  std::vector<Surface*>* list = SurfaceListOf(Need<Entity>(entity, kNoEntity));
+  std::vector<Surface*>* list = Need<Entity>(entity, kNoEntity)->Surfaces();
   return list != nullptr ? SurfacesExtent(*list, 2) : 0.0f;
 }
 

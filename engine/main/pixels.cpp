@@ -3,7 +3,7 @@
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/pixel_buffer.h"
-#include "engine/render.h"
+#include "engine/context.h"
 #include "engine/texture.h"
 #include "pelm3d.h"
 

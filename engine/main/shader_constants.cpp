@@ -2,6 +2,7 @@
 #include "engine/camera.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "engine/mesh.h"
 #include "engine/shader_binding.h"
 #include "engine/texture.h"
@@ -18,10 +19,10 @@ constexpr const char* kNoTexture = "Texture does not exists!";
 // model (standalone flag clear). Kinds without such a binding store nothing.
 template <class F>
 void ForBindings(Entity* e, BindingSort sort, F&& op) {
-  if (ShaderBinding* b = BindingOf(e, sort)) op(*b);
+  if (ShaderBinding* b = e->Binding(sort)) op(*b);
   for (Entity* child : e->children)
     if (child->standalone == 0)
-      if (ShaderBinding* b = BindingOf(child, sort)) op(*b);
+      if (ShaderBinding* b = child->Binding(sort)) op(*b);
 }
 
 Entity* NeedEntity(PHandle entity, const std::source_location& at = std::source_location::current()) {
@@ -94,7 +95,9 @@ PELM_API void pSetEffectTexture(PHandle entity, const char* name, PHandle textur
 PELM_API void pSetPixelShaderEntityTexture(PHandle entity, const char* sampler, int slot) {
   CheckAs(entity != 0, "pSetPixelShaderTexture", kNoEntity);
   auto* e = reinterpret_cast<Entity*>(entity);
-  auto name_children = [&](Entity* target) { SetSamplerName(target, slot, sampler); };
+  // Slots past the eight layers name nothing.
+  if (slot < 0 || slot > 7) return;
+  auto name_children = [&](Entity* target) { target->SetSamplerName(slot, sampler != nullptr ? sampler : ""); };
   name_children(e);
   for (Entity* child : e->children)
     if (child->standalone == 0) name_children(child);

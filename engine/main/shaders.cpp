@@ -46,37 +46,13 @@ PELM_API void pSetPixelShaderDefaults(PHandle shader) {
 PELM_API void pSetEntityVertexShader(PHandle entity, PHandle shader) {
   Entity* e = Need<Entity>(entity, kNoEntity);
   Check(Shadeable(e), kNotMesh);
-  auto* s = reinterpret_cast<VertexShader*>(shader);
-  if (e->kind == kMeshKind) {
-    static_cast<Mesh*>(e)->SetVertexShader(s);
-    return;
-  }
-  // Terrains and 3D sprites: their own binding only, no children.
-  if (ShaderBinding* b = BindingOf(e, BindingSort::kVertex)) {
-    b->Clear();
-    b->vertex_shader = s;
-    b->pixel_shader = nullptr;
-    b->effect = nullptr;
-  }
-  if (CurrentShaderHook != nullptr) CurrentShaderHook(e, BindingSort::kVertex, s);
+  e->SetVertexShader(reinterpret_cast<VertexShader*>(shader));
 }
 
 PELM_API void pSetEntityPixelShader(PHandle entity, PHandle shader) {
   Entity* e = Need<Entity>(entity, kNoEntity);
   Check(Shadeable(e), kNotMesh);
-  auto* s = reinterpret_cast<PixelShader*>(shader);
-  if (e->kind == kMeshKind) {
-    static_cast<Mesh*>(e)->SetPixelShader(s);
-    return;
-  }
-  // Terrains and 3D sprites keep their sampler names.
-  if (ShaderBinding* b = BindingOf(e, BindingSort::kPixel)) {
-    b->Clear();
-    b->pixel_shader = s;
-    b->vertex_shader = nullptr;
-    b->effect = nullptr;
-  }
-  if (CurrentShaderHook != nullptr) CurrentShaderHook(e, BindingSort::kPixel, s);
+  e->SetPixelShader(reinterpret_cast<PixelShader*>(shader));
 }
 
 }  // extern "C"

@@ -107,7 +107,7 @@ PELM_API PHandle pGetSufraceBrush(PHandle surface) { return HandleOf(Need<Surfac
 PELM_API PHandle pFindSurface(PHandle entity, PHandle brush) {
   Entity* e = Need<Entity>(entity, "Entity does not exists!");
   Brush* b = Need<Brush>(brush, "Brush does not exists!");
-  std::vector<Surface*>* list = SurfaceListOf(e);
+  std::vector<Surface*>* list = e->Surfaces();
   if (list == nullptr) return 0;
   for (Surface* s : *list)
     if (s->brush == b) return HandleOf(s);

@@ -1,6 +1,7 @@
 // Decoding a whole sound file into 16-bit PCM, the form the channels play from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,5 +16,7 @@ struct DecodedSound {
 // WAV, OGG, FLAC, MP3 and whatever else libsndfile reads. False for a missing or unreadable
 // file, an empty one, and one with more than two channels.
 bool DecodeSoundFile(const char* path, DecodedSound& sound);
+// The same for a file's bytes held in memory.
+bool DecodeSoundMemory(const void* data, std::size_t size, DecodedSound& sound);
 
 }  // namespace paudio

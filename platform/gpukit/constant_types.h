@@ -67,11 +67,7 @@ struct TypeDesc {
   int ElementScalars() const;
   int TotalScalars() const { return ElementScalars() * (elements > 0 ? elements : 1); }
   // The same type without its array dimension.
-  TypeDesc Element() const {
-    TypeDesc e = *this;
-    e.elements = 0;
-    return e;
-  }
+  TypeDesc Element() const;
 };
 
 struct TypeDesc::Member {
@@ -79,6 +75,13 @@ struct TypeDesc::Member {
   std::string semantic;
   TypeDesc type;
 };
+
+// Defined once Member is complete: copying the members needs their type.
+inline TypeDesc TypeDesc::Element() const {
+  TypeDesc e = *this;
+  e.elements = 0;
+  return e;
+}
 
 inline int TypeDesc::ElementScalars() const {
   if (cls == D3DXPC_STRUCT) {

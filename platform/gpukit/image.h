@@ -32,10 +32,6 @@ enum D3DXIMAGE_FILEFORMAT : DWORD {
   D3DXIFF_DIB = 6,
   D3DXIFF_HDR = 7,
   D3DXIFF_PFM = 8,
-  // Read through stb_image although D3DX has no name for them.
-  D3DXIFF_GIF = 0x100,
-  D3DXIFF_PSD = 0x101,
-  D3DXIFF_PIC = 0x102,
 };
 
 // Filter codes: the low byte picks the filter, the high bits (mirroring, dithering) are

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/files/files.h"
+
 namespace pgpukit {
 
 namespace {
@@ -25,7 +27,7 @@ std::string LocalPathOf(const char* host_name) {
 bool ReadImageFile(const char* host_name, std::vector<std::uint8_t>* bytes) {
   bytes->clear();
   if (!host_name || !*host_name) return false;
-  File f(std::fopen(LocalPathOf(host_name).c_str(), "rb"));
+  File f(pfiles::OpenFile(host_name, "rb"));
   if (!f) return false;
   if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
   const long size = std::ftell(f.get());
@@ -40,7 +42,7 @@ bool ReadImageFile(const char* host_name, std::vector<std::uint8_t>* bytes) {
 
 bool WriteImageFile(const char* host_name, const void* data, std::size_t size) {
   if (!host_name || !*host_name) return false;
-  File f(std::fopen(LocalPathOf(host_name).c_str(), "wb"));
+  File f(pfiles::OpenFile(host_name, "wb"));
   if (!f) return false;
   if (size > 0 && std::fwrite(data, 1, size, f.get()) != size) return false;
   return std::fclose(f.release()) == 0;

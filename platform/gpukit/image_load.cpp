@@ -1,13 +1,12 @@
 // Image information and texture loading with the D3DX options: files decode into ARGB (or
 // keep their DXT blocks), the colour key applies to the file's texels, then sizes, mip levels
 // and formats follow the options.
-#include <stb_image.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "platform/gpukit/dds.h"
+#include "platform/gpukit/image_decoders.h"
 #include "platform/gpukit/image.h"
 #include "platform/gpukit/image_file.h"
 #include "platform/gpukit/image_pixels.h"
@@ -33,17 +32,34 @@ bool Starts(const std::uint8_t* data, std::size_t size, const char* magic) {
   return size >= n && std::memcmp(data, magic, n) == 0;
 }
 
+bool SpaceAt(const std::uint8_t* data, std::size_t size, std::size_t i) {
+  return i < size && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r');
+}
+
 D3DXIMAGE_FILEFORMAT SniffFileFormat(const std::uint8_t* data, std::size_t size) {
   if (Starts(data, size, "BM")) return D3DXIFF_BMP;
   if (Starts(data, size, "\x89PNG")) return D3DXIFF_PNG;
   if (Starts(data, size, "\xFF\xD8\xFF")) return D3DXIFF_JPG;
   if (Starts(data, size, "DDS ")) return D3DXIFF_DDS;
-  if (Starts(data, size, "P5") || Starts(data, size, "P6")) return D3DXIFF_PPM;
+  if ((Starts(data, size, "PF") || Starts(data, size, "Pf")) && SpaceAt(data, size, 2)) return D3DXIFF_PFM;
+  if (size > 2 && data[0] == 'P' && (data[1] == '2' || data[1] == '3' || data[1] == '5' || data[1] == '6') &&
+      SpaceAt(data, size, 2))
+    return D3DXIFF_PPM;
   if (Starts(data, size, "#?")) return D3DXIFF_HDR;
-  if (Starts(data, size, "GIF8")) return D3DXIFF_GIF;
-  if (Starts(data, size, "8BPS")) return D3DXIFF_PSD;
-  if (Starts(data, size, "\x53\x80\xF6\x34")) return D3DXIFF_PIC;
   return D3DXIFF_TGA;  // the one format without a signature
+}
+
+bool Decode(D3DXIMAGE_FILEFORMAT format, const std::uint8_t* data, std::size_t size, bool header_only,
+            DecodedImage* out) {
+  switch (format) {
+    case D3DXIFF_BMP: return DecodeBmp(data, size, header_only, out);
+    case D3DXIFF_PNG: return DecodePng(data, size, header_only, out);
+    case D3DXIFF_JPG: return DecodeJpeg(data, size, header_only, out);
+    case D3DXIFF_PFM: return DecodePfm(data, size, header_only, out);
+    case D3DXIFF_PPM: return DecodePnm(data, size, header_only, out);
+    case D3DXIFF_HDR: return DecodeRadiance(data, size, header_only, out);
+    default: return DecodeTga(data, size, header_only, out);
+  }
 }
 
 pgpu::D3DRESOURCETYPE ResourceOf(ImageKind kind) {
@@ -54,7 +70,7 @@ pgpu::D3DRESOURCETYPE ResourceOf(ImageKind kind) {
   }
 }
 
-// The file's own image: DDS as read, anything else through stb_image as one ARGB level.
+// The file's own image: DDS as read, anything else decoded as one ARGB level.
 HRESULT ReadSource(const std::uint8_t* data, std::size_t size, bool header_only, Image* image,
                    D3DXIMAGE_INFO* info) {
   *info = D3DXIMAGE_INFO{};
@@ -64,27 +80,20 @@ HRESULT ReadSource(const std::uint8_t* data, std::size_t size, bool header_only,
   if (file_format == D3DXIFF_DDS) {
     if (const HRESULT hr = ReadDds(data, size, image, nullptr, header_only); pgpu::Failed(hr)) return hr;
   } else {
-    if (size > INT_MAX) return D3DXERR_INVALIDDATA;
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) || w <= 0 || h <= 0 ||
-        std::uint32_t(w) > kMaxEdge || std::uint32_t(h) > kMaxEdge)
+    DecodedImage decoded;
+    if (!Decode(file_format, data, size, header_only, &decoded)) {
+      *image = Image{};
       return D3DXERR_INVALIDDATA;
+    }
     image->Format = pgpu::D3DFMT_A8R8G8B8;
-    image->Width = std::uint32_t(w), image->Height = std::uint32_t(h);
+    image->Width = decoded.width, image->Height = decoded.height;
     image->Levels = 1;
     if (!header_only) {
-      stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
-      if (!rgba) return D3DXERR_INVALIDDATA;
       ImageSurface s;
       s.Width = image->Width, s.Height = image->Height;
       s.RowPitch = s.Width * 4, s.SlicePitch = s.RowPitch * s.Height;
       s.Bytes.resize(s.SlicePitch);
-      for (std::size_t i = 0; i < std::size_t{s.Width} * s.Height; ++i) {
-        const stbi_uc* p = rgba + i * 4;
-        const std::uint32_t argb = (std::uint32_t{p[3]} << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
-        std::memcpy(&s.Bytes[i * 4], &argb, 4);
-      }
-      stbi_image_free(rgba);
+      std::memcpy(s.Bytes.data(), decoded.argb.data(), s.Bytes.size());
       image->Surfaces.push_back(std::move(s));
     }
   }

@@ -1,22 +1,16 @@
 #include "platform/gpukit/shader_compiler.h"
 
-#include <dirent.h>
-#include <strings.h>
-
 #include <cctype>
-#include <fstream>
+#include <cstdio>
 #include <functional>
-#include <mutex>
 #include <unordered_set>
-#include <sstream>
 #include <vector>
 
-#include <glslang/Public/ResourceLimits.h>
-#include <glslang/Public/ShaderLang.h>
-#include <glslang/SPIRV/GlslangToSpv.h>
 #include <spirv_glsl.hpp>
 
+#include "platform/files/files.h"
 #include "platform/gpu/state.h"
+#include "platform/gpukit/hlsl_front.h"
 
 namespace pgpukit {
 namespace {
@@ -24,85 +18,16 @@ namespace {
 constexpr int kVertexRegisters = pgpu::kVertexConstantRegisters;
 constexpr int kPixelRegisters = pgpu::kPixelConstantRegisters;
 
-// ---- Files -----------------------------------------------------------------------------------
+// ---- Files ---------------------------------------------------------------------------------
 
-std::string NormalisePath(std::string_view path) {
-  std::string p(path);
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-}
-
-// Opens a file; when the exact name is missing, a case-insensitive match in its folder.
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    DIR* d = opendir(dir.c_str());
-    if (!d) return false;
-    std::string match;
-    while (dirent* e = readdir(d)) {
-      if (strcasecmp(e->d_name, leaf.c_str()) == 0) {
-        match = dir + "/" + e->d_name;
-        break;
-      }
-    }
-    closedir(d);
-    if (match.empty()) return false;
-    in.open(match, std::ios::binary);
-    if (!in) return false;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-class RelativeIncluder : public glslang::TShader::Includer {
- public:
-  IncludeResult* includeLocal(const char* header, const char* includer, size_t) override {
-    std::string path = NormalisePath(header);
-    if (path.empty() || path[0] != '/') path = DirectoryOf(NormalisePath(includer)) + path;
-    auto* text = new std::string;
-    if (!ReadWholeFile(path, text)) {
-      delete text;
-      return nullptr;
-    }
-    return new IncludeResult(path, text->data(), text->size(), text);
-  }
-  IncludeResult* includeSystem(const char* header, const char* includer, size_t depth) override {
-    return includeLocal(header, includer, depth);
-  }
-  void releaseInclude(IncludeResult* result) override {
-    if (!result) return;
-    delete static_cast<std::string*>(result->userData);
-    delete result;
-  }
-};
-
-void InitialiseGlslang() {
-  static std::once_flag once;
-  std::call_once(once, [] { glslang::InitializeProcess(); });
-}
-
-constexpr EShMessages kMessages =
-    static_cast<EShMessages>(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgSpvRules);
-
-void SetEnvironment(glslang::TShader* shader, EShLanguage stage) {
-  shader->setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
-  shader->setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
-  shader->setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
-  shader->setEnvTargetHlslFunctionality1();
-  shader->setAutoMapBindings(true);
-  shader->setAutoMapLocations(true);
-  shader->setHlslIoMapping(true);
+bool ReadWholeFile(const char* path, std::string* text) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(pfiles::OpenFile(path, "rb"), std::fclose);
+  if (!f) return false;
+  text->clear();
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) text->append(buffer, n);
+  return !std::ferror(f.get());
 }
 
 // ---- Source preparation ----------------------------------------------------------------------
@@ -515,7 +440,11 @@ class ShaderTranslator {
     std::vector<std::string> declared;
     for (const StageValue& v : inputs) {
       const char* varying = VaryingName(v.semantic);
-      if (!varying && v.semantic.name != "VPOS" && v.semantic.name != "VFACE")
+      const bool position = v.semantic.name == "POSITION" || v.semantic.name == "PSIZE";
+      if (position && profile_.major >= 3)
+        return Fail("invalid ps_3_0 input semantic '" + v.semantic.name +
+                    std::to_string(v.semantic.index) + "'");
+      if (!varying && !position && v.semantic.name != "VPOS" && v.semantic.name != "VFACE")
         return Fail("unsupported pixel input semantic '" + v.semantic.name +
                     std::to_string(v.semantic.index) + "'");
       w->MakePrivate(v.id);
@@ -547,7 +476,11 @@ class ShaderTranslator {
           for (const StageValue& v : inputs) {
             const std::string name = w->NameOf(v.id);
             std::string value;
-            if (v.semantic.name == "VPOS") {
+            if (v.semantic.name == "POSITION" || v.semantic.name == "PSIZE") {
+              // Shaders before model 3 share the vertex shader's output structure and never
+              // read its position: nothing travels for it.
+              value = Narrow("vec4(0.0)", v.size);
+            } else if (v.semantic.name == "VPOS") {
               value = Narrow("vec4(gl_FragCoord.xy - vec2(0.5), 0.0, 0.0)", v.size);
             } else if (v.semantic.name == "VFACE") {
               value = v.size == 1 ? "(gl_FrontFacing ? 1.0 : -1.0)"
@@ -611,21 +544,8 @@ bool ParseShaderProfile(std::string_view text, ShaderProfile* profile) {
 
 bool PrepareSourceText(std::string_view text, std::string_view name, PreparedSource* out,
                        std::string* messages) {
-  InitialiseGlslang();
   out->name = std::string(name);
-  const std::string source(text);
-  glslang::TShader shader(EShLangVertex);
-  const char* strings[] = {source.c_str()};
-  const int lengths[] = {static_cast<int>(source.size())};
-  const char* names[] = {out->name.c_str()};
-  shader.setStringsWithLengthsAndNames(strings, lengths, names, 1);
-  SetEnvironment(&shader, EShLangVertex);
-  RelativeIncluder includer;
-  if (!shader.preprocess(GetDefaultResources(), 100, ENoProfile, false, false, kMessages,
-                         &out->preprocessed, includer)) {
-    *messages = shader.getInfoLog();
-    return false;
-  }
+  if (!PreprocessHlsl(text, out->name, &out->preprocessed, messages)) return false;
   std::string error;
   if (!ScanSource(out->preprocessed, &out->scan, &error)) {
     *messages = out->name + ": error: " + error + "\n";
@@ -635,9 +555,11 @@ bool PrepareSourceText(std::string_view text, std::string_view name, PreparedSou
 }
 
 bool PrepareSourceFile(const char* path, PreparedSource* out, std::string* messages) {
-  const std::string file = NormalisePath(path ? path : "");
+  std::string file = path ? path : "";
+  for (char& c : file)
+    if (c == '\\') c = '/';
   std::string text;
-  if (!ReadWholeFile(file, &text)) {
+  if (file.empty() || !ReadWholeFile(file.c_str(), &text)) {
     *messages = file + ": error: cannot open the file\n";
     return false;
   }
@@ -656,29 +578,11 @@ std::unique_ptr<CompiledShader> CompileShader(const PreparedSource& source, cons
     *messages = source.name + ": error: entry point '" + (entry ? entry : "") + "' not found\n";
     return nullptr;
   }
-  InitialiseGlslang();
-  const EShLanguage stage = profile.stage == ShaderStage::kVertex ? EShLangVertex : EShLangFragment;
-  glslang::TShader shader(stage);
-  const char* strings[] = {source.compiler_text.c_str()};
-  const int lengths[] = {static_cast<int>(source.compiler_text.size())};
-  const char* names[] = {source.name.c_str()};
-  shader.setStringsWithLengthsAndNames(strings, lengths, names, 1);
-  shader.setEntryPoint(entry);
-  shader.setSourceEntryPoint(entry);
-  SetEnvironment(&shader, stage);
-  glslang::TShader::ForbidIncluder no_includes;
-  if (!shader.parse(GetDefaultResources(), 100, false, kMessages, no_includes)) {
-    *messages = shader.getInfoLog();
-    return nullptr;
-  }
-  glslang::TProgram program;
-  program.addShader(&shader);
-  if (!program.link(kMessages) || !program.mapIO()) {
-    *messages = program.getInfoLog();
-    return nullptr;
-  }
   std::vector<uint32_t> spirv;
-  glslang::GlslangToSpv(*program.getIntermediate(stage), spirv);
+  const std::string where = source.name + "(" + std::to_string(function->line) + ")";
+  if (!CompileHlslToSpirv(profile.stage == ShaderStage::kPixel, entry, source.name,
+                          source.compiler_text, where, &spirv, messages))
+    return nullptr;
   try {
     return ShaderTranslator(source, function, profile, messages).Run(std::move(spirv));
   } catch (const std::exception& e) {

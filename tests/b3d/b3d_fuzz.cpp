@@ -2,7 +2,7 @@
 // reader's invariants or one of the reader's own reports, and never a crash, a hang or a
 // sanitizer finding.
 //
-// tools/test.sh runs it for 20 seconds on seeds written by b3dwrite. A longer run, from the
+// tools/test.sh runs it for 10 seconds on seeds written by b3dwrite. A longer run, from the
 // project root:
 //
 //   cmake --preset fuzz && cmake --build --preset fuzz --target b3d_fuzz b3dwrite

@@ -1,69 +1,40 @@
-// Code 1 reaches the image module through its operations table: which image frame each export
-// hands over, and when.
+// Code 1 reaches the chosen image frame through the image's own buffer operations: which
+// frame each export hands over, and which one is the render target.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "buffers/buffer_fixture.h"
+#include "engine/sprite.h"
 
 namespace {
 
 using namespace pelm_test;
 
-std::vector<std::string> g_calls;
-bool g_locked = false;
-
-pelm::Sprite* ImageAt(int& storage) { return reinterpret_cast<pelm::Sprite*>(&storage); }
-int g_a = 0, g_b = 0;
-
-std::string Name(const pelm::Sprite* s) { return s == ImageAt(g_a) ? "A" : "B"; }
-
-void InstallRecorder() {
-  pelm::ImageBufferOps.lock = [](pelm::Sprite* s, int f) {
-    g_locked = true;
-    g_calls.push_back("lock " + Name(s) + std::to_string(f));
-  };
-  pelm::ImageBufferOps.unlock = [](pelm::Sprite* s, int f) {
-    g_locked = false;
-    g_calls.push_back("unlock " + Name(s) + std::to_string(f));
-  };
-  pelm::ImageBufferOps.is_locked = [](const pelm::Sprite*) { return g_locked; };
-  pelm::ImageBufferOps.read_pixel = [](pelm::Sprite*, int x, int y, int) {
-    return static_cast<std::uint32_t>(0xFF000000u | (y << 8) | x);
-  };
-  pelm::ImageBufferOps.write_pixel = [](pelm::Sprite* s, int x, int y, std::uint32_t p, int) {
-    g_calls.push_back("write " + Name(s) + " " + std::to_string(x) + "," + std::to_string(y) + "=" +
-                      std::to_string(p & 0xFFFF));
-  };
-  pelm::ImageBufferOps.set_target = [](pelm::Sprite* s, int f) { g_calls.push_back("set " + Name(s) + std::to_string(f)); };
-  pelm::ImageBufferOps.unset_target = [](pelm::Sprite* s, int f) {
-    g_calls.push_back("unset " + Name(s) + std::to_string(f));
-  };
-}
-
 using ImageHooks = Buffers;
 
-TEST_F(ImageHooks, TargetsAreLeftBeforeTheNextIsEnteredAndRectsLockOnce) {
-  // Without the image module, code 1 reads 0 and does nothing else.
-  pImageBuffer(pelm::HandleOf(ImageAt(g_a)), 0);
-  EXPECT_EQ(pReadPixel(1, 1, 1), 0);
+TEST_F(ImageHooks, TheChosenFrameIsAddressedAndTargetsAreLeftBeforeTheNextIsEntered) {
+  const PHandle a = pCreateImage(8, 8, 4);
+  const PHandle b = pCreateImage(8, 8, 1);
+  auto* image_a = reinterpret_cast<pelm::Sprite*>(a);
+  auto* image_b = reinterpret_cast<pelm::Sprite*>(b);
+  EXPECT_EQ(pImageBuffer(a, 3), 1);
+  EXPECT_EQ(pelm::SelectedImageBuffer.image, image_a);
+  EXPECT_EQ(pelm::SelectedImageBuffer.frame, 3);
   pSetBuffer(1);
   EXPECT_EQ(pGraphicsBuffer(), 1);
-  pSetBuffer(0);
-
-  InstallRecorder();
-  EXPECT_EQ(pImageBuffer(pelm::HandleOf(ImageAt(g_a)), 3), 1);
+  EXPECT_EQ(pelm::CurrentImageTarget.image, image_a);
+  EXPECT_EQ(pelm::CurrentImageTarget.frame, 3);
+  pImageBuffer(b, 0);
   pSetBuffer(1);
-  pImageBuffer(pelm::HandleOf(ImageAt(g_b)), 0);
-  pSetBuffer(1);
+  EXPECT_EQ(pelm::CurrentImageTarget.image, image_b);
+  EXPECT_EQ(pelm::CurrentImageTarget.frame, 0);
   pSetBuffer(0);
+  EXPECT_EQ(pGraphicsBuffer(), 0);
+  EXPECT_EQ(pelm::CurrentImageTarget.image, nullptr);
+  // A rectangle copy locks the image for its run and leaves it as it found it.
   pCopyRect(1, 2, 1, 2, 5, 5, 1, 1);
-  pCopyRect(1, 2, 0, 2, 5, 5, 1, 1);
-  const std::vector<std::string> expected = {"set A3", "unset A3", "set B0", "unset B0", "lock B0",
-                                             "write B 5,5=513", "write B 5,6=769", "unlock B0"};
-  EXPECT_EQ(g_calls, expected);
-  pelm::ImageBufferOps = {};
+  EXPECT_FALSE(image_b->locked);
+  pFreeImage(a);
+  pFreeImage(b);
 }
 
 }  // namespace

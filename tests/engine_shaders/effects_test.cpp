@@ -149,6 +149,8 @@ TEST_F(Effects, ReportedErrors) {
   const ReportCase cases[] = {
       {"syntax error", [](PHandle, PHandle) { pLoadFXFile(Fixture("broken.fx").c_str()); },
        "Effect::Create\\(\\).*Can't create effect from file!\n.*broken.fx.*2"},
+      {"front-end crash", [](PHandle, PHandle) { pLoadFXFile(Fixture("front_end_crash.fx").c_str()); },
+       "Effect::Create\\(\\).*Can't create effect from file!\n.*front_end_crash.fx\\(2\\): error"},
       {"missing file", [](PHandle, PHandle) { pLoadFXFile("no such file.fx"); },
        "Effect::Create\\(\\).*Can't create effect from file!"},
       {"missing parameter",

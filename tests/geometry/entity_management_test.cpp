@@ -1,5 +1,6 @@
 // Entities as objects: visibility through the tree, names and the child search, freeing with
 // children, and clearing the world.
+#include "engine/render.h"
 #include "engine/brush.h"
 #include "engine/camera.h"
 #include "engine/light.h"

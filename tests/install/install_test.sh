@@ -18,6 +18,7 @@ test -L "$libdir/libPelm3D.so"
 soname=$(readelf -d "$libdir/libPelm3D.so" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
 [[ "$soname" == libPelm3D.so.0 ]] || { echo "soname is '$soname'"; exit 1; }
 test -e "$libdir/$soname"
+test -x "$libdir/pelm3d/pelm3d_hlslc"  # the HLSL front end, where the library looks for it
 
 echo "-- pkg-config host"
 export PKG_CONFIG_PATH=$libdir/pkgconfig
@@ -46,7 +47,8 @@ echo "-- Debian package"
   || { cat "$work/cpack.log"; exit 1; }
 deb=$(find "$work/deb" -maxdepth 1 -name '*.deb' -print -quit)
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/include/pelm3d.h "libPelm3D.so.0 " pkgconfig/pelm3d.pc cmake/Pelm3D/Pelm3DConfig.cmake; do
+for f in ./usr/include/pelm3d.h "libPelm3D.so.0 " pelm3d/pelm3d_hlslc pkgconfig/pelm3d.pc \
+    cmake/Pelm3D/Pelm3DConfig.cmake; do
   grep -qF -- "$f" <<< "$contents" || { echo "package lacks $f"; echo "$contents"; exit 1; }
 done
 dpkg-deb -f "$deb" Package Version Depends

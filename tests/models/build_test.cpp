@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/model_builder.h"
+#include "engine/skeletal/animcontroller.h"
 #include "engine/render.h"
 #include "models_fixture.h"
 
@@ -162,15 +163,8 @@ TEST_F(Models, AnimatedLoadKeepsNodeTransformsAndVertices) {
   }
 }
 
-// What an animated load hands to the animation modules, seen through recording hooks.
-struct Handed {
-  std::vector<std::string> animators, controllers, bones;
-  std::vector<float> fps;
-  std::vector<int> bone_indices;
-  int skeletons = 0;
-};
-Handed handed;
-
+// What an animated load gives each mesh: a self-animator for node keys, a controller with one
+// animation set per sequence, a skeleton for bones.
 TEST_F(Models, AnimatedLoadHandsKeysSequencesAndBonesOver) {
   b3dw::Scene scene;
   scene.version = 2;
@@ -197,33 +191,37 @@ TEST_F(Models, AnimatedLoadHandsKeysSequencesAndBonesOver) {
   root.children.push_back(MeshNode("Hat", {0, 1, 0}, {1, 1, 1}, {1, 0, 0, 0}));
   scene.roots.push_back(root);
 
-  handed = Handed();
-  pelm::ModelAnimation.create_self_animator = [](Mesh* m, const pelm::B3DNode&) { handed.animators.push_back(m->name); };
-  pelm::ModelAnimation.create_controller = [](Mesh* m, const pelm::B3DNode& node) {
-    handed.controllers.push_back(m->name);
-    for (const pelm::B3DSequence& s : node.sequences) handed.fps.push_back(s.fps);
-  };
-  pelm::ModelAnimation.create_bone = [](Mesh* m, const pelm::B3DNode& bone) {
-    handed.bones.push_back(m->name);
-    handed.bone_indices.push_back(bone.bone_index);
-  };
-  pelm::ModelAnimation.attach_skeleton = [](Mesh*) { ++handed.skeletons; };
   const std::size_t animated_before = pelm::AnimatedMeshList.Size();
   Mesh* mesh = AsMesh(pLoadAnimMesh(Write(scene, "walker.b3d").c_str(), 0));
-  pelm::ModelAnimation = pelm::ModelAnimationHooks();
+  ASSERT_EQ(mesh->children.size(), 1u);
+  Mesh* hat = static_cast<Mesh*>(mesh->children[0]);
 
-  EXPECT_EQ(handed.animators, std::vector<std::string>{"Root"});
-  EXPECT_EQ(handed.controllers, (std::vector<std::string>{"Root", "Hat"}));
-  EXPECT_EQ(handed.fps, (std::vector<float>{30, 24, 30, 24}));
-  EXPECT_EQ(handed.bones, std::vector<std::string>{"Root"});
-  EXPECT_EQ(handed.bone_indices, std::vector<int>{pelm::B3DNode::kRootBone});
-  EXPECT_EQ(handed.skeletons, 2);
+  EXPECT_NE(mesh->self_animator, nullptr);
+  EXPECT_EQ(hat->self_animator, nullptr);
+  // The child inherits the sequences; a rate of 0 becomes 30.
+  for (Mesh* m : {mesh, hat}) {
+    SCOPED_TRACE(m->name);
+    ASSERT_NE(m->controller, nullptr);
+    ASSERT_EQ(m->controller->sets.size(), 2u);
+    const pelm::AnimationSet& first = *m->controller->sets[0];
+    const pelm::AnimationSet& second = *m->controller->sets[1];
+    EXPECT_EQ(first.fps, 30.0f);
+    EXPECT_EQ(first.frame_count, 10.0f);
+    EXPECT_FLOAT_EQ(first.duration, 10.0f / 30.0f);
+    EXPECT_EQ(second.fps, 24.0f);
+    EXPECT_FLOAT_EQ(second.duration, 10.0f / 24.0f);
+    EXPECT_EQ(m->skinning_method, pelm::RenderInstance.SkinningMethod);
+    // The controller plays on the mesh's own skeleton.
+    EXPECT_EQ(m->controller->skeleton, m->skeleton);
+  }
+  // The bones group under the root: it alone has a skeleton.
+  EXPECT_NE(mesh->skeleton, nullptr);
+  EXPECT_EQ(hat->skeleton, nullptr);
   // Listed once for its keys and once for its bones.
   ASSERT_EQ(pelm::AnimatedMeshList.Size(), animated_before + 2);
   EXPECT_EQ(pelm::AnimatedMeshList[animated_before], mesh);
   EXPECT_EQ(pelm::AnimatedMeshList[animated_before + 1], mesh);
-  ASSERT_EQ(mesh->children.size(), 1u);
-  EXPECT_EQ(mesh->children[0]->name, "Hat");
+  EXPECT_EQ(hat->name, "Hat");
 }
 
 TEST_F(Models, CubeSceneHoldsTheFilesGeometryAndTexture) {
@@ -263,17 +261,15 @@ TEST_F(Models, CubeSceneHoldsTheFilesGeometryAndTexture) {
   ExpectNear(s->box_max, {1, 1, 1}, "box max");
 }
 
-// Hosts write paths as on Windows: backslashes, and letter case that the folder may not share.
-TEST_F(Models, WindowsStylePathsFindTheModel) {
-  WritePng("Media/Visual/crate.png", 4, 2, 0xFF336699);
-  Write(b3dw::CubeScene(), "Media/Visual/Cube.b3d");
-  for (const char* name : {"\\Media\\Visual\\Cube.b3d", "\\media\\visual\\CUBE.B3D"}) {
-    SCOPED_TRACE(name);
-    Mesh* cube = AsMesh(pLoadMesh((folder + name).c_str(), 0));
-    ASSERT_EQ(cube->surfaces.size(), 1u);
-    ASSERT_NE(cube->surfaces[0]->layers[0].texture, nullptr);
-    EXPECT_EQ(cube->surfaces[0]->layers[0].texture->Width(), 4u);
-  }
+// Hosts name models as they name textures: `\` separators and any case.
+TEST_F(Models, ModelNamesFollowTheHostsFileRules) {
+  WritePng("models/crate.png", 4, 2, 0xFF336699);
+  Write(b3dw::CubeScene(), "models/cube.b3d");
+  Mesh* cube = AsMesh(pLoadMesh((folder + "\\MODELS\\Cube.B3D").c_str(), 0));
+  ASSERT_EQ(cube->surfaces.size(), 1u);
+  EXPECT_GT(cube->surfaces[0]->vertex_count, 0);
+  ASSERT_NE(cube->surfaces[0]->layers[0].texture, nullptr) << "the texture beside it, found as well";
+  EXPECT_EQ(cube->surfaces[0]->layers[0].texture->Width(), 4u);
 }
 
 // One mesh, three sets: a brush with a texture that loads and one that does not, no brush, and

@@ -327,6 +327,37 @@ TEST(EffectRender, PassProgramsDrawWhatTheParametersSay) {
   e->End();
 }
 
+// A pass whose pixel shader takes the vertex shader's output structure, POSITION and all.
+TEST(EffectRender, PassesShareTheVertexOutputStructure) {
+  std::string error;
+  pelmtest::GlHarness* gl = pelmtest::GlHarness::Shared(&error);
+  ASSERT_TRUE(gl) << error;
+  std::string messages;
+  auto e = Effect::CreateFromFile(Fixture("d3d9_effect.fx").c_str(), &messages);
+  ASSERT_TRUE(e) << messages;
+  pgpu::D3DMATRIX identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  e->SetMatrix(e->GetParameterByName(nullptr, "WorldViewProj"), identity);
+  for (const char* technique : {"Old", "Newer"}) {
+    SCOPED_TRACE(technique);
+    e->SetTechnique(e->GetTechniqueByName(technique));
+    RecordingSink sink;
+    unsigned passes = 0;
+    e->Begin(&passes, 0, &sink);
+    e->BeginPass(0);
+    ASSERT_TRUE(sink.vertex && sink.pixel);
+    std::string log;
+    const unsigned program = gl->Link(sink.vertex->glsl(), sink.pixel->glsl(), &log);
+    ASSERT_NE(program, 0u) << log;
+    gl->SetConstants(sink.vc, sink.pc);
+    gl->Clear(0, 0, 0, 0);
+    auto v = [](float x, float y) { return pelmtest::TestVertex{{x, y, 0.5f, 1}, {}, {}}; };
+    gl->Draw(program, {v(-1, 1), v(1, 1), v(-1, -1), v(1, 1), v(1, -1), v(-1, -1)});
+    EXPECT_EQ(gl->Pixel(16, 16), 0xFF8040FFu);
+    e->EndPass();
+    e->End();
+  }
+}
+
 // The shadow map's depth pass writes the packed distance from the light over its range.
 TEST(EffectRender, ShadowDepthPassPacksTheDistanceFromTheLight) {
   std::string error;

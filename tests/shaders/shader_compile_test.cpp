@@ -245,6 +245,58 @@ TEST_F(ShaderRender, IncludedGlobalsAndMacroSizedArraysKeepTheirDefaults) {
   EXPECT_EQ(gl().Pixel(16, 16), 0x00FF00FFu);
 }
 
+// A pixel shader taking the vertex shader's output structure, POSITION member and all, as
+// Direct3D 9 shaders did up to model 2; model 3 reads the position through VPOS only.
+TEST_F(ShaderRender, PixelShadersTakeTheVertexOutputStructureBeforeModel3) {
+  auto vs = Compile("d3d9_idioms.hlsl", "VS", "vs_2_0");
+  auto ps11 = Compile("d3d9_idioms.hlsl", "PS", "ps_1_1");
+  auto ps20 = Compile("d3d9_idioms.hlsl", "PS", "ps_2_0");
+  auto out_param = Compile("d3d9_idioms.hlsl", "PSOut", "ps_2_b");
+  auto reads = Compile("d3d9_idioms.hlsl", "PSReadsPosition", "ps_2_0");
+  ASSERT_TRUE(vs && ps11 && ps20 && out_param && reads);
+  pgpu::D3DMATRIX identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  vs->constants().SetMatrix(Vertex(), vs->constants().GetConstantByName(nullptr, "WorldViewProj"),
+                            identity);
+  const float colour[4] = {0.5f, 1.0f, 1.0f, 1.0f};
+  for (const CompiledShader* ps : {ps11.get(), ps20.get()}) {
+    ps->constants().SetDefaults(Pixel());
+    Draw(*vs, *ps, FullScreen(colour));
+    EXPECT_EQ(gl().Pixel(16, 16), 0x808040FFu) << "COLOR0 times the half4 default";
+  }
+  Draw(*vs, *out_param, FullScreen(colour));
+  EXPECT_EQ(gl().Pixel(8, 24), 0x40BF00FFu) << "uv near (0.25, 0.75) through an out parameter";
+
+  std::string messages;
+  EXPECT_FALSE(CompileShaderFromFile(Fixture("d3d9_idioms.hlsl").c_str(), "PS", "ps_3_0", &messages));
+  EXPECT_NE(messages.find("invalid ps_3_0 input semantic 'POSITION0'"), std::string::npos) << messages;
+}
+
+// glslang's HLSL front end dereferences null on these; the host must see a failed compile
+// naming the file and the entry point's line, and the next compile must work.
+TEST(ShaderCompile, FrontEndCrashesAreFailedCompiles) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* profile;
+  };
+  const Case cases[] = {
+      {"ternary.hlsl", "\nfloat4 Main(float4 d : TEXCOORD0) : COLOR { return d.x ? d : q; }", "ps_2_0"},
+      {"abs.hlsl", "\nfloat4 Main(float4 d : TEXCOORD0) : COLOR { return abs(d.x ? d.x : q); }", "ps_2_0"},
+      {"mul.hlsl", "float4x4 M;\nfloat4 Main(float1 p : TEXCOORD0) : POSITION { return mul(p, M); }",
+       "vs_2_0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pgpukit::PreparedSource source;
+    std::string messages;
+    ASSERT_TRUE(pgpukit::PrepareSourceText(c.text, c.name, &source, &messages)) << messages;
+    EXPECT_FALSE(pgpukit::CompileShader(source, "Main", c.profile, &messages));
+    EXPECT_NE(messages.find(std::string(c.name) + "(2): error"), std::string::npos) << messages;
+    std::string fine;
+    EXPECT_TRUE(CompileShaderFromFile(Fixture("colour.hlsl").c_str(), "Flat", "ps_2_0", &fine)) << fine;
+  }
+}
+
 TEST(ShaderCompile, FailuresCarryTheCompilersMessage) {
   struct Case {
     const char* file;

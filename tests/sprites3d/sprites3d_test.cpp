@@ -262,7 +262,7 @@ TEST_F(Sprites, InstanceCopiesShareGeometryAndDeepCopiesOwnIt) {
   PHandle source = pLoadSprite(QuadrantImage().c_str(), 1, 0);
   pSpriteViewMode(source, 3);
   pHandleSprite(source, 0.25f, -0.5f);
-  pelm::SetSamplerName(S(source), 2, "tex");
+  S(source)->SetSamplerName(2, "tex");
   PHandle instance = pCopyEntity(source, 0);
   PHandle deep = pCopyMesh(source, 0);
   for (PHandle copy : {instance, deep}) {

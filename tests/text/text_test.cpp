@@ -261,9 +261,9 @@ TEST_F(Text, OversizedFontsKeepTheirLastGlyphsAtTheirSize) {
 class CappedText : public Text {
  protected:
   void SetUp() override {
-    pelm::RenderInstance.direct3d = pgpu::Direct3D::Create(pgpu::D3D_SDK_VERSION);
-    ASSERT_NE(pelm::RenderInstance.direct3d, nullptr);
-    pelm::RenderInstance.direct3d->OverrideMaxTextureSize(1024, 1024);
+    pelm::Direct3DObject = pgpu::Direct3D::Create(pgpu::D3D_SDK_VERSION);
+    ASSERT_NE(pelm::Direct3DObject, nullptr);
+    pelm::Direct3DObject->OverrideMaxTextureSize(1024, 1024);
     Text::SetUp();
   }
 };

@@ -2,6 +2,7 @@
 // strips, the model loader's cache and the load failures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "textures/texture_fixture.h"
@@ -37,6 +38,28 @@ TEST_F(Loading, BmpTexelsArriveWhereTheFileHasThem) {
   EXPECT_EQ(std::string(pTextureName(handle)),
             std::filesystem::current_path().string() + "\\four.bmp");
   EXPECT_TRUE(pelm::TextureList.Contains(t));
+}
+
+// The usual form of a height map: 8-bit palette, RLE8 compressed, rows bottom-up.
+TEST_F(Loading, RunLengthEncodedPaletteBmpLoads) {
+  const std::uint8_t file[] = {
+      'B', 'M', 76, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,                 // file header, pixels at 62
+      40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0,    // 4x2, 8 bits, RLE8
+      14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,    // two colours
+      0x40, 0x40, 0x40, 0, 0xC0, 0xC0, 0xC0, 0,                       // palette
+      4, 0, 0, 0, 2, 1, 2, 0, 0, 1, 0, 0, 0, 0};                      // 0000 / 1100, end
+  {
+    std::FILE* f = std::fopen("height.bmp", "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(file, 1, sizeof file, f);
+    std::fclose(f);
+  }
+  const PHandle handle = pLoadTexture("height.bmp", 1);
+  auto* t = reinterpret_cast<pelm::Texture*>(handle);
+  ASSERT_EQ(t->frames.size(), 1u);
+  const std::vector<std::uint32_t> expected = {0xFFC0C0C0, 0xFFC0C0C0, 0xFF404040, 0xFF404040,
+                                               0xFF404040, 0xFF404040, 0xFF404040, 0xFF404040};
+  EXPECT_EQ(ReadFrame(t->frames[0]), expected);
 }
 
 // Frames loaded from files are not the texture's to release: freeing the texture forgets them
@@ -171,8 +194,8 @@ TEST_F(Loading, AnimationFramesStretchToTheFrameSize) {
 class NarrowDevice : public Graphics {
  protected:
   void SetUp() override {
-    pelm::RenderInstance.direct3d = Direct3D::Create(D3D_SDK_VERSION);
-    pelm::RenderInstance.direct3d->OverrideMaxTextureSize(128, 128);
+    pelm::Direct3DObject = Direct3D::Create(D3D_SDK_VERSION);
+    pelm::Direct3DObject->OverrideMaxTextureSize(128, 128);
     width_ = 128, height_ = 96;
     Graphics::SetUp();
   }

@@ -6,6 +6,7 @@
 
 #include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "engine/texture.h"
 #include "pelm3d.h"
 

@@ -7,7 +7,7 @@ using namespace pgpu;
 
 TEST(Graphics, StartsA32BitWindowedDeviceOfTheAskedSize) {
   pGraphics3D(800, 600, 32, 0, 1);
-  Surface* back = nullptr;
+  pgpu::Surface* back = nullptr;
   ASSERT_EQ(pelm::Device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
   D3DSURFACE_DESC desc{};
   back->GetDesc(&desc);
