@@ -17,6 +17,8 @@ struct ClipPlane {
 
 class Camera : public Entity {
  public:
+  static constexpr EntityKind kKind = kCameraKind;
+
   Camera();
   ~Camera() override;
 

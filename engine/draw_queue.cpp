@@ -9,6 +9,7 @@
 #include "engine/mesh.h"
 #include "engine/render.h"
 #include "engine/shader_binding.h"
+#include "engine/skeletal/skeleton.h"
 
 namespace pelm {
 
@@ -148,7 +149,10 @@ void TransparentQueue::Flush() {
       Mesh* mesh = static_cast<Mesh*>(e);
       const bool shaded = mesh->vertex_shader != nullptr || mesh->pixel_shader != nullptr || mesh->effect != nullptr;
       if (shaded) ApplyShaderBindings(mesh);
-      mesh->DrawSurface(item.surface, world, e->TotalScale());
+      if (mesh->skeleton != nullptr && mesh->skeleton->posed())
+        DrawQueuedSkinned(mesh, item.surface, world);
+      else
+        mesh->DrawSurface(item.surface, world, e->TotalScale());
       if (shaded) {
         Device->SetVertexShader(nullptr);
         Device->SetPixelShader(nullptr);

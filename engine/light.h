@@ -8,6 +8,8 @@ namespace pelm {
 
 class Light : public Entity {
  public:
+  static constexpr EntityKind kKind = kLightKind;
+
   // A freed light leaves the device, so no other light inherits its light.
   ~Light() override { Disable(); }
 

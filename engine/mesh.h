@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class SelfAnimator;
 
 class Mesh : public Entity {
  public:
+  static constexpr EntityKind kKind = kMeshKind;
+
   Mesh();
   // Destroy() and leaves its instance relations.
   ~Mesh() override;
@@ -43,7 +46,8 @@ class Mesh : public Entity {
   // Owned: made by the model builder, copied with the mesh and deleted by Destroy.
   Skeleton* skeleton = nullptr;
   AnimController* controller = nullptr;
-  float last_animation_update = -1.0f;
+  // Milliseconds of the library's clock at the last animation step; -1 before the first.
+  std::int64_t last_animation_update = -1;
   std::array<std::string, 8> sampler_names;
   int skinning_method = 1;
   std::vector<Mesh*> instances;
@@ -101,6 +105,25 @@ class Mesh : public Entity {
   // Draws one surface at once: through the effect when the mesh has one, else the surface draw.
   void DrawSurface(Surface* surface, const Matrix4& world, const Vector3& total_scale);
 
+  // ---- Animation (engine/skeletal/mesh_animation.cpp) ----
+  // Requests go to the node animator when the mesh has one, else to its controller; Animate
+  // and SetAnimTime reach the inner meshes of its model too. Mode 0 stops (for a skeleton the
+  // track of the whole skeleton, whatever bone is named).
+  void Animate(int index, int mode, float speed, int transition, const std::string& bone_name);
+  int AnimSeq(const std::string& bone_name) const;
+  float AnimLength(const std::string& bone_name) const;
+  float AnimTime(const std::string& bone_name) const;
+  // Node animation answers false, even while it plays.
+  bool Animating(const std::string& bone_name) const;
+  void SetAnimTime(float time, const std::string& bone_name);
+  // The step of the world update for the current camera: node animation moves the entity; a
+  // skinned mesh lists the surfaces the camera sees and, when it sees one, mixes its tracks
+  // and poses its skeleton.
+  void UpdateAnimation();
+  // Seconds since the last step (0 for the first), starting the next.
+  float AnimationStep();
+  // ---- end of animation ----
+
   void Draw() override;
   bool InView(Camera* camera) override;
   std::vector<Surface*>* Surfaces() override { return &surfaces; }
@@ -127,6 +150,12 @@ float SurfacesExtent(const std::vector<Surface*>& list, int axis);
 // The surface at `index` of the entity's list, or null when the index is out of range or the
 // kind has no surfaces.
 Surface* GetSurface(Entity* entity, int index);
+
+// A new sequence of frames first..last of sequence `index` in the mesh and every inner mesh of
+// its model; the mesh's own new index (0 without an animator).
+int DX9_ExtractAnimSeq(Mesh* mesh, int index, int first_frame, int last_frame);
+// A new sequence read from another model file, the same way.
+int DX9_LoadAnimSeq(Mesh* mesh, const char* file_name);
 
 // A new mesh without geometry, appended to EntityList.
 Mesh* DX9_CreatePivot();

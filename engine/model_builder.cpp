@@ -137,11 +137,7 @@ void AnimateNode(Mesh* mesh, B3DNode& node) {
     mesh->skinning_method = RenderInstance.SkinningMethod;
     for (B3DSequence& sequence : node.sequences) {
       if (sequence.fps == 0) sequence.fps = 30;
-      auto* set = new AnimationSet();
-      set->frame_count = static_cast<float>(sequence.end_frame - sequence.start_frame);
-      set->fps = sequence.fps;
-      set->duration = set->frame_count / set->fps;
-      controller->sets.push_back(set);
+      controller->sets.push_back(AnimationSet::FromSequence(sequence));
     }
   }
 }
@@ -175,6 +171,9 @@ void DX9_BuildMeshFromB3D(Mesh* mesh, B3DNode& node, std::vector<B3DTexture>& te
   if (animated) AnimateNode(mesh, node);
 
   for (B3DNode& child : node.children) {
+    // A node without sequences plays those of the node above it, at every depth, so that
+    // sequence i means the same frames on every mesh of the model.
+    if (animated && child.sequences.empty()) child.sequences = node.sequences;
     if (child.bone_index == 0) {
       Mesh* child_mesh = DX9_CreatePivot();
       child_mesh->SetParent(mesh);

@@ -34,6 +34,9 @@ struct CollisionBox {
 
 class Entity {
  public:
+  // What a handle of any entity kind names (engine/frame/report.h).
+  using EntityBase = Entity;
+
   Entity();
   virtual ~Entity();
   Entity(const Entity&) = delete;

@@ -29,6 +29,8 @@ static_assert(sizeof(ParticleVertex) == 16);
 
 class PSystem : public Entity {
  public:
+  static constexpr EntityKind kKind = kPSystemKind;
+
   // Points a system draws with one call; more particles are drawn in further batches.
   static constexpr int kBatch = 200;
   static constexpr pgpu::DWORD kFvf = pgpu::D3DFVF_XYZ | pgpu::D3DFVF_DIFFUSE;

@@ -18,6 +18,8 @@ class VertexShader;
 
 class Sprite3D : public Entity {
  public:
+  static constexpr EntityKind kKind = kSpriteKind;
+
   Sprite3D();
   // Deletes the surfaces (a buffer an instance shares lives on) and leaves its instance
   // relations, so neither side keeps a pointer to a freed sprite.

@@ -120,6 +120,19 @@ Vertex* Surface::LockOVB() {
   return static_cast<Vertex*>(data);
 }
 
+const Vertex* Surface::LockBindPose(int* count) {
+  *count = 0;
+  if (bind_pose_buffer == nullptr) return nullptr;
+  const Vertex* data = LockOVB();
+  *count = static_cast<int>(bind_pose_buffer->size() / sizeof(Vertex));
+  return data;
+}
+
+void Surface::UnlockBindPose() {
+  if (bind_pose_buffer != nullptr)
+    CheckAs(Succeeded(bind_pose_buffer->Unlock()), "Surface::UnlockVB", "Can't unlock vertex buffer!");
+}
+
 void Surface::FlipTriangles() {
   if (index_buffer == nullptr) return;
   void* data = nullptr;

@@ -78,6 +78,11 @@ class Surface {
   Triangle* LockIB();
   void UnlockIB();
   Vertex* LockOVB();
+  // The rest pose a skinned surface is posed from, locked until UnlockBindPose, with the number
+  // of vertices it holds in *count; null (and 0) when the surface has none. Skinning reaches
+  // the bind pose only through these two.
+  const Vertex* LockBindPose(int* count);
+  void UnlockBindPose();
 
   void FlipTriangles();
   void UpdateBounds();

@@ -1,10 +1,13 @@
 #include "engine/world_steps.h"
 
+#include "engine/mesh.h"
+
 namespace pelm {
 
-// Meshes animate and entities collide once those subsystems are in; until then the steps
-// have nothing to do.
-void AnimateMesh(Mesh*, float) {}
+// The step measures its own time; the world update's speed is not used.
+void AnimateMesh(Mesh* mesh, float) { mesh->UpdateAnimation(); }
+
+// Entities collide once collisions are in; until then the step has nothing to do.
 void UpdateCollisions() {}
 
 }  // namespace pelm

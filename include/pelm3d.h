@@ -218,6 +218,18 @@ PELM_API PHandle pLoadMeshTest(const char* file_name, PHandle parent);
 PELM_API PHandle pLoadMeshInThread(const char* file_name, PHandle parent);
 
 /* ---- Animation ----------------------------------------------------------------------- */
+PELM_API void pAnimate(PHandle entity, int mode, float speed, int sequence, int transition, const char* bone_name);
+PELM_API int pExtractAnimSeq(PHandle entity, int first_frame, int last_frame, int sequence);
+PELM_API int pAnimating(PHandle entity, const char* bone_name);
+PELM_API float pAnimTime(PHandle entity, const char* bone_name);
+PELM_API int pAnimSeq(PHandle entity, const char* bone_name);
+PELM_API float pAnimLength(PHandle entity, const char* bone_name);
+PELM_API void pSetAnimTime(PHandle entity, float time, const char* bone_name);
+PELM_API float pAnimSpeed(PHandle entity, const char* bone_name);
+PELM_API void pSetAnimSpeed(PHandle entity, float speed, const char* bone_name);
+PELM_API int pLoadAnimSeq(PHandle entity, const char* file_name);
+PELM_API void pSetSkinningMethod(int method);
+PELM_API void pSetBonesArrayName(PHandle entity, const char* name);
 
 /* ---- Terrains ------------------------------------------------------------------------ */
 

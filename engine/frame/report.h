@@ -8,6 +8,7 @@
 //   PELM_API void pPositionEntity(PHandle entity, float x, float y, float z, int global) {
 //     global = pelm::Flag(global);
 //     Entity* e = pelm::Need<Entity>(entity, "Entity does not exists!");
+//     Mesh* m = pelm::Need<Mesh>(entity, "Entity does not exists!", "Entity is not mesh!");
 //     ...
 #pragma once
 
@@ -46,14 +47,71 @@ inline void CheckAs(bool ok, const char* function, const char* message,
     FailAs(function, message, at);
 }
 
-// A handle argument: 0 reports `message` ("Entity does not exists!", "Texture does not
-// exists!" ...); any other value is trusted to be a live object of the family.
+// Handle arguments. Every handle an export takes goes through Resolve, the one place that
+// decides which object a handle names: null for 0, otherwise the object of the family at that
+// address. An export whose handle the interface leaves unchecked calls Resolve itself.
 template <class T>
-inline T* Need(PHandle handle, const char* message,
-               const std::source_location& at = std::source_location::current()) {
-  if (handle == 0) [[unlikely]]
-    Fail(message, at);
+inline T* Resolve(PHandle handle) {
   return reinterpret_cast<T*>(handle);
+}
+
+// A handle that may be 0 (a parent, the world, no brush): the object or null.
+template <class T>
+inline T* Optional(PHandle handle) {
+  return Resolve<T>(handle);
+}
+
+// A required handle: one that names no object reports `missing` ("Entity does not exists!",
+// "Texture does not exists!" ...).
+template <class T>
+inline T* Need(PHandle handle, const char* missing, const std::source_location& at = std::source_location::current()) {
+  T* object = Resolve<T>(handle);
+  if (object == nullptr) [[unlikely]]
+    Fail(missing, at);
+  return object;
+}
+
+// An entity of one kind (a class with its kKind): first `missing`, then `wrong_kind` ("Entity is
+// not mesh!") for an entity of another kind.
+template <class T>
+  requires requires { T::kKind; }
+inline T* Need(PHandle handle, const char* missing, const char* wrong_kind,
+               const std::source_location& at = std::source_location::current()) {
+  auto* entity = Need<typename T::EntityBase>(handle, missing, at);
+  if (entity->kind != T::kKind) [[unlikely]]
+    Fail(wrong_kind, at);
+  return static_cast<T*>(entity);
+}
+
+// The same checks reported as `function`, for exports whose report names another function.
+template <class T>
+inline T* NeedAs(PHandle handle, const char* function, const char* missing,
+                 const std::source_location& at = std::source_location::current()) {
+  T* object = Resolve<T>(handle);
+  if (object == nullptr) [[unlikely]]
+    FailAs(function, missing, at);
+  return object;
+}
+
+template <class T>
+  requires requires { T::kKind; }
+inline T* NeedAs(PHandle handle, const char* function, const char* missing, const char* wrong_kind,
+                 const std::source_location& at = std::source_location::current()) {
+  auto* entity = NeedAs<typename T::EntityBase>(handle, function, missing, at);
+  if (entity->kind != T::kKind) [[unlikely]]
+    FailAs(function, wrong_kind, at);
+  return static_cast<T*>(entity);
+}
+
+// A handle of a family whose live objects are listed: one missing from `list` reports
+// `missing` as well.
+template <class T, class List>
+inline T* NeedListed(PHandle handle, const List& list, const char* missing,
+                     const std::source_location& at = std::source_location::current()) {
+  T* object = Resolve<T>(handle);
+  if (object == nullptr || !list.Contains(object)) [[unlikely]]
+    Fail(missing, at);
+  return object;
 }
 
 // Numeric arguments are clamped into range, never rejected.

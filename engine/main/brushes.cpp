@@ -33,13 +33,12 @@ PELM_API PHandle pCreateBrush(float r, float g, float b) {
 
 PELM_API PHandle pLoadBrush(const char* file, int flags, int /*unused1*/, int /*unused2*/) {
   auto* brush = new Brush();
-  brush->layers[0] = TextureLayer{0, reinterpret_cast<Texture*>(pLoadTexture(file, flags))};
+  brush->layers[0] = TextureLayer{0, Resolve<Texture>(pLoadTexture(file, flags))};
   return Listed(brush);
 }
 
 PELM_API void pFreeBrush(PHandle brush) {
-  auto* b = reinterpret_cast<Brush*>(brush);
-  Check(brush != 0 && BrushList.Contains(b), kNoBrush);
+  Brush* b = NeedListed<Brush>(brush, BrushList, kNoBrush);
   BrushList.Remove(b);
   delete b;
 }

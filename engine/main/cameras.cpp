@@ -15,14 +15,6 @@ constexpr const char* kNoEntity = "Entity does not exists!";
 constexpr const char* kNoCamera = "Camera does not exists!";
 constexpr const char* kNotCamera = "Entity is not camera!";
 
-// The camera behind a handle: null reports `missing`, another kind "Entity is not camera!".
-Camera* NeedCamera(PHandle handle, const char* missing,
-                   const std::source_location& at = std::source_location::current()) {
-  Entity* e = Need<Entity>(handle, missing, at);
-  Check(e->kind == kCameraKind, kNotCamera, at);
-  return static_cast<Camera*>(e);
-}
-
 // Some camera setters report their function without the "()" the others have.
 [[noreturn]] void FailBare(const char* function, const char* message, const std::source_location& at) {
   ReportError(message, function, at.file_name(), static_cast<int>(at.line()));
@@ -30,8 +22,8 @@ Camera* NeedCamera(PHandle handle, const char* missing,
 
 Camera* NeedCameraBare(PHandle handle, const char* function,
                        const std::source_location& at = std::source_location::current()) {
-  if (handle == 0) FailBare(function, kNoEntity, at);
-  Entity* e = reinterpret_cast<Entity*>(handle);
+  Entity* e = Resolve<Entity>(handle);
+  if (e == nullptr) FailBare(function, kNoEntity, at);
   if (e->kind != kCameraKind) FailBare(function, kNotCamera, at);
   return static_cast<Camera*>(e);
 }
@@ -43,25 +35,25 @@ extern "C" {
 PELM_API PHandle pCreateCamera(PHandle parent) {
   auto* camera = new Camera();
   CameraList.Add(camera);
-  camera->SetParent(reinterpret_cast<Entity*>(parent));
+  camera->SetParent(Optional<Entity>(parent));
   return HandleOf(camera);
 }
 
 PELM_API void pCameraZoom(PHandle camera, float zoom) {
-  Camera* c = NeedCamera(camera, kNoCamera);
+  Camera* c = Need<Camera>(camera, kNoCamera, kNotCamera);
   c->zoom = zoom;
   c->UpdateProjection();
 }
 
 PELM_API void pCameraRange(PHandle camera, float near_range, float far_range) {
-  Camera* c = NeedCamera(camera, kNoEntity);
+  Camera* c = Need<Camera>(camera, kNoEntity, kNotCamera);
   c->near_range = near_range;
   c->far_range = far_range;
   c->UpdateProjection();
 }
 
 PELM_API void pCameraViewport(PHandle camera, int x, int y, int width, int height) {
-  Camera* c = NeedCamera(camera, kNoEntity);
+  Camera* c = Need<Camera>(camera, kNoEntity, kNotCamera);
   c->viewport.X = static_cast<DWORD>(x);
   c->viewport.Y = static_cast<DWORD>(y);
   c->viewport.Width = static_cast<DWORD>(width);
@@ -115,7 +107,7 @@ PELM_API void pCameraFogColor(PHandle camera, float r, float g, float b) {
 
 PELM_API void pCameraClipPlane(PHandle camera, int index, int enabled, float a, float b, float c,
                                float d) {
-  NeedCamera(camera, kNoCamera)->SetClipPlane(index, enabled != 0, a, b, c, d);
+  Need<Camera>(camera, kNoCamera, kNotCamera)->SetClipPlane(index, enabled != 0, a, b, c, d);
 }
 
 PELM_API int pMaxClipPlanes(void) {
@@ -125,7 +117,7 @@ PELM_API int pMaxClipPlanes(void) {
 }
 
 PELM_API void pCameraProject(PHandle camera, float x, float y, float z) {
-  Camera* c = NeedCamera(camera, kNoEntity);
+  Camera* c = Need<Camera>(camera, kNoEntity, kNotCamera);
   Matrix4 world;
   pgpukit::MatrixIdentity(&world);
   Vector3 point(x, y, z);
@@ -138,7 +130,7 @@ PELM_API float pProjectedZ(void) { return ProjectedPoint.z; }
 
 PELM_API int pEntityInView(PHandle entity, PHandle camera) {
   Entity* e = Need<Entity>(entity, kNoEntity);
-  Camera* c = NeedCamera(camera, kNoCamera);
+  Camera* c = Need<Camera>(camera, kNoCamera, kNotCamera);
   return e->InView(c) ? 1 : 0;
 }
 

@@ -32,8 +32,7 @@ PELM_API PHandle pLoadFXFile(const char* file) {
 }
 
 PELM_API void pFreeEffect(PHandle effect) {
-  auto* e = reinterpret_cast<Effect*>(effect);
-  Check(effect != 0 && EffectList.Contains(e), kNoEffect);
+  Effect* e = NeedListed<Effect>(effect, EffectList, kNoEffect);
   EffectList.Remove(e);
   e->Release();
 }
@@ -42,7 +41,7 @@ PELM_API void pSetEntityEffect(PHandle entity, PHandle effect) {
   Entity* e = Need<Entity>(entity, kNoEntity);
   Check(e->kind == kMeshKind || e->kind == kTerrainKind || e->kind == kSpriteKind, "Entity is not mesh!");
   // Terrains and 3D sprites carry no effect.
-  if (e->kind == kMeshKind) static_cast<Mesh*>(e)->SetEffect(reinterpret_cast<Effect*>(effect));
+  if (e->kind == kMeshKind) static_cast<Mesh*>(e)->SetEffect(Optional<Effect>(effect));
 }
 
 PELM_API void pSetEffectTechnique(PHandle entity, const char* technique) {

@@ -16,8 +16,6 @@ constexpr const char* kNoEntity = "Entity does not exists!";
 constexpr const char* kNoFirst = "First entity does not exists!";
 constexpr const char* kNoSecond = "Second entity does not exists!";
 
-Entity* EntityOf(PHandle handle) { return reinterpret_cast<Entity*>(handle); }
-
 // The unit direction from a's world position to b's.
 Vector3 DirectionBetween(Entity* a, Entity* b) {
   Vector3 d = b->WorldPosition(true).Sub(a->WorldPosition(true));
@@ -138,7 +136,7 @@ PELM_API float pEntityRoll(PHandle entity, int global) {
 PELM_API void pEntityParent(PHandle child, PHandle parent, int global) {
   global = Flag(global);
   Entity* e = Need<Entity>(child, "Child entity does not exists!");
-  Entity* p = EntityOf(parent);
+  Entity* p = Optional<Entity>(parent);
   // A parent inside the child's own subtree would close a cycle.
   if (p != nullptr && e->IsSelfOrAncestorOf(p)) return;
   Vector3 position, angles;
@@ -191,15 +189,15 @@ PELM_API void pAlingToVector(PHandle entity, float x, float y, float z, int axis
 }
 
 PELM_API void pTFormPoint(float x, float y, float z, PHandle source, PHandle destination) {
-  SetTFormResult(TransformPoint(Vector3(x, y, z), EntityOf(source), EntityOf(destination)));
+  SetTFormResult(TransformPoint(Vector3(x, y, z), Optional<Entity>(source), Optional<Entity>(destination)));
 }
 
 PELM_API void pTFormVector(float x, float y, float z, PHandle source, PHandle destination) {
-  SetTFormResult(TransformVector(Vector3(x, y, z), EntityOf(source), EntityOf(destination)));
+  SetTFormResult(TransformVector(Vector3(x, y, z), Optional<Entity>(source), Optional<Entity>(destination)));
 }
 
 PELM_API void pTFormNormal(float x, float y, float z, PHandle source, PHandle destination) {
-  SetTFormResult(TransformVector(Vector3(x, y, z), EntityOf(source), EntityOf(destination)));
+  SetTFormResult(TransformVector(Vector3(x, y, z), Optional<Entity>(source), Optional<Entity>(destination)));
   float length = TFormResult.Length();
   // A zero vector stays zero rather than becoming not-a-number.
   if (length > 0) TFormResult = Vector3(TFormResult.x / length, TFormResult.y / length,

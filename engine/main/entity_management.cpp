@@ -38,7 +38,10 @@ void Forget(Entity* e) {
   RenderInstance.ForgetEntity(e);
   if (RenderInstance.current_camera == e) RenderInstance.current_camera = nullptr;
   if (ListenerEntity == e) ListenerEntity = nullptr;
-  if (e->kind == kMeshKind) AnimatedMeshList.Remove(static_cast<Mesh*>(e));
+  // A mesh is listed once per reason to animate (keys, each skeleton root): every entry goes.
+  if (e->kind == kMeshKind)
+    while (AnimatedMeshList.Remove(static_cast<Mesh*>(e))) {
+    }
 }
 
 // Deletes the record by its own kind (a mesh releases its surfaces) with the flat copies the
@@ -107,8 +110,9 @@ PELM_API const char* pEntityName(PHandle entity) {
 PELM_API const char* pEntityClass(PHandle entity) {
   static constexpr const char* kNames[] = {"Camera", "Mesh", "Pivot", "PSystem", "Light", "Terrain", "Sprite"};
   // No handle has no class.
-  if (entity == 0) return "None";
-  int kind = reinterpret_cast<Entity*>(entity)->kind;
+  const Entity* e = Optional<Entity>(entity);
+  if (e == nullptr) return "None";
+  const int kind = e->kind;
   return kind >= 0 && kind <= 6 ? kNames[kind] : "None";
 }
 
@@ -128,10 +132,7 @@ PELM_API PHandle pFindChild(PHandle entity, const char* name) {
 }
 
 PELM_API PHandle pGetParent(PHandle entity) {
-  CheckAs(entity != 0, "pEntityTexture", kNoEntity);
-  Entity* e = reinterpret_cast<Entity*>(entity);
-  CheckAs(e->kind == kMeshKind, "pEntityTexture", "Entity is not mesh!");
-  return HandleOf(e->parent);
+  return HandleOf(NeedAs<Mesh>(entity, "pEntityTexture", kNoEntity, "Entity is not mesh!")->parent);
 }
 
 PELM_API float pEntityDistance(PHandle first, PHandle second) {
@@ -149,7 +150,7 @@ PELM_API float pGetMatElement(PHandle entity, int row, int column) {
 
 PELM_API PHandle pCreatePivot(PHandle parent) {
   Mesh* pivot = DX9_CreatePivot();
-  pivot->SetParent(reinterpret_cast<Entity*>(parent));
+  pivot->SetParent(Optional<Entity>(parent));
   return HandleOf(pivot);
 }
 
@@ -159,7 +160,7 @@ PELM_API PHandle pCopyEntity(PHandle entity, PHandle parent) {
         "You can copy only meshes, terrains and sprites!");
   Entity* copy = e->Copy(false);
   if (copy == nullptr) return 0;
-  copy->SetParent(reinterpret_cast<Entity*>(parent));
+  copy->SetParent(Optional<Entity>(parent));
   return HandleOf(copy);
 }
 

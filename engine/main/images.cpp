@@ -59,8 +59,8 @@ PELM_API PHandle pCreateImage(int width, int height, int frames) {
 }
 
 PELM_API void pFreeImage(PHandle handle) {
-  auto* image = reinterpret_cast<Sprite*>(handle);
-  Check(handle != 0 && ImageList.Remove(image), kNoImage);
+  Sprite* image = NeedListed<Sprite>(handle, ImageList, kNoImage);
+  ImageList.Remove(image);
   image->Release();
   FreedImages().Add(image);
 }
@@ -120,10 +120,7 @@ PELM_API void pTileImage(PHandle handle, int x, int y, int frame) {
 }
 
 PELM_API void pSaveImage(PHandle handle, const char* file, int frame) {
-  const auto at = std::source_location::current();
-  if (handle == 0) [[unlikely]]
-    FailAs("pDrawImage", kNoImage, at);
-  reinterpret_cast<Sprite*>(handle)->DX9_SaveImage(file, frame);
+  NeedAs<Sprite>(handle, "pDrawImage", kNoImage)->DX9_SaveImage(file, frame);
 }
 
 PELM_API int pImageRectOverlap(PHandle handle, int x, int y, int rect_x, int rect_y, int rect_width,

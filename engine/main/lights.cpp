@@ -12,11 +12,8 @@ using namespace pgpu;
 
 namespace {
 
-Light* NeedLight(PHandle handle, const std::source_location& at = std::source_location::current()) {
-  Entity* e = Need<Entity>(handle, "Light does not exists!", at);
-  Check(e->kind == kLightKind, "Entity is not light!", at);
-  return static_cast<Light*>(e);
-}
+constexpr const char* kNoLight = "Light does not exists!";
+constexpr const char* kNotLight = "Entity is not light!";
 
 }  // namespace
 
@@ -39,7 +36,7 @@ PELM_API PHandle pCreateLight(int type) {
 }
 
 PELM_API void pLightRange(PHandle light, float range) {
-  Light* l = NeedLight(light);
+  Light* l = Need<Light>(light, kNoLight, kNotLight);
   l->light.Range = range;
   l->SetLightNumber(l->device_index);
 }
@@ -48,11 +45,11 @@ PELM_API void pLightColor(PHandle light, float r, float g, float b) {
   r = Clamp(r, 0.0f, 255.0f);
   g = Clamp(g, 0.0f, 255.0f);
   b = Clamp(b, 0.0f, 255.0f);
-  NeedLight(light)->SetColor(r, g, b, 255);
+  Need<Light>(light, kNoLight, kNotLight)->SetColor(r, g, b, 255);
 }
 
 PELM_API void pLightConeAngles(PHandle light, float inner, float outer) {
-  Light* l = NeedLight(light);
+  Light* l = Need<Light>(light, kNoLight, kNotLight);
   l->light.Phi = outer;
   l->SetLightNumber(l->device_index);
   l->light.Theta = inner;

@@ -92,10 +92,7 @@ float BrushAlphaOf(Entity* e) {
 
 // The three colour exports that only meshes take.
 Mesh* NeedMesh(PHandle entity, const std::source_location& at = std::source_location::current()) {
-  CheckAs(entity != 0, "pEntitySpecularColor", kNoEntity, at);
-  Entity* e = reinterpret_cast<Entity*>(entity);
-  CheckAs(e->kind == kMeshKind, "pEntitySpecularColor", "Entity is not mesh!", at);
-  return static_cast<Mesh*>(e);
+  return NeedAs<Mesh>(entity, "pEntitySpecularColor", kNoEntity, "Entity is not mesh!", at);
 }
 
 }  // namespace
@@ -124,12 +121,12 @@ PELM_API PHandle pGetEntityBrush(PHandle entity) {
 PELM_API void pPaintEntity(PHandle entity, PHandle brush) {
   Entity* e = Need<Entity>(entity, kNoEntity);
   // Without a brush there is nothing to paint with.
-  if (brush != 0) Paint(e, *reinterpret_cast<Brush*>(brush));
+  if (Brush* b = Optional<Brush>(brush)) Paint(e, *b);
 }
 
 PELM_API void pPaintMesh(PHandle entity, PHandle brush) {
   Entity* e = Need<Entity>(entity, kNoEntity);
-  if (brush != 0) PaintWithInstances(e, *reinterpret_cast<Brush*>(brush));
+  if (Brush* b = Optional<Brush>(brush)) PaintWithInstances(e, *b);
 }
 
 PELM_API void pEntityColor(PHandle entity, float r, float g, float b) {
@@ -151,13 +148,11 @@ PELM_API void pEntityShininess(PHandle entity, float shininess) {
 
 PELM_API void pEntityBlend(PHandle entity, int blend) {
   blend = Clamp(blend, 1, 3);
-  CheckAs(entity != 0, "pEntityAlpha", kNoEntity);
-  SetBlend(reinterpret_cast<Entity*>(entity), blend);
+  SetBlend(NeedAs<Entity>(entity, "pEntityAlpha", kNoEntity), blend);
 }
 
 PELM_API void pEntityFX(PHandle entity, int fx) {
-  CheckAs(entity != 0, "pEntityTexture", kNoEntity);
-  SetFX(reinterpret_cast<Entity*>(entity), fx);
+  SetFX(NeedAs<Entity>(entity, "pEntityTexture", kNoEntity), fx);
 }
 
 PELM_API void pEntityTexture(PHandle entity, PHandle texture, int frame, int index) {
@@ -189,8 +184,7 @@ PELM_API void pEntityEmissiveColor(PHandle entity, float r, float g, float b) {
 }
 
 PELM_API float pGetEntityAlpha(PHandle entity) {
-  CheckAs(entity != 0, "pEntityX", kNoEntity);
-  return BrushAlphaOf(reinterpret_cast<Entity*>(entity));
+  return BrushAlphaOf(NeedAs<Entity>(entity, "pEntityX", kNoEntity));
 }
 
 }  // extern "C"

@@ -37,7 +37,7 @@ extern "C" {
 PELM_API PHandle pCreateMesh(PHandle parent) {
   Mesh* mesh = new Mesh();
   mesh->MeshHasGeometry = 1;
-  mesh->SetParent(reinterpret_cast<Entity*>(parent));
+  mesh->SetParent(Optional<Entity>(parent));
   EntityList.Add(mesh);
   return HandleOf(mesh);
 }
@@ -45,14 +45,14 @@ PELM_API PHandle pCreateMesh(PHandle parent) {
 PELM_API PHandle pCreateCube(PHandle parent) {
   Mesh* mesh = new Mesh();
   mesh->CreateCube();
-  mesh->SetParent(reinterpret_cast<Entity*>(parent));
+  mesh->SetParent(Optional<Entity>(parent));
   EntityList.Add(mesh);
   return HandleOf(mesh);
 }
 
 PELM_API PHandle pCreateSurface(PHandle entity, PHandle brush) {
   Entity* e = Need<Entity>(entity, kNoEntity);
-  Brush* b = reinterpret_cast<Brush*>(brush);
+  Brush* b = Optional<Brush>(brush);
   if (e->kind == kMeshKind) return HandleOf(static_cast<Mesh*>(e)->CreateSurface(b));
   if (!HasSurfaceList(e)) return 0;
   std::vector<Surface*>* list = e->Surfaces();
@@ -91,7 +91,7 @@ PELM_API PHandle pCopyMesh(PHandle entity, PHandle parent) {
   Check(e->kind == kMeshKind || HasSurfaceList(e), "You can copy only meshes, terrains and sprites!");
   Entity* copy = e->Copy(true);
   if (copy == nullptr) return 0;
-  copy->SetParent(reinterpret_cast<Entity*>(parent));
+  copy->SetParent(Optional<Entity>(parent));
   return HandleOf(copy);
 }
 
@@ -153,7 +153,7 @@ PELM_API void pPositionMesh(PHandle entity, float x, float y, float z) {
 
 PELM_API void pSetNeedUpdateBoundingSphere(PHandle entity, int flag) {
   // Not checked by the interface; a 0 handle does nothing.
-  Entity* e = reinterpret_cast<Entity*>(entity);
+  Entity* e = Optional<Entity>(entity);
   if (e != nullptr && e->kind == kMeshKind)
     static_cast<Mesh*>(e)->SetNeedUpdateBoundingSphere(static_cast<unsigned char>(flag));
 }

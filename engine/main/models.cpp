@@ -16,7 +16,7 @@ namespace {
 PHandle LoadModel(const char* file_name, PHandle parent, void (*load)(Mesh*, const char*)) {
   Mesh* mesh = new Mesh();
   load(mesh, file_name);
-  mesh->SetParent(reinterpret_cast<Entity*>(parent));
+  mesh->SetParent(Optional<Entity>(parent));
   EntityList.Add(mesh);
   return HandleOf(mesh);
 }

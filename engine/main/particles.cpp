@@ -11,21 +11,18 @@ using namespace pelm;
 
 namespace {
 
-PSystem* NeedSystem(PHandle handle, const std::source_location& at = std::source_location::current()) {
-  Entity* e = Need<Entity>(handle, "Entity does not exists!", at);
-  Check(e->kind == kPSystemKind, "Entity is not pasrticle system!", at);
-  return static_cast<PSystem*>(e);
-}
+constexpr const char* kNoEntity = "Entity does not exists!";
+constexpr const char* kNotSystem = "Entity is not pasrticle system!";
 
 Particle& NeedParticle(PHandle system, int id, const std::source_location& at = std::source_location::current()) {
-  Particle* p = NeedSystem(system, at)->FindParticle(id);
+  Particle* p = Need<PSystem>(system, kNoEntity, kNotSystem, at)->FindParticle(id);
   Check(p != nullptr, "Particle does not exists!", at);
   return *p;
 }
 
 // A frame outside the texture's 2D list draws untextured rather than reading past the list.
 pgpu::BaseTexture* FrameOf(PHandle texture, int frame) {
-  const Texture* t = reinterpret_cast<const Texture*>(texture);
+  const Texture* t = Resolve<const Texture>(texture);
   if (frame < 0 || static_cast<std::size_t>(frame) >= t->frames.size()) return nullptr;
   return t->frames[static_cast<std::size_t>(frame)];
 }
@@ -41,28 +38,28 @@ PELM_API PHandle pCreateParticleSystem(PHandle texture, int frame, float point_s
                                        PHandle parent) {
   auto* system = new PSystem();
   system->Create(point_size, max_point_size);
-  system->SetParent(reinterpret_cast<Entity*>(parent));
+  system->SetParent(Optional<Entity>(parent));
   if (texture != 0) system->texture = FrameOf(texture, frame);
   EntityList.Add(system);
   return HandleOf(system);
 }
 
 PELM_API void pParticleSystemTexture(PHandle system, PHandle texture, int frame) {
-  PSystem* s = NeedSystem(system);
+  PSystem* s = Need<PSystem>(system, kNoEntity, kNotSystem);
   Need<Texture>(texture, "Texture does not exists!");
   s->texture = FrameOf(texture, frame);
 }
 
-PELM_API int pParticlesCounter(PHandle system) { return static_cast<int>(NeedSystem(system)->particles.size()); }
+PELM_API int pParticlesCounter(PHandle system) { return static_cast<int>(Need<PSystem>(system, kNoEntity, kNotSystem)->particles.size()); }
 
 PELM_API int pCreateParticle(PHandle system, int life) {
   Particle p;
   p.life = life;
-  return NeedSystem(system)->AddParticle(p);
+  return Need<PSystem>(system, kNoEntity, kNotSystem)->AddParticle(p);
 }
 
 PELM_API void pFreeParticle(PHandle system, int id) {
-  PSystem* s = NeedSystem(system);
+  PSystem* s = Need<PSystem>(system, kNoEntity, kNotSystem);
   Check(s->FindParticle(id) != nullptr, "Particle does not exists!");
   s->particles.erase(id);
 }
@@ -102,7 +99,7 @@ PELM_API void pSetParticleAge(PHandle system, int id, int age) { NeedParticle(sy
 PELM_API int pParticleAge(PHandle system, int id) { return NeedParticle(system, id).age; }
 
 PELM_API void pParticleColor(PHandle system, int id, float red, float green, float blue) {
-  PSystem* s = NeedSystem(system);
+  PSystem* s = Need<PSystem>(system, kNoEntity, kNotSystem);
   red = Clamp(red, 0.0f, 255.0f);
   green = Clamp(green, 0.0f, 255.0f);
   blue = Clamp(blue, 0.0f, 255.0f);

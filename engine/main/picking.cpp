@@ -78,10 +78,8 @@ PELM_API PHandle pLinePick(float x, float y, float z, float dx, float dy, float 
 
 PELM_API PHandle pCameraPick(PHandle camera, float x, float y) {
   std::uint32_t start = pwindow::TimeGetTime();
-  Entity* e = Need<Entity>(camera, "Camera does not exists!");
-  Check(e->kind == kCameraKind, "Entity is not camera!");
+  Camera* c = Need<Camera>(camera, "Camera does not exists!", "Entity is not camera!");
   BeginPick();
-  Camera* c = static_cast<Camera*>(e);
   // Truncated toward zero; a value past the int range has no pixel to stand for.
   int sx = std::isfinite(x) && std::fabs(x) < 2.0e9f ? static_cast<int>(x) : 0;
   int sy = std::isfinite(y) && std::fabs(y) < 2.0e9f ? static_cast<int>(y) : 0;

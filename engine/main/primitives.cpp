@@ -12,7 +12,7 @@ template <class Build>
 PHandle NewPrimitive(PHandle parent, Build&& build) {
   Mesh* mesh = new Mesh();
   build(mesh);
-  mesh->SetParent(reinterpret_cast<Entity*>(parent));
+  mesh->SetParent(Optional<Entity>(parent));
   EntityList.Add(mesh);
   return HandleOf(mesh);
 }

@@ -93,8 +93,7 @@ PELM_API void pSetEffectTexture(PHandle entity, const char* name, PHandle textur
 }
 
 PELM_API void pSetPixelShaderEntityTexture(PHandle entity, const char* sampler, int slot) {
-  CheckAs(entity != 0, "pSetPixelShaderTexture", kNoEntity);
-  auto* e = reinterpret_cast<Entity*>(entity);
+  Entity* e = NeedAs<Entity>(entity, "pSetPixelShaderTexture", kNoEntity);
   // Slots past the eight layers name nothing.
   if (slot < 0 || slot > 7) return;
   auto name_children = [&](Entity* target) { target->SetSamplerName(slot, sampler != nullptr ? sampler : ""); };

@@ -39,20 +39,19 @@ PELM_API void pSetVertexShaderDefaults(PHandle shader) {
 }
 
 PELM_API void pSetPixelShaderDefaults(PHandle shader) {
-  CheckAs(shader != 0, "pSetVertexShaderDefaults", "Pixel Shader does not exists!");
-  reinterpret_cast<PixelShader*>(shader)->SetDefaults();
+  NeedAs<PixelShader>(shader, "pSetVertexShaderDefaults", "Pixel Shader does not exists!")->SetDefaults();
 }
 
 PELM_API void pSetEntityVertexShader(PHandle entity, PHandle shader) {
   Entity* e = Need<Entity>(entity, kNoEntity);
   Check(Shadeable(e), kNotMesh);
-  e->SetVertexShader(reinterpret_cast<VertexShader*>(shader));
+  e->SetVertexShader(Optional<VertexShader>(shader));
 }
 
 PELM_API void pSetEntityPixelShader(PHandle entity, PHandle shader) {
   Entity* e = Need<Entity>(entity, kNoEntity);
   Check(Shadeable(e), kNotMesh);
-  e->SetPixelShader(reinterpret_cast<PixelShader*>(shader));
+  e->SetPixelShader(Optional<PixelShader>(shader));
 }
 
 }  // extern "C"

@@ -121,7 +121,7 @@ PELM_API int pChannelPlaying(int channel) {
 }
 
 PELM_API PHandle pCreateListener(PHandle parent, float rolloff, float doppler, float distance) {
-  Mesh* listener = SoundManager::CreateListener(reinterpret_cast<Entity*>(parent));
+  Mesh* listener = SoundManager::CreateListener(Optional<Entity>(parent));
   paudio::Listener_SetRolloffFactor(rolloff);
   paudio::Listener_SetDistanceFactor(distance);
   paudio::Listener_SetDopplerFactor(doppler);

@@ -10,14 +10,11 @@ using namespace pelm;
 
 namespace {
 
-Sprite3D* NeedSprite(PHandle sprite, const std::source_location& at = std::source_location::current()) {
-  Entity* e = Need<Entity>(sprite, "Sprite does not exists!", at);
-  Check(e->kind == kSpriteKind, "Entity is not sprite!", at);
-  return static_cast<Sprite3D*>(e);
-}
+constexpr const char* kNoSprite = "Sprite does not exists!";
+constexpr const char* kNotSprite = "Entity is not sprite!";
 
 PHandle Placed(Sprite3D* sprite, PHandle parent) {
-  sprite->SetParent(reinterpret_cast<Entity*>(parent));
+  sprite->SetParent(Optional<Entity>(parent));
   EntityList.Add(sprite);
   return HandleOf(sprite);
 }
@@ -40,17 +37,17 @@ PELM_API PHandle pLoadSprite(const char* file, int flags, PHandle parent) {
 
 PELM_API void pSpriteViewMode(PHandle sprite, int mode) {
   mode = Clamp(mode, 1, 4);
-  NeedSprite(sprite)->view_mode = mode;
+  Need<Sprite3D>(sprite, kNoSprite, kNotSprite)->view_mode = mode;
 }
 
 PELM_API void pHandleSprite(PHandle sprite, float x, float y) {
-  Sprite3D* s = NeedSprite(sprite);
+  Sprite3D* s = Need<Sprite3D>(sprite, kNoSprite, kNotSprite);
   s->handle_x = x;
   s->handle_y = y;
 }
 
-PELM_API void pRotateSprite(PHandle sprite, float angle) { NeedSprite(sprite)->Rotate(angle); }
+PELM_API void pRotateSprite(PHandle sprite, float angle) { Need<Sprite3D>(sprite, kNoSprite, kNotSprite)->Rotate(angle); }
 
-PELM_API void pScaleSprite(PHandle sprite, float x, float y) { NeedSprite(sprite)->Scale(x, y); }
+PELM_API void pScaleSprite(PHandle sprite, float x, float y) { Need<Sprite3D>(sprite, kNoSprite, kNotSprite)->Scale(x, y); }
 
 }  // extern "C"

@@ -13,14 +13,6 @@ namespace {
 constexpr const char* kNoSurface = "Surface does not exists!";
 constexpr const char* kNoMesh = "Mesh does not exists!";
 
-// A handle check whose report names another export than the one making it.
-template <class T>
-T* NeedAs(PHandle handle, const char* function, const char* message,
-          const std::source_location& at = std::source_location::current()) {
-  if (handle == 0) [[unlikely]]
-    FailAs(function, message, at);
-  return reinterpret_cast<T*>(handle);
-}
 
 }  // namespace
 

@@ -23,11 +23,11 @@ PELM_API PHandle pLoadFont(const char* face_name, int size, int bold, int italic
 }
 
 PELM_API PHandle pSetFont(PHandle font) {
-  GUIManagerInstance.current_font = reinterpret_cast<Font*>(font);
+  GUIManagerInstance.current_font = Optional<Font>(font);
   return font;
 }
 
-PELM_API void pFreeFont(PHandle font) { GUIManagerInstance.DeleteFont(reinterpret_cast<Font*>(font)); }
+PELM_API void pFreeFont(PHandle font) { GUIManagerInstance.DeleteFont(Optional<Font>(font)); }
 
 PELM_API int pFontWidth(void) { return CurrentFont() ? CurrentFont()->Width() : 0; }
 

@@ -9,7 +9,7 @@ extern "C" {
 
 PELM_API void pSetCubeFace(PHandle texture, int face) {
   face = Clamp(face, 0, 5);
-  reinterpret_cast<Texture*>(texture)->SetCubeFace(face);
+  Resolve<Texture>(texture)->SetCubeFace(face);
 }
 
 PELM_API PHandle pGetTextureSurface(PHandle texture, int frame) {

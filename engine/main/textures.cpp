@@ -15,9 +15,7 @@ constexpr const char* kNoTexture = "Texture does not exists!";
 // are not and cannot be freed by the host.
 Texture* NeedListedTexture(PHandle handle,
                            const std::source_location& at = std::source_location::current()) {
-  auto* texture = reinterpret_cast<Texture*>(handle);
-  Check(handle != 0 && TextureList.Contains(texture), kNoTexture, at);
-  return texture;
+  return NeedListed<Texture>(handle, TextureList, kNoTexture, at);
 }
 
 PHandle Listed(Texture* texture) {

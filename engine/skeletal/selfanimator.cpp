@@ -1,14 +1,227 @@
 #include "engine/skeletal/selfanimator.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "engine/frame/report.h"
+#include "engine/loaders/b3dloader.h"
+#include "engine/loaders/helpers.h"
 #include "engine/mesh.h"
+#include "engine/skeletal/animcontroller.h"
 
 namespace pelm {
 
-// Filled in with skeletal animation.
-void SelfAnimator::Create(Mesh* mesh, const B3DNode& /*node*/) {
-  if (mesh->self_animator == nullptr) mesh->self_animator = new SelfAnimator();
+namespace {
+
+int NodeFlags(int file_flags) {
+  return ((file_flags & AnimKey::kPosition) ? NodeKey::kPosition : 0) |
+         ((file_flags & AnimKey::kRotation) ? NodeKey::kRotation : 0) |
+         ((file_flags & AnimKey::kScale) ? NodeKey::kScale : 0);
 }
 
-SelfAnimator* SelfAnimator::Clone(Mesh* /*owner*/) const { return new SelfAnimator(); }
+Quaternion RotationOf(const B3DRotation& r) { return Quaternion(r.x, r.y, r.z, r.w); }
+
+void SetFromSequence(SelfAnimationSet* set, const B3DSequence& sequence) {
+  set->fps = sequence.fps != 0 ? sequence.fps : 30.0f;
+  set->start_frame = sequence.start_frame;
+  set->frame_count = sequence.end_frame - sequence.start_frame;
+  set->duration = static_cast<float>(set->frame_count) / set->fps;
+}
+
+}  // namespace
+
+// ---- SelfAnimationSet -----------------------------------------------------------------------
+
+void SelfAnimationSet::AddKey(int node_id, float time, int frame, const Vector3& position, const Vector3& scale,
+                              const Quaternion& rotation, int flags) {
+  std::vector<NodeKey>& list = keys[node_id];
+  for (NodeKey& k : list) {
+    if (k.frame != frame) continue;
+    if (!(k.flags & NodeKey::kPosition) && (flags & NodeKey::kPosition)) k.position = position;
+    if (!(k.flags & NodeKey::kRotation) && (flags & NodeKey::kRotation)) k.rotation = rotation;
+    if (!(k.flags & NodeKey::kScale) && (flags & NodeKey::kScale)) k.scale = scale;
+    k.flags |= flags;
+    return;
+  }
+  list.push_back(NodeKey{frame, position, scale, rotation, time, flags});
+  for (std::size_t i = list.size() - 1; i > 0 && list[i].time < list[i - 1].time; --i) std::swap(list[i], list[i - 1]);
+}
+
+const NodeKey* SelfAnimationSet::FindKeyAfter(int node_id, float time) const {
+  auto it = keys.find(node_id);
+  if (it == keys.end()) return nullptr;
+  for (const NodeKey& k : it->second)
+    if (k.time > time) return &k;
+  return nullptr;
+}
+
+bool SelfAnimationSet::Interpolate(int node_id, float time, Vector3* position, Vector3* scale,
+                                   Quaternion* rotation) const {
+  auto it = keys.find(node_id);
+  if (it == keys.end() || it->second.empty()) return false;
+  const std::vector<NodeKey>& list = it->second;
+  const NodeKey* after = FindKeyAfter(node_id, time);
+  const NodeKey* a = nullptr;
+  const NodeKey* b = nullptr;
+  float u = 0;
+  if (after == nullptr) {
+    a = b = &list.back();
+  } else if (after == &list.front()) {
+    a = b = after;
+  } else {
+    a = after - 1;
+    b = after;
+    const float span = b->time - a->time;
+    u = span > 0 ? (time - a->time) / span : 0;
+  }
+  *position = Vector3::Lerp(a->position, b->position, u);
+  *scale = Vector3::Lerp(a->scale, b->scale, u);
+  *rotation = Quaternion::Slerp(a->rotation, b->rotation, u);
+  return true;
+}
+
+// ---- SelfAnimator ---------------------------------------------------------------------------
+
+void SelfAnimator::Create(Mesh* mesh, const B3DNode& node) {
+  auto* animator = new SelfAnimator();
+  delete mesh->self_animator;
+  mesh->self_animator = animator;
+  animator->owner = mesh;
+  animator->local_scale = node.scale;
+  if (node.sequences.empty()) {
+    // Keys without a sequence: one set over every keyed frame at the usual rate.
+    auto set = std::make_unique<SelfAnimationSet>();
+    set->fps = 30.0f;
+    int last = 0;
+    for (const AnimKey& k : node.keys) last = std::max(last, k.frame);
+    set->frame_count = last;
+    set->duration = static_cast<float>(last) / set->fps;
+    animator->sets.push_back(std::move(set));
+  }
+  for (const B3DSequence& sequence : node.sequences) {
+    auto set = std::make_unique<SelfAnimationSet>();
+    SetFromSequence(set.get(), sequence);
+    animator->sets.push_back(std::move(set));
+  }
+  for (const AnimKey& key : node.keys) {
+    const Vector3 position = (key.flags & AnimKey::kPosition) ? key.position : node.position;
+    const Vector3 scale = (key.flags & AnimKey::kScale) ? key.scale : node.scale;
+    const Quaternion rotation = RotationOf((key.flags & AnimKey::kRotation) ? key.rotation : node.rotation);
+    RouteKey(animator->sets, key.frame, [&](SelfAnimationSet* set, float time) {
+      set->AddKey(0, time, key.frame, position, scale, rotation, NodeFlags(key.flags));
+    });
+  }
+}
+
+void SelfAnimator::Animate(int index, int new_mode, float new_speed) {
+  CheckAs(index >= 0 && static_cast<std::size_t>(index) < sets.size(), "SelfAnimator::Animate",
+          "Animation sequence does not exists!");
+  current = sets[static_cast<std::size_t>(index)].get();
+  speed = new_speed;
+  mode = new_mode;
+  time = 0;
+  length = current->duration;
+  local_time = 0;
+  direction = 1;
+  sequence_index = index;
+  active = 1;
+}
+
+void SelfAnimator::Update(float dt) {
+  if (!active || current == nullptr) return;
+  time += dt * speed;
+  if (!StepPlay(mode, length, &time, &direction, &local_time)) active = 0;
+  Vector3 position = owner->position, scale = local_scale;
+  Quaternion rotation = owner->rotation;
+  // A set without keys leaves the entity where it is.
+  if (!current->Interpolate(0, local_time, &position, &scale, &rotation)) return;
+  owner->position = position;
+  owner->MarkDirty();
+  owner->rotation = rotation;
+  owner->MarkDirty();
+  local_scale = scale;
+  owner->SetAnimScale(scale.x, scale.y, scale.z);
+  if (owner->parent != nullptr) {
+    const Vector3& p = owner->parent->anim_scale;
+    owner->SetAnimScale(scale.x * p.x, scale.y * p.y, scale.z * p.z);
+  }
+}
+
+SelfAnimator* SelfAnimator::Clone(Mesh* new_owner) const {
+  auto* copy = new SelfAnimator();
+  for (const auto& set : sets) copy->sets.push_back(set->Clone());
+  copy->owner = new_owner;
+  copy->local_scale = local_scale;
+  return copy;
+}
+
+void SelfAnimator::DeleteSets() {
+  sets.clear();
+  current = nullptr;
+  active = 0;
+}
+
+int SelfAnimator::ExtractAnimationSet(int index, int first_frame, int last_frame) {
+  CheckAs(index >= 0 && static_cast<std::size_t>(index) < sets.size(), "SelfAnimator::ExtractAnimationSet",
+          "Animation sequence does not exists!");
+  const SelfAnimationSet& source = *sets[static_cast<std::size_t>(index)];
+  auto set = std::make_unique<SelfAnimationSet>();
+  set->fps = source.fps > 0 ? source.fps : 30.0f;
+  set->frame_count = last_frame - first_frame;
+  set->start_frame = first_frame;
+  set->duration = static_cast<float>(set->frame_count) / set->fps;
+  // Rebased on the first frame of the cut, as the skeletal sets are, so that a model's nodes
+  // and bones stay in step.
+  for (const auto& [node, list] : source.keys)
+    for (const NodeKey& k : list)
+      if (k.frame >= first_frame && k.frame <= last_frame)
+        set->AddKey(node, static_cast<float>(k.frame - first_frame) / set->fps, k.frame, k.position, k.scale,
+                    k.rotation, k.flags);
+  sets.push_back(std::move(set));
+  return static_cast<int>(sets.size()) - 1;
+}
+
+int SelfAnimator::LoadAnimationSet(const char* file_name, bool required) {
+  CheckAs(DX9_GetMeshFileType(file_name) == 0, "SelfAnimator::LoadAnimationSet", "Unsupported mesh file type!");
+  B3DLoader loader;
+  B3DNode root;
+  std::vector<B3DTexture> textures;
+  std::vector<B3DBrush> brushes;
+  CheckAs(loader.LoadFile(file_name, root, textures, brushes), "SelfAnimator::LoadAnimationSet",
+          "Failed loading mesh from B3D file!");
+  auto set = std::make_unique<SelfAnimationSet>();
+  if (!LoadKeysFromNodes(root, {}, set.get())) {
+    CheckAs(!required, "SelfAnimator::LoadAnimationSet", "Animation does not found in file!");
+    set = std::make_unique<SelfAnimationSet>();
+  }
+  sets.push_back(std::move(set));
+  return static_cast<int>(sets.size()) - 1;
+}
+
+bool SelfAnimator::LoadKeysFromNodes(const B3DNode& node, const std::vector<B3DSequence>& inherited,
+                                     SelfAnimationSet* set) {
+  // The file's root is a candidate too: it is the node of a model's root mesh.
+  const std::vector<B3DSequence>& sequences = !node.sequences.empty() ? node.sequences : inherited;
+  if (node.name == owner->name && !sequences.empty()) {
+    SetFromSequence(set, sequences.front());
+    AddNodeKeys(node, set);
+    return true;
+  }
+  for (const B3DNode& child : node.children)
+    if (child.bone_index == 0 && LoadKeysFromNodes(child, sequences, set)) return true;
+  return false;
+}
+
+void SelfAnimator::AddNodeKeys(const B3DNode& node, SelfAnimationSet* set) {
+  for (const AnimKey& key : node.keys) {
+    // Missing parts from the entity as it stands; its scale is its own one, without the
+    // parent's share, which the update multiplies in again.
+    const Vector3 position = (key.flags & AnimKey::kPosition) ? key.position : owner->position;
+    const Vector3 scale = (key.flags & AnimKey::kScale) ? key.scale : local_scale;
+    const Quaternion rotation = (key.flags & AnimKey::kRotation) ? RotationOf(key.rotation) : owner->rotation;
+    set->AddKey(0, static_cast<float>(key.frame - set->start_frame) / set->fps, key.frame, position, scale, rotation,
+                NodeFlags(key.flags));
+  }
+}
 
 }  // namespace pelm
