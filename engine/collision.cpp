@@ -118,6 +118,7 @@ void CollisionManager::Clear() {
 
 void CollisionManager::Update() {
   records_.clear();
+  polygons_.BeginPass();
   for (std::size_t r = 0; r < rules_.size(); ++r) {
     const CollisionPair rule = rules_[r];
     // Map nodes stay where they are as other types are looked up.
@@ -215,6 +216,7 @@ bool CollisionManager::CollideSpherePolygons(Entity* source, Entity* destination
   Vector3 ps = source->WorldPosition(true);
   bool result = false;
   for (std::size_t si = 0; si < sets.size(); ++si) {
+    if (!sets[si].Reaches(ps, rs)) continue;
     const std::vector<WorldTriangle>& triangles = sets[si].triangles();
     sets[si].Near(ps, rs, -1, &near_);
     std::size_t k = 0;
