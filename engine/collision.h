@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/collision_sweep.h"
 #include "engine/collision_triangles.h"
 #include "engine/math.h"
 
@@ -83,11 +84,19 @@ class CollisionManager {
   const std::vector<Entity*>& Entities(int type) { return types_[type]; }
 
  private:
+  // One test of a rule; a collision is recorded.
+  bool Test(const CollisionPair& rule, Entity* source, Entity* destination);
+  void RunSwept(const CollisionPair& rule, const std::vector<Entity*>& sources,
+                const std::vector<Entity*>& destinations);
+
   std::map<int, std::vector<Entity*>> types_;
   std::vector<CollisionRecord> records_;
   std::vector<CollisionPair> rules_;
   PolygonCache polygons_;
-  std::vector<int> near_;  // triangles a polygon test reaches, reused from test to test
+  SweepList sweep_;
+  // Triangles of a polygon test and destinations of a swept rule within reach, reused.
+  std::vector<int> near_;
+  std::vector<int> within_;
 };
 
 // The manager while it exists (null before the library has built it and after it is gone).
