@@ -36,7 +36,9 @@ Vector3 WorldLastMove(Entity* entity) {
 // collision: a clock read per pair would cost more than the test.
 struct TestClock {
   CollisionRecord* record;
-  explicit TestClock(CollisionRecord* r) : record(r) { record->time = static_cast<std::int32_t>(pwindow::TimeGetTime()); }
+  explicit TestClock(CollisionRecord* r) : record(r) {
+    record->time = static_cast<std::int32_t>(pwindow::TimeGetTime());
+  }
   void Stop() {
     record->time = static_cast<std::int32_t>(pwindow::TimeGetTime() - static_cast<std::uint32_t>(record->time));
   }
@@ -194,8 +196,8 @@ void CollisionManager::Update() {
 }
 
 int CollisionManager::CountCollisions(const Entity* entity) const {
-  return static_cast<int>(
-      std::count_if(records_.begin(), records_.end(), [entity](const CollisionRecord& r) { return r.entity == entity; }));
+  return static_cast<int>(std::count_if(records_.begin(), records_.end(),
+                                        [entity](const CollisionRecord& r) { return r.entity == entity; }));
 }
 
 CollisionRecord CollisionManager::GetCollision(const Entity* entity, int index) const {
@@ -207,8 +209,7 @@ CollisionRecord CollisionManager::GetCollision(const Entity* entity, int index) 
   return CollisionRecord();
 }
 
-bool CollisionManager::CollideSphereSphere(Entity* source, Entity* destination, CollisionRecord* record,
-                                           int response) {
+bool CollisionManager::CollideSphereSphere(Entity* source, Entity* destination, CollisionRecord* record, int response) {
   const Vector3 ps = source->WorldPosition(true);
   const Vector3 pd = destination->WorldPosition(true);
   const float rs = source->collision_radius, rd = destination->collision_radius;

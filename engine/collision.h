@@ -27,8 +27,8 @@ enum CollisionMethod : int {
 };
 
 enum CollisionResponse : int {
-  kPushBack = 1,        // against the source's last movement
-  kPushOut = 2,         // along the contact normal
+  kPushBack = 1,          // against the source's last movement
+  kPushOut = 2,           // along the contact normal
   kPushBackVertical = 3,  // as 1 when the last movement was straight up or down, else as 2
 };
 
@@ -42,8 +42,8 @@ struct CollisionPair {
 // One collision of the last pass. Point and normal are in world space; time is the
 // milliseconds the test took.
 struct CollisionRecord {
-  Entity* entity = nullptr;  // the source, which was moved
-  Entity* other = nullptr;   // the destination
+  Entity* entity = nullptr;    // the source, which was moved
+  Entity* other = nullptr;     // the destination
   Surface* surface = nullptr;  // polygons only
   int triangle = 0;            // polygons only: in that surface
   Vector3 point;

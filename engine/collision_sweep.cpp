@@ -31,15 +31,16 @@ void SweepList::Build(const std::vector<Entity*>& list, bool boxes) {
     widest_ = std::max(widest_, reach);
   }
   std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.x < b.x; });
-  for (std::size_t k = 0; k < entries_.size(); ++k) slot_[static_cast<std::size_t>(entries_[k].index)] = static_cast<int>(k);
+  for (std::size_t k = 0; k < entries_.size(); ++k)
+    slot_[static_cast<std::size_t>(entries_[k].index)] = static_cast<int>(k);
 }
 
 void SweepList::Near(float x, float radius, int after, std::vector<int>* out) const {
   out->clear();
   const float r = std::fabs(radius);
   const float window = r + widest_ + Margin(x, x, r + widest_) + 1e-3f * (r + widest_);
-  auto first = std::lower_bound(entries_.begin(), entries_.end(), x - window,
-                                [](const Entry& e, float v) { return e.x < v; });
+  auto first =
+      std::lower_bound(entries_.begin(), entries_.end(), x - window, [](const Entry& e, float v) { return e.x < v; });
   for (auto it = first; it != entries_.end() && it->x <= x + window; ++it) {
     if (it->index <= after) continue;
     const float reach = r + it->reach;

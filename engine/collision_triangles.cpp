@@ -19,8 +19,7 @@ float Axis(const Vector3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z)
 }  // namespace
 
 bool TriangleSet::Bounds::Overlaps(const float qlo[3], const float qhi[3]) const {
-  return !(hi[0] < qlo[0] || lo[0] > qhi[0] || hi[1] < qlo[1] || lo[1] > qhi[1] || hi[2] < qlo[2] ||
-           lo[2] > qhi[2]);
+  return !(hi[0] < qlo[0] || lo[0] > qhi[0] || hi[1] < qlo[1] || lo[1] > qhi[1] || hi[2] < qlo[2] || lo[2] > qhi[2]);
 }
 
 void TriangleSet::Bounds::Merge(const Bounds& b) {

@@ -85,7 +85,7 @@ class TriangleSet {
   std::vector<int> numbers_;
   std::vector<WorldTriangle> triangles_;
   std::vector<Bounds> triangle_bounds_;
-  std::vector<int> order_;  // triangle positions grouped by leaf
+  std::vector<int> order_;   // triangle positions grouped by leaf
   std::vector<Node> nodes_;  // parents before their children
   float longest_edge_ = 0;
 };

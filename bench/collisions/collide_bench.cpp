@@ -145,8 +145,8 @@ void SpheresOnFloor(int count, int triangles, int frames, bool walk) {
   Figure f = MeasureUpdates(spheres, frames);
   int total = 0;
   for (int i = 0; i < pCountSurfaces(floor); ++i) total += pCountTriangles(pGetSurface(floor, i));
-  std::printf("%5d spheres on %6d triangles: %8.3f ms per update (%.0f records, %.1f allocations per update)",
-              count, total, f.milliseconds, f.records, f.allocations);
+  std::printf("%5d spheres on %6d triangles: %8.3f ms per update (%.0f records, %.1f allocations per update)", count,
+              total, f.milliseconds, f.records, f.allocations);
   if (walk) {
     std::printf("; every triangle for every sphere: %.1f ms", MeasureWalk(spheres, floor, 3));
     // What an update spends on the floor's triangle sets when its buffers have changed (read and
@@ -177,14 +177,16 @@ void SpheresOnTerrain(int count, int size, int frames) {
   pScaleEntity(terrain, 1, 4, 1, 0);
   for (int z = 0; z < size; ++z)
     for (int x = 0; x < size; ++x)
-      pModifyTerrain(terrain, x, z, 0.5f + 0.5f * std::sin(static_cast<float>(x) * 0.1f) * std::cos(static_cast<float>(z) * 0.13f), 1);
+      pModifyTerrain(terrain, x, z,
+                     0.5f + 0.5f * std::sin(static_cast<float>(x) * 0.1f) * std::cos(static_cast<float>(z) * 0.13f), 1);
   pEntityType(terrain, 2, 0);
   std::vector<PHandle> spheres = Spheres(count, 1, half * 0.9f);
   pCollisions(1, 2, 2, 2);
   Figure f = MeasureUpdates(spheres, frames);
-  std::printf("%5d spheres on a %dx%d terrain (%d triangles in %d patches): %8.3f ms per update (%.0f records, %.1f "
-              "allocations per update)\n",
-              count, size, size, 2 * size * size, pCountSurfaces(terrain), f.milliseconds, f.records, f.allocations);
+  std::printf(
+      "%5d spheres on a %dx%d terrain (%d triangles in %d patches): %8.3f ms per update (%.0f records, %.1f "
+      "allocations per update)\n",
+      count, size, size, 2 * size * size, pCountSurfaces(terrain), f.milliseconds, f.records, f.allocations);
 }
 
 void SpheresAmongSpheres(int count, int frames) {
