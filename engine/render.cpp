@@ -205,10 +205,10 @@ bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* t
   DWORD depth_w = caps.MaxTextureWidth < 4096 ? caps.MaxTextureWidth : 4096;
   DWORD depth_h = caps.MaxTextureHeight < 4096 ? caps.MaxTextureHeight : 4096;
   if (Failed(Device->CreateDepthStencilSurface(depth_w, depth_h, d == 16 ? D3DFMT_D16 : D3DFMT_D24S8,
-                                               D3DMULTISAMPLE_NONE, 0, 1, &render_to_texture_depth)))
+                                               D3DMULTISAMPLE_NONE, 0, 1, &RenderToTextureDepth)))
     CheckAs(Succeeded(Device->CreateDepthStencilSurface(depth_w, depth_h, D3DFMT_D16,
                                                         D3DMULTISAMPLE_NONE, 0, 1,
-                                                        &render_to_texture_depth)),
+                                                        &RenderToTextureDepth)),
             kCreate, "Can't create depth-stencil surface for rendering to texture!");
 
   Device->CreateVertexDeclaration(kVertexElements, &VertexDeclaration);

@@ -47,7 +47,6 @@ class Render {
   unsigned char HardwareVertexProcessing = 0;
   int AntiAliasLevel = 5;
   pgpu::D3DFORMAT back_buffer_format = pgpu::D3DFMT_UNKNOWN;
-  pgpu::Surface* render_to_texture_depth = nullptr;
   // Entities drawn before the scene (order above 0, highest first) and after it (order below
   // 0, most negative first), both without depth test.
   std::vector<OrderEntry> PreDrawList, PostDrawList;

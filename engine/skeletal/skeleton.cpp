@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/context.h"
 #include "engine/effect.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
-#include "engine/render.h"
 #include "engine/loaders/b3dloader.h"
 #include "engine/mesh.h"
 #include "engine/skeletal/animcontroller.h"
