@@ -7,7 +7,6 @@ pgpu::Device* Device = nullptr;
 pwindow::Window MainWindow = nullptr;
 pgpu::Surface* BackBufferCopy = nullptr;
 pgpu::VertexDeclaration* VertexDeclaration = nullptr;
-pgpu::Surface* RenderToTextureDepth = nullptr;
 float AmbientLightColor[4] = {0, 0, 0, 0};
 
 }  // namespace pelm

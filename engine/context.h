@@ -14,8 +14,6 @@ extern pgpu::Device* Device;
 extern pwindow::Window MainWindow;
 extern pgpu::Surface* BackBufferCopy;
 extern pgpu::VertexDeclaration* VertexDeclaration;
-// The depth-stencil surface used while a texture frame is the render target.
-extern pgpu::Surface* RenderToTextureDepth;
 
 // r, g, b, a in 0..1: the ambient colour new surfaces take.
 extern float AmbientLightColor[4];

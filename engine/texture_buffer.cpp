@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "engine/render.h"
 #include "engine/texture.h"
 #include "platform/gpukit/image.h"
 
@@ -122,7 +122,7 @@ void Texture::SetRT(int frame) {
   Check(!Failed(Device->GetDepthStencilSurface(&previous)), "Can't get old depth-stencil surface!");
   if (SavedDepthSurface != nullptr) SavedDepthSurface->Release();
   SavedDepthSurface = previous;
-  Check(!Failed(Device->SetDepthStencilSurface(RenderToTextureDepth)),
+  Check(!Failed(Device->SetDepthStencilSurface(RenderInstance.RenderToTextureDepth(surface->width(), surface->height()))),
         "Can't set new depth-stencil surface!");
 }
 

@@ -80,7 +80,7 @@ TEST_F(TextureBuffer, DrawingIntoATextureTargetUsesTheRenderToTextureDepth) {
   pSetBuffer(2);
   Surface* depth = nullptr;
   pelm::Device->GetDepthStencilSurface(&depth);
-  EXPECT_EQ(depth, pelm::RenderToTextureDepth);
+  EXPECT_EQ(depth, pelm::RenderInstance.render_to_texture_depth);
   depth->Release();
   ClearTo(0xFF000000);
   DrawQuad(0xFFFF8000);
