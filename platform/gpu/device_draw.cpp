@@ -354,6 +354,7 @@ bool DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD 
   }
   inputs.attribute_mask = decl->attribute_mask_;
   inputs.pretransformed = decl->pretransformed_;
+  inputs.raw_blend_indices = decl->raw_blend_indices_;
   inputs.points = type == D3DPT_POINTLIST;
   pipeline->Prepare(state, inputs, vertex_shader ? vertex_shader->program_ : nullptr,
                     pixel_shader ? pixel_shader->program_ : nullptr);
