@@ -21,6 +21,8 @@ struct ModeCase {
   int stored;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
 class SkinningModes : public AnimatedScene, public testing::WithParamInterface<ModeCase> {};
 
 TEST_P(SkinningModes, GiveThePoseComputedByHand) {
