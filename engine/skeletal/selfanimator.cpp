@@ -106,13 +106,14 @@ bool SelfAnimationSet::Interpolate(int node_id, float time, Vector3* position, V
 
 // ---- SelfAnimator ---------------------------------------------------------------------------
 
-void SelfAnimator::Create(Mesh* mesh, const B3DNode& node) {
+void SelfAnimator::Create(Mesh* mesh, const B3DNode& node, const std::vector<B3DSequence>& inherited) {
+  const std::vector<B3DSequence>& sequences = !node.sequences.empty() ? node.sequences : inherited;
   auto* animator = new SelfAnimator();
   delete mesh->self_animator;
   mesh->self_animator = animator;
   animator->owner = mesh;
   animator->local_scale = node.scale;
-  if (node.sequences.empty()) {
+  if (sequences.empty()) {
     // Keys without a sequence: one set over every keyed frame at the usual rate.
     auto set = std::make_unique<SelfAnimationSet>();
     set->fps = 30.0f;
@@ -122,7 +123,7 @@ void SelfAnimator::Create(Mesh* mesh, const B3DNode& node) {
     set->duration = static_cast<float>(last) / set->fps;
     animator->sets.push_back(std::move(set));
   }
-  for (const B3DSequence& sequence : node.sequences) {
+  for (const B3DSequence& sequence : sequences) {
     auto set = std::make_unique<SelfAnimationSet>();
     SetFromSequence(set.get(), sequence);
     animator->sets.push_back(std::move(set));

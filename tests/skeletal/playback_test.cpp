@@ -286,7 +286,7 @@ pelm::B3DNode KeyedNode() {
 
 TEST(SelfAnimator, OneSetPerSequenceWithItsOwnFrames) {
   pelm::Mesh mesh;
-  pelm::SelfAnimator::Create(&mesh, KeyedNode());
+  pelm::SelfAnimator::Create(&mesh, KeyedNode(), {});
   pelm::SelfAnimator& a = *mesh.self_animator;
   ASSERT_EQ(a.sets.size(), 2u);
   EXPECT_FLOAT_EQ(a.sets[0]->duration, 1);
@@ -315,7 +315,7 @@ TEST(SelfAnimator, ScaleUnderAScaledParentAppliesOnce) {
   parent.anim_scale = Vector3(3, 3, 3);
   child.SetParent(&parent);
   pelm::B3DNode node = KeyedNode();
-  pelm::SelfAnimator::Create(&child, node);
+  pelm::SelfAnimator::Create(&child, node, {});
   child.anim_scale = Vector3(6, 6, 6);  // as the model builder leaves it: 2 x the parent's 3
   pelm::SelfAnimator& a = *child.self_animator;
   // Keys loaded later without a scale fill it with the node's own 2, not the total 6.
