@@ -7,6 +7,7 @@
 #include "engine/camera.h"
 #include "engine/globals.h"
 #include "engine/mesh.h"
+#include "engine/pshader.h"
 #include "engine/render.h"
 #include "engine/shader_binding.h"
 #include "engine/skeletal/skeleton.h"
@@ -102,7 +103,13 @@ void TransparentQueue::QueueSurface(Surface* surface, Entity* entity) {
     state.bones_array_name = mesh->BonesArrayName;
     state.skinning_method = mesh->skinning_method;
   } else {
-    for (std::string& name : state.sampler_names) name.clear();
+    // Terrains and 3D sprites draw queued surfaces with their own programs and names.
+    state.vertex_binding = entity->Binding(BindingSort::kVertex);
+    state.pixel_binding = entity->Binding(BindingSort::kPixel);
+    if (const std::array<std::string, 8>* names = entity->SamplerNames())
+      state.sampler_names = *names;
+    else
+      for (std::string& name : state.sampler_names) name.clear();
     state.bones_array_name.clear();
   }
   keys[used] = {key, static_cast<int>(used)};
@@ -127,6 +134,34 @@ void TransparentQueue::SortByDepth(std::ptrdiff_t first, std::ptrdiff_t last) {
     first = i;
   }
 }
+
+namespace {
+
+// A queued surface of a terrain (or any kind without effects): its vertex and pixel programs,
+// the surface's layers through its sampler names into the pixel shader, and the surface draw.
+void DrawWithOwnPrograms(const RenderItemState& item, const Matrix4& world) {
+  ShaderBinding* vertex = item.vertex_binding;
+  ShaderBinding* pixel = item.pixel_binding;
+  const bool vertex_shaded = vertex != nullptr && vertex->vertex_shader != nullptr;
+  const bool pixel_shaded = pixel != nullptr && pixel->pixel_shader != nullptr;
+  if (vertex_shaded) vertex->Apply();
+  if (pixel_shaded) {
+    pixel->Apply();
+    for (std::size_t i = 0; i < item.sampler_names.size(); ++i) {
+      const std::string& name = item.sampler_names[i];
+      if (name.empty()) continue;
+      const TextureLayer& layer = item.surface->layers[i];
+      pixel->pixel_shader->SetSamplerTexture(name.c_str(), layer.texture, layer.frame);
+    }
+  }
+  item.surface->Render(world, item.entity->TotalScale(), pixel_shaded, false, false);
+  if (vertex_shaded || pixel_shaded) {
+    Device->SetVertexShader(nullptr);
+    Device->SetPixelShader(nullptr);
+  }
+}
+
+}  // namespace
 
 void TransparentQueue::Flush() {
   Render& render = RenderInstance;
@@ -159,7 +194,7 @@ void TransparentQueue::Flush() {
       }
       continue;
     }
-    item.surface->Render(world, e->TotalScale(), false, false, false);
+    DrawWithOwnPrograms(item, world);
   }
   render.drawing_queue = 0;
   used = 0;

@@ -2,6 +2,7 @@
 // and its local and global transforms with a lazily rebuilt world matrix.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,8 @@ class Entity {
   virtual ShaderBinding* Binding(BindingSort /*sort*/) { return nullptr; }
   // Slot 0..7 (already checked) of the names that bind texture layers to shader samplers.
   virtual void SetSamplerName(int /*slot*/, const char* /*name*/) {}
+  // All eight of those names; null for kinds that have none.
+  virtual const std::array<std::string, 8>* SamplerNames() const { return nullptr; }
   // Attaches a program: the binding of that sort starts empty with it.
   virtual void SetVertexShader(VertexShader* /*shader*/) {}
   virtual void SetPixelShader(PixelShader* /*shader*/) {}

@@ -55,6 +55,7 @@ class Sprite3D : public Entity {
   Entity* Copy(bool deep) override;
   ShaderBinding* Binding(BindingSort sort) override;
   void SetSamplerName(int slot, const char* name) override;
+  const std::array<std::string, 8>* SamplerNames() const override { return &sampler_names; }
   void SetVertexShader(VertexShader* shader) override;
   void SetPixelShader(PixelShader* shader) override;
 

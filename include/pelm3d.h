@@ -232,6 +232,15 @@ PELM_API void pSetSkinningMethod(int method);
 PELM_API void pSetBonesArrayName(PHandle entity, const char* name);
 
 /* ---- Terrains ------------------------------------------------------------------------ */
+PELM_API PHandle pCreateTerrain(int size, PHandle parent);
+PELM_API PHandle pLoadTerrain(const char* file_name, PHandle parent);
+PELM_API void pModifyTerrain(PHandle terrain, int x, int z, float height, int real_time);
+PELM_API void pTerrainShading(PHandle terrain, int enable);
+PELM_API float pTerrainHeight(PHandle terrain, int column, int row);
+PELM_API float pTerrainSize(PHandle terrain);
+PELM_API float pTerrainX(PHandle terrain, float x, float y, float z);
+PELM_API float pTerrainY(PHandle terrain, float x, float y, float z);
+PELM_API float pTerrainZ(PHandle terrain, float x, float y, float z);
 
 /* ---- Particles ----------------------------------------------------------------------- */
 PELM_API PHandle pCreateParticleSystem(PHandle texture, int frame, float point_size, float max_point_size, PHandle parent);

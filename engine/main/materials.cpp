@@ -4,6 +4,7 @@
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/mesh.h"
+#include "engine/terrain.h"
 #include "pelm3d.h"
 
 using namespace pelm;
@@ -73,6 +74,8 @@ void PaintWithInstances(Entity* e, const Brush& brush) {
   Paint(e, brush);
   if (e->kind == kMeshKind)
     for (Mesh* instance : static_cast<Mesh*>(e)->instances) PaintWithInstances(instance, brush);
+  if (e->kind == kTerrainKind)
+    for (Terrain* instance : static_cast<Terrain*>(e)->instances) PaintWithInstances(instance, brush);
 }
 
 // The surface the getters read: a mesh's only once it has geometry.

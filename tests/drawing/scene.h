@@ -16,6 +16,7 @@
 #include "engine/mesh.h"
 #include "engine/render.h"
 #include "pelm3d.h"
+#include "support/scene.h"
 
 namespace drawing_test {
 
@@ -46,19 +47,9 @@ inline Rgb Times(Rgb a, Rgb b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
 inline Rgb Plus(Rgb a, Rgb b) { return Clamp({a.r + b.r, a.g + b.g, a.b + b.b}); }
 inline Rgb Scaled(Rgb a, double s) { return {a.r * s, a.g * s, a.b * s}; }
 
-inline std::vector<std::uint32_t> ReadBackBuffer() {
-  pgpu::Surface* back = nullptr;
-  EXPECT_EQ(pelm::Device->GetBackBuffer(0, 0, pgpu::D3DBACKBUFFER_TYPE_MONO, &back), pgpu::D3D_OK);
-  std::vector<std::uint32_t> pixels;
-  pelm::Device->ReadArgb(back, &pixels);
-  back->Release();
-  return pixels;
-}
+using pelm_test::ReadBackBuffer;
 
-inline std::uint32_t Pixel(int x, int y) {
-  std::vector<std::uint32_t> p = ReadBackBuffer();
-  return p.at(static_cast<std::size_t>(y * kWidth + x));
-}
+inline std::uint32_t Pixel(int x, int y) { return pelm_test::Pixel(ReadBackBuffer(), x, y); }
 
 // Each channel within 2 of the prediction.
 inline void ExpectColour(std::uint32_t argb, Rgb c, const char* what = "") {
@@ -99,26 +90,16 @@ inline PHandle CreateQuad(std::uint32_t colour = 0xFFFFFFFF) {
 
 inline pelm::Surface* FirstSurface(PHandle mesh) { return reinterpret_cast<pelm::Mesh*>(mesh)->surfaces.at(0); }
 
-class Scene : public testing::Test {
+class Scene : public pelm_test::HeadlessScene {
  protected:
+  Scene() { width_ = kWidth, height_ = kHeight; }
   void SetUp() override {
-    pGraphics3D(kWidth, kHeight, 32, 0, 0);
+    HeadlessScene::SetUp();
     camera = pCreateCamera(0);
     pCameraClsColor(camera, background_bytes[0], background_bytes[1], background_bytes[2]);
     light = pCreateLight(1);
     // The light points along +Z, away from the camera: faces towards the camera get it fully.
     pRotateEntity(light, -90, 0, 0, 0);
-  }
-  // The world goes with the test, so what a test made is not left behind as a leak.
-  void TearDown() override {
-    pClearWorld(1, 1, 0);
-    while (!pelm::LightList.Empty()) pFreeEntity(pelm::HandleOf(pelm::LightList[0]));
-    // Texture records outlive their release by design; the test owns the ones it loaded.
-    for (pelm::Texture* t : pelm::TextureList) {
-      t->Release();
-      delete t;
-    }
-    pelm::TextureList.Clear();
   }
   void Render() { pRenderWorld(0); }
   Rgb Background() const { return FromBytes(background_bytes[0], background_bytes[1], background_bytes[2]); }

@@ -19,6 +19,7 @@
 #include "engine/texture.h"
 #include "engine/vshader.h"
 #include "pelm3d.h"
+#include "support/scene.h"
 
 namespace shaders_test {
 
@@ -30,18 +31,9 @@ inline std::string Fixture(const char* name) {
   return (std::filesystem::path(PELM_SHADER_FIXTURES) / name).string();
 }
 
-inline std::vector<std::uint32_t> ReadBackBuffer() {
-  pgpu::Surface* back = nullptr;
-  EXPECT_EQ(pelm::Device->GetBackBuffer(0, 0, pgpu::D3DBACKBUFFER_TYPE_MONO, &back), pgpu::D3D_OK);
-  std::vector<std::uint32_t> pixels;
-  pelm::Device->ReadArgb(back, &pixels);
-  back->Release();
-  return pixels;
-}
+using pelm_test::ReadBackBuffer;
 
-inline std::uint32_t PixelAt(const std::vector<std::uint32_t>& frame, int x, int y) {
-  return frame.at(static_cast<std::size_t>(y * kWidth + x));
-}
+inline std::uint32_t PixelAt(const std::vector<std::uint32_t>& frame, int x, int y) { return pelm_test::Pixel(frame, x, y); }
 
 // RGB within 2 per channel.
 inline testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected) {
@@ -117,22 +109,16 @@ inline std::string WriteImage(const char* name, const std::uint32_t quarters[4])
   return path;
 }
 
-class ShaderScene : public testing::Test {
+class ShaderScene : public pelm_test::HeadlessScene {
  protected:
+  ShaderScene() { width_ = kWidth, height_ = kHeight; }
   void SetUp() override {
-    pGraphics3D(kWidth, kHeight, 32, 0, 0);
+    HeadlessScene::SetUp();
     camera = pCreateCamera(0);
     pCameraClsColor(camera, 0x10, 0x20, 0x30);
   }
   void TearDown() override {
-    pClearWorld(1, 1, 0);
-    // Loaded frames are kept for the life of the process; the tests let theirs go.
-    for (pelm::Texture* t : pelm::TextureList) {
-      t->owns_frames = 1;
-      t->Release();
-      delete t;
-    }
-    pelm::TextureList.Clear();
+    HeadlessScene::TearDown();
     // Programs live as long as the process for the host; the tests own theirs.
     for (pelm::VertexShader* s : pelm::VertexShaderList) delete s;
     pelm::VertexShaderList.Clear();

@@ -5,7 +5,7 @@
 namespace {
 
 TEST(ObjectList, KeepsOrderThroughRemovalAndFindsTheFirstEqualAddress) {
-  int a = 0, b = 0, c = 0;
+  int a = 0, b = 0, c = 0, absent = 0;
   pelm::ObjectList<int> list;
   list.Add(&a);
   list.Add(&b);
@@ -17,7 +17,9 @@ TEST(ObjectList, KeepsOrderThroughRemovalAndFindsTheFirstEqualAddress) {
   EXPECT_EQ(list[0], &a);
   EXPECT_EQ(list[1], &c);
   EXPECT_EQ(list[2], &b);
-  EXPECT_FALSE(list.Remove(&a + 100));
+  // An address never added removes nothing.
+  EXPECT_FALSE(list.Remove(&absent));
+  EXPECT_EQ(list.Size(), 3u);
   list.Clear();
   EXPECT_TRUE(list.Empty());
   EXPECT_EQ(list.IndexOf(&a), -1);

@@ -14,6 +14,7 @@
 #include "engine/mesh.h"
 #include "engine/surface.h"
 #include "pelm3d.h"
+#include "support/scene.h"
 
 namespace geometry_test {
 
@@ -48,20 +49,6 @@ inline std::vector<pelm::Triangle> Triangles(pelm::Surface* s) {
 inline V Position(const pelm::Vertex& v) { return {v.x, v.y, v.z}; }
 inline V Normal(const pelm::Vertex& v) { return {v.nx, v.ny, v.nz}; }
 
-class Graphics : public testing::Test {
- protected:
-  void SetUp() override { pGraphics3D(64, 48, 32, 0, 0); }
-  // The world goes with the test, so what a test made is not left behind as a leak.
-  void TearDown() override {
-    pClearWorld(1, 1, 0);
-    while (!pelm::LightList.Empty()) pFreeEntity(pelm::HandleOf(pelm::LightList[0]));
-    // Texture records outlive their release by design; the test owns the ones it loaded.
-    for (pelm::Texture* t : pelm::TextureList) {
-      t->Release();
-      delete t;
-    }
-    pelm::TextureList.Clear();
-  }
-};
+using Graphics = pelm_test::HeadlessScene;
 
 }  // namespace geometry_test

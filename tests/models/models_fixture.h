@@ -15,6 +15,7 @@
 #include "engine/globals.h"
 #include "engine/mesh.h"
 #include "pelm3d.h"
+#include "support/scene.h"
 
 namespace models_test {
 
@@ -32,10 +33,10 @@ inline std::string Report(const char* function, const char* message) {
   return std::string("Function:   ") + function + "\\(\\)\nError message:\n" + message;
 }
 
-class ModelFolder : public testing::Test {
+class ModelFolder : public pelm_test::HeadlessScene {
  protected:
   void SetUp() override {
-    pGraphics3D(64, 48, 32, 0, 0);
+    HeadlessScene::SetUp();
     std::string pattern = testing::TempDir() + "models_XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder = pattern;

@@ -11,39 +11,24 @@
 #include "engine/render.h"
 #include "engine/texture.h"
 #include "pelm3d.h"
+#include "support/scene.h"
 
 namespace particles_test {
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-inline std::vector<std::uint32_t> ReadBackBuffer() {
-  pgpu::Surface* back = nullptr;
-  EXPECT_EQ(pelm::Device->GetBackBuffer(0, 0, pgpu::D3DBACKBUFFER_TYPE_MONO, &back), pgpu::D3D_OK);
-  std::vector<std::uint32_t> pixels;
-  pelm::Device->ReadArgb(back, &pixels);
-  back->Release();
-  return pixels;
-}
+using pelm_test::ReadBackBuffer;
 
-inline std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) {
-  return pixels.at(static_cast<std::size_t>(y * kWidth + x));
-}
+inline std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) { return pelm_test::Pixel(pixels, x, y); }
 
-class Particles : public testing::Test {
+class Particles : public pelm_test::HeadlessScene {
  protected:
+  Particles() { width_ = kWidth, height_ = kHeight; }
   void SetUp() override {
-    pGraphics3D(kWidth, kHeight, 32, 0, 0);
+    HeadlessScene::SetUp();
     camera = pCreateCamera(0);
     pCameraClsColor(camera, 0, 0, 0);
-  }
-  void TearDown() override {
-    pClearWorld(1, 1, 0);
-    for (pelm::Texture* t : pelm::TextureList) {
-      t->Release();
-      delete t;
-    }
-    pelm::TextureList.Clear();
   }
   void Draw() { pRenderWorld(0); }
 

@@ -19,6 +19,7 @@
 #include "engine/soundmanager.h"
 #include "pelm3d.h"
 #include "platform/audio/audio.h"
+#include "support/scene.h"
 
 namespace sound_test {
 
@@ -42,10 +43,11 @@ constexpr double kGap = 0.06;   // quiet between plays, long enough to split seg
 // The RMS of a mono sine of amplitude 0.5 heard whole on one speaker.
 inline const double kFullMid = 0.5 / std::sqrt(2.0);
 
-class SoundTest : public testing::Test {
+// The sound tests keep their own ending: the listener and the sound records go first.
+class SoundTest : public pelm_test::HeadlessScene {
  protected:
   void SetUp() override {
-    pGraphics3D(64, 48, 32, 0, 0);
+    HeadlessScene::SetUp();
     Calls().clear();
     paudio::SetTraceHook([](const char* call) { Calls().push_back(call); });
   }

@@ -14,14 +14,7 @@ namespace {
 constexpr int kWidth = 64, kHeight = 48;
 constexpr std::uint32_t kBackground = 0xFF285078;  // 40, 80, 120
 
-std::vector<std::uint32_t> ReadBackBuffer() {
-  pgpu::Surface* back = nullptr;
-  EXPECT_EQ(pelm::Device->GetBackBuffer(0, 0, pgpu::D3DBACKBUFFER_TYPE_MONO, &back), pgpu::D3D_OK);
-  std::vector<std::uint32_t> pixels;
-  pelm::Device->ReadArgb(back, &pixels);
-  back->Release();
-  return pixels;
-}
+using pelm_test::ReadBackBuffer;
 
 struct Point {
   double x, y;

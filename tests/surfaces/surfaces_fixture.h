@@ -8,6 +8,7 @@
 #include "engine/light.h"
 #include "engine/mesh.h"
 #include "pelm3d.h"
+#include "support/scene.h"
 
 namespace surfaces_test {
 
@@ -25,14 +26,6 @@ PHandle SurfaceWith(PHandle mesh, const Corner (&corners)[N], PHandle brush = 0)
   return s;
 }
 
-class Graphics : public testing::Test {
- protected:
-  void SetUp() override { pGraphics3D(64, 48, 32, 0, 0); }
-  // The world goes with the test, so what a test made is not left behind as a leak.
-  void TearDown() override {
-    pClearWorld(1, 1, 0);
-    while (!pelm::LightList.Empty()) pFreeEntity(pelm::HandleOf(pelm::LightList[0]));
-  }
-};
+using Graphics = pelm_test::HeadlessScene;
 
 }  // namespace surfaces_test

@@ -139,10 +139,11 @@ inline void ExpectEachReports(std::initializer_list<ReportCase> cases) {
 
 // Graphics at 160 x 120, a scratch folder as the current directory, and every texture the
 // test made freed with its frames when it ends (the engine keeps loaded frames for good).
-class Graphics : public testing::Test {
+class Graphics : public HeadlessScene {
  protected:
+  Graphics() { width_ = 160, height_ = 120; }
   void SetUp() override {
-    pGraphics3D(width_, height_, 32, 0, 0);
+    HeadlessScene::SetUp();
     folder_ = std::filesystem::temp_directory_path() /
               ("pelm_textures_" + std::to_string(::getpid()) + "_" +
                testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -152,19 +153,13 @@ class Graphics : public testing::Test {
     std::filesystem::current_path(folder_);
   }
   void TearDown() override {
-    for (pelm::Texture* t : pelm::TextureList) {
-      t->owns_frames = 1;
-      t->Release();
-      delete t;
-    }
-    pelm::TextureList.Clear();
+    FreeTextures();
     pelm::ClearTextureCache();
     pelm::ModelDirectory.clear();
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(folder_);
   }
   std::filesystem::path folder_, previous_;
-  int width_ = 160, height_ = 120;
 };
 
 }  // namespace pelm_test

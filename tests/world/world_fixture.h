@@ -1,4 +1,4 @@
-// Graphics started the way a host starts them, and the back buffer read back.
+// Graphics started the way a host starts them, the cameras and lights freed after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,22 +11,9 @@
 #include "engine/light.h"
 #include "engine/render.h"
 #include "pelm3d.h"
+#include "support/scene.h"
 
 namespace pelm_test {
-
-inline std::vector<std::uint32_t> ReadBackBuffer() {
-  pgpu::Surface* back = nullptr;
-  EXPECT_EQ(pelm::Device->GetBackBuffer(0, 0, pgpu::D3DBACKBUFFER_TYPE_MONO, &back), pgpu::D3D_OK);
-  std::vector<std::uint32_t> pixels;
-  pelm::Device->ReadArgb(back, &pixels);
-  back->Release();
-  return pixels;
-}
-
-inline std::uint32_t Pixel(const std::vector<std::uint32_t>& pixels, int x, int y) {
-  return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(pelm::RenderInstance.width) +
-                static_cast<std::size_t>(x)];
-}
 
 // Frees the cameras and lights a test made: the engine keeps them until the host frees them.
 inline void FreeCamerasAndLights() {
@@ -37,9 +24,10 @@ inline void FreeCamerasAndLights() {
   pelm::RenderInstance.current_camera = nullptr;
 }
 
-class World : public testing::Test {
+// The frame-loop tests free what they make themselves; the cameras and lights stay for them.
+class World : public HeadlessScene {
  protected:
-  void SetUp() override { pGraphics3D(160, 120, 32, 0, 0); }
+  World() { width_ = 160, height_ = 120; }
   void TearDown() override { FreeCamerasAndLights(); }
 };
 
