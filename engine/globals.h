@@ -4,7 +4,6 @@
 #include <map>
 #include <string>
 
-#include "engine/collision.h"
 #include "engine/frame/objectlist.h"
 #include "engine/GUIManager.h"
 #include "engine/math.h"
@@ -13,6 +12,7 @@
 namespace pelm {
 
 class Camera;
+class CollisionManager;
 class Render;
 class Entity;
 class Mesh;

@@ -97,17 +97,17 @@ void Surface::AllocateIB(int index_count) {
   Check(index_buffer != nullptr, "Can't create index buffer!");
 }
 
-Vertex* Surface::LockVB() {
+Vertex* Surface::LockVB(pgpu::DWORD flags) {
   void* data = nullptr;
-  Check(vertex_buffer != nullptr && Succeeded(vertex_buffer->Lock(0, 0, &data, 0)), "Can't lock vertex buffer!");
+  Check(vertex_buffer != nullptr && Succeeded(vertex_buffer->Lock(0, 0, &data, flags)), "Can't lock vertex buffer!");
   return static_cast<Vertex*>(data);
 }
 
 void Surface::UnlockVB() { Check(Succeeded(vertex_buffer->Unlock()), "Can't unlock vertex buffer!"); }
 
-Triangle* Surface::LockIB() {
+Triangle* Surface::LockIB(pgpu::DWORD flags) {
   void* data = nullptr;
-  Check(index_buffer != nullptr && Succeeded(index_buffer->Lock(0, 0, &data, 0)), "Can't lock index buffer!");
+  Check(index_buffer != nullptr && Succeeded(index_buffer->Lock(0, 0, &data, flags)), "Can't lock index buffer!");
   return static_cast<Triangle*>(data);
 }
 

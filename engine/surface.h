@@ -73,9 +73,11 @@ class Surface {
   // Buffers of a known size, for a surface that has none yet.
   void AllocateVB(int count);
   void AllocateIB(int index_count);
-  Vertex* LockVB();
+  // `flags` D3DLOCK_READONLY when nothing will be written: the unlock then sends nothing back
+  // to the device.
+  Vertex* LockVB(pgpu::DWORD flags = 0);
   void UnlockVB();
-  Triangle* LockIB();
+  Triangle* LockIB(pgpu::DWORD flags = 0);
   void UnlockIB();
   Vertex* LockOVB();
   // The rest pose a skinned surface is posed from, locked until UnlockBindPose, with the number

@@ -277,6 +277,25 @@ PELM_API void pRotateSprite(PHandle sprite, float angle);
 PELM_API void pScaleSprite(PHandle sprite, float x, float y);
 
 /* ---- Collisions ---------------------------------------------------------------------- */
+PELM_API void pCollisions(int source_type, int destination_type, int method, int response);
+PELM_API void pEntityType(PHandle entity, int type, int ignored);
+PELM_API int pGetEntityType(PHandle entity);
+PELM_API void pEntityRadius(PHandle entity, float radius);
+/* The box origin is kept but plays no part: a collision box is centred on its entity. */
+PELM_API void pEntityBox(PHandle entity, float x, float y, float z, float width, float height, float depth);
+PELM_API int pCountCollisions(PHandle entity);
+PELM_API float pCollisionX(PHandle entity, int index);
+PELM_API float pCollisionY(PHandle entity, int index);
+PELM_API float pCollisionZ(PHandle entity, int index);
+PELM_API float pCollisionNX(PHandle entity, int index);
+PELM_API float pCollisionNY(PHandle entity, int index);
+PELM_API float pCollisionNZ(PHandle entity, int index);
+PELM_API int pCollisionTime(PHandle entity, int index);
+PELM_API int pCollisionTriangle(PHandle entity, int index);
+PELM_API PHandle pCollisionEntity(PHandle entity, int index);
+PELM_API PHandle pCollisionSurface(PHandle entity, int index);
+/* Frees the arrays pGetMeshVB and pGetMeshIB handed out for either mesh, whatever the answer. */
+PELM_API int pMeshesIntersect(PHandle first, PHandle second);
 
 /* ---- Picking ------------------------------------------------------------------------- */
 PELM_API void pEntityPickMode(PHandle entity, int mode, int ignored);

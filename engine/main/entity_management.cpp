@@ -5,6 +5,7 @@
 
 #include "engine/brush.h"
 #include "engine/camera.h"
+#include "engine/collision.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/render.h"
@@ -42,6 +43,7 @@ void Forget(Entity* e) {
   if (e->kind == kMeshKind)
     while (AnimatedMeshList.Remove(static_cast<Mesh*>(e))) {
     }
+  if (Collisions != nullptr) Collisions->ForgetEntity(e);
 }
 
 // Deletes the record by its own kind (a mesh releases its surfaces) with the flat copies the

@@ -6,6 +6,7 @@
 // destroyed first.
 #include <cstdio>
 
+#include "engine/collision.h"
 #include "engine/globals.h"
 #include "engine/render.h"
 #include "platform/audio/audio.h"

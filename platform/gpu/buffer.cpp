@@ -42,6 +42,7 @@ HRESULT VertexBuffer::Lock(DWORD offset, DWORD size, void** data, DWORD flags) {
   if (offset > size_ || size > size_ - offset) return D3DERR_INVALIDCALL;
   if (flags & D3DLOCK_DISCARD) discard_ = true;
   if (!(flags & D3DLOCK_READONLY)) {
+    ++write_count_;
     if (lock_count_ == 0 || dirty_end_ == dirty_begin_) {
       dirty_begin_ = offset;
       dirty_end_ = offset + size;

@@ -228,6 +228,10 @@ class VertexBuffer : public Resource {
   HRESULT Lock(DWORD offset, DWORD size, void** data, DWORD flags);
   HRESULT Unlock();
   DWORD size() const { return size_; }
+  // Tell contents apart without reading them: the serial is this buffer's own for the whole
+  // process, and the write count grows with every lock that may write.
+  std::uint64_t serial() const { return serial_; }
+  std::uint64_t write_count() const { return write_count_; }
 
  private:
   friend class Device;
@@ -241,6 +245,7 @@ class VertexBuffer : public Resource {
   unsigned target_;
   unsigned gl_name_ = 0;
   std::uint64_t serial_;
+  std::uint64_t write_count_ = 0;
   std::vector<std::uint8_t> cpu_;  // every lock returns it, every unlock uploads what changed
   int lock_count_ = 0;
   DWORD dirty_begin_ = 0, dirty_end_ = 0;
