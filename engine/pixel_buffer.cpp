@@ -118,17 +118,6 @@ class FrameLockScope {
   bool locked_ = false;
 };
 
-// A texture made from an image file the way buffer loads read one: the file's size rounded
-// up to powers of two, one level, a render target. Null when the file cannot be read.
-pgpu::Texture* TextureFromFile(const char* file) {
-  if (file == nullptr) return nullptr;
-  pgpukit::LoadOptions options;
-  options.MipLevels = 1;
-  pgpukit::Image image;
-  if (Failed(pgpukit::LoadTextureFromFile(file, options, &image))) return nullptr;
-  return CreateTextureFromImage(image);
-}
-
 }  // namespace
 
 int ResolveBuffer(int code) {
@@ -288,7 +277,7 @@ void LoadBuffer(int kind, const char* file) {
     return;
   }
   Surface* back = NeedBackBuffer("pLoadBuffer");
-  pgpu::Texture* temporary = TextureFromFile(file);
+  pgpu::Texture* temporary = LoadBufferTexture(file);
   if (temporary == nullptr) {
     back->Release();
     FailAs("pLoadBuffer", "Can't load texture from file!");

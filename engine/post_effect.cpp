@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/pshader.h"
-#include "engine/render.h"
 #include "engine/shader_registers.h"
 #include "engine/texture.h"
 

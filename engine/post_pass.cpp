@@ -1,8 +1,7 @@
 // The post-processing pass of a camera pass: each filled slot in slot order copies the current
 // render target into the first post-effect target and draws its post effect over the render
 // target, so that later slots work on the output of earlier ones.
-#include "engine/frame/report.h"
-#include "engine/globals.h"
+#include "engine/context.h"
 #include "engine/post_effect.h"
 #include "engine/render.h"
 

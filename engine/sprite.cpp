@@ -311,15 +311,6 @@ void Sprite::DX9_SaveImage(const char* file, int frame) {
   CheckAs(saved, "DX9_SaveImage", "Can't save image to file!");
 }
 
-// Filled in with image buffers: until then a frame reads 0 and ignores everything else.
-void Sprite::DX9_LockBuffer(int /*frame*/) {}
-void Sprite::DX9_UnlockBuffer(int /*frame*/) {}
-std::uint32_t Sprite::ReadPixel(int /*x*/, int /*y*/, int /*frame*/) { return 0; }
-void Sprite::WritePixel(int /*x*/, int /*y*/, std::uint32_t /*pixel*/, int /*frame*/) {}
-void Sprite::DX9_SetBuffer(int /*frame*/) {}
-void Sprite::DX9_UnsetBuffer(int /*frame*/) {}
-void Sprite::DX9_LoadBuffer(const char* /*file*/, int /*frame*/) {}
-
 void Sprite::UpdateRotation(float degrees) { pgpukit::MatrixRotationZ(&rotation_matrix, degrees * 0.017453292f); }
 
 Sprite::Span Sprite::Bounds() const {
@@ -406,7 +397,11 @@ bool Sprite::Collide(const Sprite& other) const {
 void Sprite::Release() {
   if (lock_surface != nullptr) lock_surface->Release();
   lock_surface = nullptr;
+  locked_rect = pgpu::D3DLOCKED_RECT{};
   locked = false;
+  // A render target keeps its surface alive while it is bound.
+  if (target_surface != nullptr) target_surface->Release();
+  target_surface = nullptr;
   if (texture != nullptr) texture->Release();
   texture = nullptr;
   if (sprite_object != nullptr) sprite_object->Release();

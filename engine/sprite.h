@@ -70,11 +70,17 @@ class Sprite {
   int current_frame = 0;
   std::uint32_t sprite_flags = SpriteObject::kAlphaBlend | SpriteObject::kSortTexture;
   int first_frame = 0;
-  // Buffer access to a frame: a lockable copy of the texture and its locked rectangle. The
-  // lock belongs to the image, not to one frame.
+  // Buffer access to a frame: a lockable copy of the frame's cell and its locked rectangle.
+  // The lock belongs to the image: it goes back into the cell it was taken from.
   pgpu::Surface* lock_surface = nullptr;
   pgpu::D3DLOCKED_RECT locked_rect{};
   bool locked = false;
+  pgpu::RECT lock_cell{};
+  // While a frame is the render target: the surface drawn into instead, and the cell it goes
+  // back to when the target is left. Kept apart from the lock, so that locking the image while
+  // it is the target loses neither.
+  pgpu::Surface* target_surface = nullptr;
+  pgpu::RECT target_cell{};
 
   Sprite();
 
@@ -92,8 +98,11 @@ class Sprite {
   // The frame written to `file` as a BMP of the frame's size.
   void DX9_SaveImage(const char* file, int frame);
 
-  // A frame as a pixel buffer: locked for pixel access, made the render target, loaded from
-  // a file.
+  // A frame as a pixel buffer (engine/sprite_buffer.cpp): locked for pixel access through a
+  // copy read from the texture on the device, so that what was drawn into the image is what is
+  // read; made the render target; loaded from a file. Pixels are frame-local; outside the
+  // frame a read gives 0 and a write does nothing. An image without its texture (freed) reads
+  // 0 and ignores the rest.
   void DX9_LockBuffer(int frame);
   void DX9_UnlockBuffer(int frame);
   std::uint32_t ReadPixel(int x, int y, int frame);

@@ -150,6 +150,9 @@ bool DX9_LoadAnimTexture(Texture* texture, const char* file, int flags, int fram
 // level of the image, and a managed volume; null when the device refuses.
 pgpu::Texture* CreateTextureFromImage(const pgpukit::Image& image);
 pgpu::VolumeTexture* CreateVolumeFromImage(const pgpukit::Image& image);
+// What buffer loads read an image file into: a render-target texture of the file's size
+// rounded up to powers of two, one level. Null when the file cannot be read.
+pgpu::Texture* LoadBufferTexture(const char* file);
 
 // The model loader's cache (the TextureCache map, engine/globals.h): one cached record per key,
 // owning its one frame; a failed load is kept as a null entry and not retried.

@@ -170,12 +170,7 @@ void Texture::Save(const char* file, int frame) {
 
 void Texture::Load(const char* file, int frame) {
   Check(!volume, "You can't load volume texture buffer!");
-  pgpukit::LoadOptions options;
-  options.MipLevels = 1;
-  pgpukit::Image image;
-  pgpu::Texture* temporary = nullptr;
-  if (file != nullptr && !Failed(pgpukit::LoadTextureFromFile(file, options, &image)))
-    temporary = CreateTextureFromImage(image);
+  pgpu::Texture* temporary = LoadBufferTexture(file);
   CheckAs(temporary != nullptr, "DX9_LoadBuffer", "Can't read data from file!");
   Surface* target = FrameSurface(*this, frame);
   Surface* source = nullptr;

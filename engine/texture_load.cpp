@@ -123,6 +123,15 @@ pgpu::VolumeTexture* CreateVolumeFromImage(const pgpukit::Image& image) {
   return volume;
 }
 
+pgpu::Texture* LoadBufferTexture(const char* file) {
+  if (file == nullptr) return nullptr;
+  pgpukit::LoadOptions options;
+  options.MipLevels = 1;
+  pgpukit::Image image;
+  if (Failed(pgpukit::LoadTextureFromFile(HostPath(file).c_str(), options, &image))) return nullptr;
+  return CreateTextureFromImage(image);
+}
+
 namespace {
 
 // A file loaded with the options of a direct or cached 2D load (full mip chain, sizes rounded
