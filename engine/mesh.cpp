@@ -25,7 +25,8 @@ void CollectForMerge(Entity* source, std::vector<Surface*>* out) {
       CollectForMerge(child, out);
 }
 
-// The visibility of one surface placed by `world` and `scale`: its sphere, then its box.
+}  // namespace
+
 bool BoxInView(const Surface& s, Camera* camera, const Matrix4& world, const Vector3& scale) {
   float k = std::max(scale.x, std::max(scale.y, scale.z));
   if (k < 0) k = -k;
@@ -45,7 +46,11 @@ bool BoxInView(const Surface& s, Camera* camera, const Matrix4& world, const Vec
   return camera->frustum->ContainsBox(lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
 }
 
-}  // namespace
+bool SurfacesInView(const std::vector<Surface*>& list, Camera* camera, const Matrix4& world, const Vector3& scale) {
+  for (const Surface* surface : list)
+    if (BoxInView(*surface, camera, world, scale)) return true;
+  return false;
+}
 
 Surface* GetSurface(Entity* entity, int index) {
   std::vector<Surface*>* list = entity != nullptr ? entity->Surfaces() : nullptr;
@@ -333,8 +338,7 @@ bool Mesh::InView(Camera* camera) {
   const Matrix4& world = GetWorldMatrix();
   Vector3 s;
   s.Set(scale.x * anim_scale.x, scale.y * anim_scale.y, scale.z * anim_scale.z);
-  for (const Surface* surface : surfaces)
-    if (BoxInView(*surface, camera, world, s)) return true;
+  if (SurfacesInView(surfaces, camera, world, s)) return true;
   bool seen = false;
   ForEachInnerChild([&](Mesh* child) { seen = seen || child->InView(camera); });
   return seen;

@@ -142,6 +142,11 @@ class Mesh : public Entity {
   void BakeTransform(const Matrix4& m, bool normals);
 };
 
+// The visibility of one surface placed by `world` and `scale`: its sphere, then its box; and
+// whether any surface of a list is visible so.
+bool BoxInView(const Surface& s, Camera* camera, const Matrix4& world, const Vector3& scale);
+bool SurfacesInView(const std::vector<Surface*>& list, Camera* camera, const Matrix4& world, const Vector3& scale);
+
 // The same over one surface list, without recursion (terrains and 3D sprites).
 void BakeSurfaces(const std::vector<Surface*>& list, const Matrix4& m, bool normals);
 // Extent along axis 0, 1 or 2 of the union of the surfaces' boxes; 0 for no surfaces.

@@ -88,6 +88,10 @@ void Sprite3D::Rotate(float angle) {
   MarkDirty();
 }
 
+bool Sprite3D::InView(Camera* camera) {
+  return built != 0 && SurfacesInView(surfaces, camera, GetWorldMatrix(), TotalScale());
+}
+
 Entity* Sprite3D::Copy(bool deep) {
   auto* copy = new Sprite3D();
   if (deep)

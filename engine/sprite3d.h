@@ -51,6 +51,8 @@ class Sprite3D : public Entity {
   void CopyInstance(Sprite3D* target);
 
   void Draw() override;
+  // Whether the quad is in the camera's view volume; false until the sprite is built.
+  bool InView(Camera* camera) override;
   std::vector<Surface*>* Surfaces() override { return &surfaces; }
   Entity* Copy(bool deep) override;
   ShaderBinding* Binding(BindingSort sort) override;

@@ -204,7 +204,8 @@ void Terrain::ApplyHeightChanges() {
 void Terrain::WritePatches(const TerrainHeightChange* changes, std::size_t count) {
   // Each touched patch is locked once however many of its points change. The height written
   // is the point's current height, so the last edit of a point wins whichever way it came.
-  std::vector<Vertex*> locked(static_cast<std::size_t>(patch_columns_) * static_cast<std::size_t>(patch_rows_), nullptr);
+  std::vector<Vertex*>& locked = locked_patches_;
+  locked.assign(static_cast<std::size_t>(patch_columns_) * static_cast<std::size_t>(patch_rows_), nullptr);
   for (std::size_t i = 0; i < count; ++i) {
     const int x = changes[i].x, z = changes[i].z;
     const float y = RawHeight(x, z);
@@ -316,6 +317,10 @@ void Terrain::CopyDeep(Terrain* copy) {
   for (Surface* s : patches) copy->patches.push_back(s->Clone(true));
   CopyFields(copy);
   copy->heights = heights != nullptr ? std::make_shared<std::vector<float>>(*heights) : nullptr;
+}
+
+bool Terrain::InView(Camera* camera) {
+  return built != 0 && SurfacesInView(patches, camera, GetWorldMatrix(), TotalScale());
 }
 
 Entity* Terrain::Copy(bool deep) {

@@ -95,6 +95,8 @@ class Terrain : public Entity {
   void CopyDeep(Terrain* copy);
 
   void Draw() override;
+  // Whether any patch is in the camera's view volume; false until the terrain is built.
+  bool InView(Camera* camera) override;
   std::vector<Surface*>* Surfaces() override { return &patches; }
   // A new terrain in EntityList: an instance sharing the patch buffers and the heights, or a
   // deep copy with its own.
@@ -118,6 +120,9 @@ class Terrain : public Entity {
   int quads_z_ = 0;
   int patch_columns_ = 0;
   int patch_rows_ = 0;
+  // The vertices of the patches an edit holds locked, by patch; kept so that edits made at
+  // every draw allocate nothing.
+  std::vector<Vertex*> locked_patches_;
 };
 
 // Not opaque as the terrain draw sees it: vertex alpha does not count.

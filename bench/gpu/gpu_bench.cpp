@@ -1,6 +1,9 @@
 // The device's cost per draw call and per state change, next to a plain OpenGL loop drawing
 // the same geometry in the same way (one small indexed mesh, one program, a uniform update
-// per draw as a transform change would need). The ratio of the two is the layer's overhead.
+// per draw as a transform change would need). The ratio of the two is the layer's overhead:
+// DeviceDraw (a world matrix and a draw) against GlMatrixDraw (a mat4 uniform and a draw).
+// GlMatrixRingDraw and GlMatrixMappedRingDraw send the same matrix through a ring of small
+// uniform blocks bound by offset, the other way a per-draw matrix can reach the vertex stage.
 // Runs headless: SDL's offscreen video driver over Mesa, unless the shell chose otherwise.
 //
 //   build/release/bench/gpu/gpu_bench --benchmark_counters_tabular=true
@@ -29,6 +32,18 @@ constexpr Vertex kQuad[4] = {{0, 0, 0.5f, 1, 0xFFFF0000}, {2, 0, 0.5f, 1, 0xFF00
                              {2, 2, 0.5f, 1, 0xFFFFFFFF}};
 constexpr std::uint16_t kIndices[6] = {0, 1, 2, 1, 3, 2};
 
+// The same quad in world units for transformed draws: with identity view and projection it
+// covers the same corner pixels.
+struct WorldVertex {
+  float x, y, z;
+  D3DCOLOR color;
+};
+constexpr float kPixel = 2.0f / kSize;
+constexpr WorldVertex kWorldQuad[4] = {{-1, 1, 0.5f, 0xFFFF0000},
+                                       {-1 + 2 * kPixel, 1, 0.5f, 0xFF00FF00},
+                                       {-1, 1 - 2 * kPixel, 0.5f, 0xFF0000FF},
+                                       {-1 + 2 * kPixel, 1 - 2 * kPixel, 0.5f, 0xFFFFFFFF}};
+
 SDL_Window* MakeWindow() {
   SDL_InitSubSystem(SDL_INIT_VIDEO);
   return SDL_CreateWindow("gpu bench", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -40,6 +55,7 @@ struct DeviceScene {
   Direct3D* d3d = Direct3D::Create(D3D_SDK_VERSION);
   Device* device = nullptr;
   VertexBuffer* vb = nullptr;
+  VertexBuffer* world_vb = nullptr;
   IndexBuffer* ib = nullptr;
   Texture* textures[2] = {};
 
@@ -58,6 +74,10 @@ struct DeviceScene {
     vb->Lock(0, 0, &p, 0);
     std::memcpy(p, kQuad, sizeof kQuad);
     vb->Unlock();
+    device->CreateVertexBuffer(sizeof kWorldQuad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &world_vb);
+    world_vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, kWorldQuad, sizeof kWorldQuad);
+    world_vb->Unlock();
     device->CreateIndexBuffer(sizeof kIndices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
     ib->Lock(0, 0, &p, 0);
     std::memcpy(p, kIndices, sizeof kIndices);
@@ -74,12 +94,18 @@ struct DeviceScene {
     device->SetTexture(0, nullptr);
     for (Texture* t : textures) t->Release();
     ib->Release();
+    world_vb->Release();
     vb->Release();
     device->Release();
     d3d->Release();
     SDL_DestroyWindow(window);
   }
   void Draw() { device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2); }
+  // The quad in world units, drawn through the world, view and projection transforms.
+  void UseWorldQuad() {
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    device->SetStreamSource(0, world_vb, 0, sizeof(WorldVertex));
+  }
 };
 
 // The same quad drawn with plain GL calls: one program, one vertex array, one uniform a draw.
@@ -88,6 +114,26 @@ struct GlScene {
   SDL_GLContext context = nullptr;
   GLuint program = 0, vao = 0, buffers[2] = {}, textures[2] = {};
   GLint offset = -1;
+  // The same quad through a world matrix: as a uniform, or as a block from a ring.
+  GLuint matrix_program = 0, ring_program = 0, world_vao = 0, world_buffer = 0, ring = 0;
+  GLint matrix = -1;
+  GLint ring_align = 256;
+  GLsizeiptr ring_at = 0;
+  void* ring_memory = nullptr;
+  static constexpr GLsizeiptr kRingBytes = 1 << 20;
+
+  static GLuint Link(const char* vs, const char* fs) {
+    GLuint p = glCreateProgram();
+    for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+      GLuint s = glCreateShader(type);
+      glShaderSource(s, 1, &src, nullptr);
+      glCompileShader(s);
+      glAttachShader(p, s);
+      glDeleteShader(s);
+    }
+    glLinkProgram(p);
+    return p;
+  }
 
   GlScene() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -129,11 +175,38 @@ struct GlScene {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, white);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     }
+    const char* matrix_vs = "#version 330 core\nlayout(location=0) in vec4 p; layout(location=6) in vec4 c;\n"
+                            "uniform mat4 world; out vec4 color;\n"
+                            "void main() { gl_Position = world * vec4(p.xyz, 1.0); color = c; }\n";
+    const char* ring_vs = "#version 330 core\nlayout(location=0) in vec4 p; layout(location=6) in vec4 c;\n"
+                          "layout(std140) uniform Draw { mat4 world; }; out vec4 color;\n"
+                          "void main() { gl_Position = world * vec4(p.xyz, 1.0); color = c; }\n";
+    matrix_program = Link(matrix_vs, fs);
+    ring_program = Link(ring_vs, fs);
+    matrix = glGetUniformLocation(matrix_program, "world");
+    glUniformBlockBinding(ring_program, glGetUniformBlockIndex(ring_program, "Draw"), 0);
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &ring_align);
+    glGenVertexArrays(1, &world_vao);
+    glBindVertexArray(world_vao);
+    glGenBuffers(1, &world_buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, world_buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kWorldQuad, kWorldQuad, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), nullptr);
+    glEnableVertexAttribArray(6);
+    glVertexAttribPointer(6, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldVertex), reinterpret_cast<void*>(12));
+    glBindVertexArray(vao);
     glUseProgram(program);
     glEnable(GL_DEPTH_TEST);
     glViewport(0, 0, kSize, kSize);
   }
   ~GlScene() {
+    if (ring) glDeleteBuffers(1, &ring);
+    glDeleteBuffers(1, &world_buffer);
+    glDeleteVertexArrays(1, &world_vao);
+    glDeleteProgram(matrix_program);
+    glDeleteProgram(ring_program);
     glDeleteTextures(2, textures);
     glDeleteBuffers(2, buffers);
     glDeleteVertexArrays(1, &vao);
@@ -145,10 +218,46 @@ struct GlScene {
     glUniform2f(offset, x, 0.0f);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
   }
+  void UseMatrixProgram() {
+    glUseProgram(matrix_program);
+    glBindVertexArray(world_vao);
+  }
+  // mapped: a persistently mapped ring written directly; otherwise glBufferSubData into it.
+  void UseRing(bool mapped) {
+    glUseProgram(ring_program);
+    glBindVertexArray(world_vao);
+    glGenBuffers(1, &ring);
+    glBindBuffer(GL_UNIFORM_BUFFER, ring);
+    if (mapped) {
+      const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+      glBufferStorage(GL_UNIFORM_BUFFER, kRingBytes, nullptr, flags);
+      ring_memory = glMapBufferRange(GL_UNIFORM_BUFFER, 0, kRingBytes, flags);
+    } else {
+      glBufferData(GL_UNIFORM_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
+    }
+  }
+  void DrawWithMatrix(const float* m) {
+    glUniformMatrix4fv(matrix, 1, GL_FALSE, m);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+  }
+  // The ring wraps at a batch boundary, after the finish that retires the draws reading it.
+  void DrawWithRing(const float* m) {
+    if (ring_at + ring_align > kRingBytes) {
+      glFinish();
+      if (!ring_memory) glBufferData(GL_UNIFORM_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
+      ring_at = 0;
+    }
+    if (ring_memory) std::memcpy(static_cast<char*>(ring_memory) + ring_at, m, 64);
+    else glBufferSubData(GL_UNIFORM_BUFFER, ring_at, 64, m);
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, ring, ring_at, 64);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    ring_at += ring_align;
+  }
 };
 
 void DeviceDraw(benchmark::State& state) {
   DeviceScene scene;
+  scene.UseWorldQuad();
   D3DMATRIX world{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   int n = 0;
   for (auto _ : state) {
@@ -173,6 +282,31 @@ void GlDraw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(GlDraw);
+
+// The plain GL loop DeviceDraw compares with: one world matrix a draw.
+template <int kWay>  // 0: uniform, 1: ring through glBufferSubData, 2: persistently mapped ring
+void GlMatrixLoop(benchmark::State& state) {
+  GlScene scene;
+  if (kWay == 0) scene.UseMatrixProgram();
+  else scene.UseRing(kWay == 2);
+  // Column-major for GL: the translation sits in elements 12..14.
+  float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  int n = 0;
+  for (auto _ : state) {
+    world[12] = static_cast<float>(n & 7) * 0.01f;
+    if (kWay == 0) scene.DrawWithMatrix(world);
+    else scene.DrawWithRing(world);
+    if (++n % kBatch == 0) glFinish();
+  }
+  glFinish();
+  state.SetItemsProcessed(state.iterations());
+}
+void GlMatrixDraw(benchmark::State& state) { GlMatrixLoop<0>(state); }
+void GlMatrixRingDraw(benchmark::State& state) { GlMatrixLoop<1>(state); }
+void GlMatrixMappedRingDraw(benchmark::State& state) { GlMatrixLoop<2>(state); }
+BENCHMARK(GlMatrixDraw);
+BENCHMARK(GlMatrixRingDraw);
+BENCHMARK(GlMatrixMappedRingDraw);
 
 // Blending switched on and off around every draw.
 void DeviceStateChangeDraw(benchmark::State& state) {

@@ -25,7 +25,7 @@ VertexBuffer::VertexBuffer(Device* device, DWORD size, DWORD usage, DWORD fvf, D
 
 VertexBuffer::~VertexBuffer() {
   device_->MakeCurrent();
-  device_->impl_->ForgetBuffer(serial_);
+  device_->impl_->ForgetBuffer(this);
   glDeleteBuffers(1, &gl_name_);
 }
 

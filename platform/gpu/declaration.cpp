@@ -144,13 +144,17 @@ HRESULT Device::SetFVF(DWORD fvf) {
     d.fvf = 0;
     return D3D_OK;
   }
-  if (d.fvf_declarations.find(fvf) == d.fvf_declarations.end()) {
-    bool ok = false;
-    std::vector<D3DVERTEXELEMENT9> elements = ElementsOfFvf(fvf, &ok);
-    if (!ok) return D3DERR_INVALIDCALL;
-    auto* decl = new VertexDeclaration(this, elements.data(), elements.size(), fvf);
-    decl->MakeDeviceOwned();
-    d.fvf_declarations.emplace(fvf, decl);
+  if (fvf != d.fvf || !d.fvf_declaration) {
+    auto found = d.fvf_declarations.find(fvf);
+    if (found == d.fvf_declarations.end()) {
+      bool ok = false;
+      std::vector<D3DVERTEXELEMENT9> elements = ElementsOfFvf(fvf, &ok);
+      if (!ok) return D3DERR_INVALIDCALL;
+      auto* decl = new VertexDeclaration(this, elements.data(), elements.size(), fvf);
+      decl->MakeDeviceOwned();
+      found = d.fvf_declarations.emplace(fvf, decl).first;
+    }
+    d.fvf_declaration = found->second;
   }
   DeviceImpl::Rebind<VertexDeclaration>(d.declaration, nullptr);
   d.fvf = fvf;
@@ -161,12 +165,6 @@ HRESULT Device::GetFVF(DWORD* fvf) const {
   if (!fvf) return D3DERR_INVALIDCALL;
   *fvf = impl_->fvf ? impl_->fvf : (impl_->declaration ? impl_->declaration->fvf_ : 0);
   return D3D_OK;
-}
-
-VertexDeclaration* DeviceImpl::CurrentDeclaration() {
-  if (declaration) return declaration;
-  if (fvf == 0) return nullptr;
-  return fvf_declarations.find(fvf)->second;
 }
 
 // Sets up the vertex array bound now for a declaration read from a buffer.

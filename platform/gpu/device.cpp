@@ -53,7 +53,6 @@ std::uint32_t RenderStateGroup(DWORD state) {
     case D3DRS_CCW_STENCILFUNC: return kDirtyStencil;
     case D3DRS_MULTISAMPLEANTIALIAS:
     case D3DRS_MULTISAMPLEMASK: return kDirtyMultisample;
-    case D3DRS_CLIPPLANEENABLE: return kDirtyClip;
     case D3DRS_DITHERENABLE: return kDirtyMisc;
     default: return 0;
   }
@@ -103,13 +102,14 @@ void DeviceImpl::Teardown() {
   Rebind<Surface>(depth, nullptr);
   for (auto& [fvf_value, decl] : fvf_declarations) static_cast<Object*>(decl)->Unbind();
   fvf_declarations.clear();
+  fvf_declaration = nullptr;
   if (back_buffer) static_cast<Object*>(back_buffer)->Unbind();
   if (auto_depth) static_cast<Object*>(auto_depth)->Unbind();
   back_buffer = auto_depth = nullptr;
   pipeline.reset();
-  for (auto& [key, vao] : vaos) glDeleteVertexArrays(1, &vao);
-  vaos.clear();
-  vao_keys_by_buffer.clear();
+  while (buffers_with_arrays) ForgetBuffer(buffers_with_arrays);
+  for (const auto& a : stream_arrays) glDeleteVertexArrays(1, &a.vao);
+  stream_arrays.clear();
   if (context) {
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteFramebuffers(1, &blit_read);

@@ -251,6 +251,23 @@ class VertexBuffer : public Resource {
   DWORD dirty_begin_ = 0, dirty_end_ = 0;
   bool discard_ = false;
   void OnUnlocked();
+
+ public:
+  // A GL vertex array reading this buffer through a declaration at an offset and stride, and
+  // the index buffer (by serial) it holds, so that a draw finds its vertex input without a
+  // lookup and binds the index buffer only when it changes.
+  struct VertexArray {
+    std::uint64_t declaration;
+    DWORD offset, stride;
+    unsigned vao;
+    std::uint64_t elements;
+  };
+
+ private:
+  std::vector<VertexArray> arrays_;  // usually one
+  // The device's list of buffers holding vertex arrays, walked when a declaration goes.
+  VertexBuffer* prev_with_arrays_ = nullptr;
+  VertexBuffer* next_with_arrays_ = nullptr;
 };
 
 class IndexBuffer : public VertexBuffer {

@@ -223,10 +223,6 @@ void DeviceImpl::ApplyStates() {
     Toggle(GL_SAMPLE_MASK, masked);
     if (masked) glSampleMaski(0, r[D3DRS_MULTISAMPLEMASK]);
   }
-  if (d & kDirtyClip) {
-    for (int i = 0; i < kMaxClipPlanes; ++i)
-      Toggle(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i), (r[D3DRS_CLIPPLANEENABLE] >> i) & 1);
-  }
   if (d & kDirtyMisc) Toggle(GL_DITHER, r[D3DRS_DITHERENABLE] != 0);
 }
 
@@ -278,40 +274,39 @@ void DeviceImpl::BindTextures() {
   }
 }
 
-void DeviceImpl::ForgetBuffer(std::uint64_t serial) {
-  if (auto keys = vao_keys_by_buffer.find(serial); keys != vao_keys_by_buffer.end()) {
-    for (const VaoKey& key : keys->second) {
-      auto it = vaos.find(key);
-      if (it == vaos.end()) continue;
-      if (bound_vao == it->second) bound_vao = 0;
-      glDeleteVertexArrays(1, &it->second);
-      vaos.erase(it);
-    }
-    vao_keys_by_buffer.erase(keys);
+void DeviceImpl::ForgetBuffer(VertexBuffer* buffer) {
+  if (buffer->arrays_.empty()) return;
+  for (const VertexBuffer::VertexArray& a : buffer->arrays_) {
+    if (bound_vao == a.vao) bound_vao = 0;
+    glDeleteVertexArrays(1, &a.vao);
   }
-  last_vao_key = {};
-  last_vao = 0;
-  bound_element_buffer = ~0u;
+  buffer->arrays_.clear();
+  if (buffer->prev_with_arrays_) buffer->prev_with_arrays_->next_with_arrays_ = buffer->next_with_arrays_;
+  else buffers_with_arrays = buffer->next_with_arrays_;
+  if (buffer->next_with_arrays_) buffer->next_with_arrays_->prev_with_arrays_ = buffer->prev_with_arrays_;
+  buffer->prev_with_arrays_ = buffer->next_with_arrays_ = nullptr;
 }
 
 void DeviceImpl::ForgetDeclaration(std::uint64_t serial) {
-  for (auto it = vaos.begin(); it != vaos.end();) {
-    if (it->first.declaration == serial) {
-      if (bound_vao == it->second) bound_vao = 0;
-      glDeleteVertexArrays(1, &it->second);
-      if (auto keys = vao_keys_by_buffer.find(it->first.buffer); keys != vao_keys_by_buffer.end())
-        std::erase(keys->second, it->first);
-      it = vaos.erase(it);
-    } else {
-      ++it;
-    }
+  auto forget = [&](std::vector<VertexBuffer::VertexArray>& arrays) {
+    std::erase_if(arrays, [&](const VertexBuffer::VertexArray& a) {
+      if (a.declaration != serial) return false;
+      if (bound_vao == a.vao) bound_vao = 0;
+      glDeleteVertexArrays(1, &a.vao);
+      return true;
+    });
+  };
+  forget(stream_arrays);
+  for (VertexBuffer* b = buffers_with_arrays; b;) {
+    VertexBuffer* next = b->next_with_arrays_;
+    forget(b->arrays_);
+    if (b->arrays_.empty()) ForgetBuffer(b);
+    b = next;
   }
-  last_vao_key = {};
-  last_vao = 0;
 }
 
-bool DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD offset, DWORD stride,
-                             GLuint element_buffer) {
+VertexBuffer::VertexArray& DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD offset,
+                                                   DWORD stride, const IndexBuffer* index_buffer) {
   VertexDeclaration* decl = CurrentDeclaration();
   self->MakeCurrent();
   if (dirty) ApplyStates();
@@ -322,35 +317,35 @@ bool DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD 
   }
   if (dirty_textures) BindTextures();
 
-  const VaoKey key{decl->serial_, buffer ? buffer->serial_ : stream_vertices_serial, offset, stride};
-  GLuint vao;
-  if (key == last_vao_key && last_vao) {
-    vao = last_vao;
-  } else {
-    auto it = vaos.find(key);
-    if (it == vaos.end()) {
-      glGenVertexArrays(1, &vao);
-      glBindVertexArray(vao);
-      glBindBuffer(GL_ARRAY_BUFFER, buffer ? buffer->gl_name_ : stream_vertices);
-      SetupAttributes(decl->elements_, offset, stride);
-      bound_vao = vao;
-      bound_element_buffer = 0;
-      vaos.emplace(key, vao);
-      vao_keys_by_buffer[key.buffer].push_back(key);
-    } else {
-      vao = it->second;
-    }
-    last_vao_key = key;
-    last_vao = vao;
-  }
-  if (bound_vao != vao) {
+  // The buffer's own vertex arrays: almost always one, the first looked at.
+  std::vector<VertexBuffer::VertexArray>& arrays = buffer ? buffer->arrays_ : stream_arrays;
+  const std::uint64_t serial = decl->serial_;
+  std::size_t i = 0;
+  while (i < arrays.size() &&
+         (arrays[i].declaration != serial || arrays[i].offset != offset || arrays[i].stride != stride))
+    ++i;
+  if (i == arrays.size()) {
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer ? buffer->gl_name_ : stream_vertices);
+    SetupAttributes(decl->elements_, offset, stride);
     bound_vao = vao;
-    bound_element_buffer = ~0u;
+    if (buffer && arrays.empty()) {
+      buffer->next_with_arrays_ = buffers_with_arrays;
+      if (buffers_with_arrays) buffers_with_arrays->prev_with_arrays_ = buffer;
+      buffers_with_arrays = buffer;
+    }
+    arrays.push_back({serial, offset, stride, vao, 0});
   }
-  if (element_buffer && bound_element_buffer != element_buffer) {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, element_buffer);
-    bound_element_buffer = element_buffer;
+  VertexBuffer::VertexArray& array = arrays[i];
+  if (bound_vao != array.vao) {
+    glBindVertexArray(array.vao);
+    bound_vao = array.vao;
+  }
+  if (index_buffer && array.elements != index_buffer->serial_) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer->gl_name_);
+    array.elements = index_buffer->serial_;
   }
   inputs.attribute_mask = decl->attribute_mask_;
   inputs.pretransformed = decl->pretransformed_;
@@ -358,7 +353,7 @@ bool DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD 
   inputs.points = type == D3DPT_POINTLIST;
   pipeline->Prepare(state, inputs, vertex_shader ? vertex_shader->program_ : nullptr,
                     pixel_shader ? pixel_shader->program_ : nullptr);
-  return true;
+  return array;
 }
 
 namespace {
@@ -397,7 +392,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD start_vertex, DWORD p
   if (primitive_count == 0) return D3D_OK;
   const DWORD capacity = StreamCapacity(d.stream->size_, d.stream_offset, d.stream_stride, decl->vertex_bytes_);
   if (start_vertex > capacity || count > capacity - start_vertex) return D3DERR_INVALIDCALL;
-  d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, 0);
+  d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, nullptr);
   glDrawArrays(PrimitiveMode(type), static_cast<GLint>(start_vertex), static_cast<GLsizei>(count));
   return D3D_OK;
 }
@@ -430,7 +425,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_ve
       if (vertex < 0 || vertex >= static_cast<std::int64_t>(capacity)) return D3DERR_INVALIDCALL;
     }
   }
-  d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, ib->gl_name_);
+  d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, ib);
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
                            index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start_index) * index_bytes),
@@ -466,12 +461,11 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, DWORD primitive_count, co
   if (!decl || !vertices || stride == 0 || VertexCountOf(type, 1) == 0) return D3DERR_INVALIDCALL;
   if (primitive_count == 0) return D3D_OK;
   MakeCurrent();
-  if (!d.stream_vertices_serial) d.stream_vertices_serial = NextSerial();
   const auto vertex_bytes = static_cast<GLsizeiptr>(std::min<DWORD>(stride, static_cast<DWORD>(decl->vertex_bytes_)));
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(count - 1) * stride + vertex_bytes;
   const GLsizeiptr at = Stream(d.stream_vertices, d.stream_vertices_size, d.stream_vertices_used, GL_ARRAY_BUFFER,
                                vertices, bytes, stride);
-  d.PrepareDraw(type, nullptr, 0, stride, 0);
+  d.PrepareDraw(type, nullptr, 0, stride, nullptr);
   glDrawArrays(PrimitiveMode(type), static_cast<GLint>(at / stride), static_cast<GLsizei>(count));
   // As in Direct3D, stream 0 is unset afterwards.
   DeviceImpl::Rebind<VertexBuffer>(d.stream, nullptr);
@@ -502,17 +496,17 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, DWORD min_index, D
     if (v < min_index || v - min_index >= vertex_count) return D3DERR_INVALIDCALL;
   }
   MakeCurrent();
-  if (!d.stream_vertices_serial) d.stream_vertices_serial = NextSerial();
   const auto vertex_bytes = static_cast<GLsizeiptr>(std::min<DWORD>(stride, static_cast<DWORD>(decl->vertex_bytes_)));
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertex_count - 1) * stride + vertex_bytes;
   const GLsizeiptr at = Stream(d.stream_vertices, d.stream_vertices_size, d.stream_vertices_used, GL_ARRAY_BUFFER,
                                static_cast<const std::uint8_t*>(vertices) + std::size_t{min_index} * stride, bytes,
                                stride);
-  d.PrepareDraw(type, nullptr, 0, stride, 0);
+  VertexBuffer::VertexArray& array = d.PrepareDraw(type, nullptr, 0, stride, nullptr);
   // The index stream belongs to the vertex array bound now.
   const GLsizeiptr index_at = Stream(d.stream_indices, d.stream_indices_size, d.stream_indices_used,
                                      GL_ELEMENT_ARRAY_BUFFER, indices, GLsizeiptr{count} * index_bytes, index_bytes);
-  d.bound_element_buffer = d.stream_indices;
+  if (!d.stream_indices_serial) d.stream_indices_serial = NextSerial();
+  array.elements = d.stream_indices_serial;
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
                            index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(index_at),

@@ -25,26 +25,9 @@ enum DirtyBit : std::uint32_t {
   kDirtyStencil = 1u << 5,
   kDirtyMultisample = 1u << 6,
   kDirtyViewport = 1u << 7,
-  kDirtyClip = 1u << 8,
   kDirtyFramebuffer = 1u << 9,
   kDirtyMisc = 1u << 10,  // dither
   kDirtyAll = 0xFFFFFFFFu,
-};
-
-struct VaoKey {
-  std::uint64_t declaration;
-  std::uint64_t buffer;
-  DWORD offset;
-  DWORD stride;
-  bool operator==(const VaoKey&) const = default;
-};
-struct VaoKeyHash {
-  std::size_t operator()(const VaoKey& k) const {
-    std::uint64_t h = k.declaration * 0x9E3779B97F4A7C15ull;
-    h ^= k.buffer + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-    h ^= (static_cast<std::uint64_t>(k.offset) << 32 | k.stride) + (h << 6) + (h >> 2);
-    return static_cast<std::size_t>(h);
-  }
 };
 
 std::uint64_t NextSerial();
@@ -78,6 +61,7 @@ struct DeviceImpl {
   IndexBuffer* indices = nullptr;
   VertexDeclaration* declaration = nullptr;
   DWORD fvf = 0;
+  VertexDeclaration* fvf_declaration = nullptr;  // the device's declaration of `fvf`
   Shader* vertex_shader = nullptr;
   Shader* pixel_shader = nullptr;
   std::unordered_map<DWORD, VertexDeclaration*> fvf_declarations;
@@ -99,7 +83,10 @@ struct DeviceImpl {
   GLsizeiptr stream_vertices_size = 0, stream_vertices_used = 0;
   GLuint stream_indices = 0;
   GLsizeiptr stream_indices_size = 0, stream_indices_used = 0;
-  std::uint64_t stream_vertices_serial = 0;
+  std::uint64_t stream_indices_serial = 0;
+  // Vertex arrays over the user-memory stream, by declaration and stride.
+  std::vector<VertexBuffer::VertexArray> stream_arrays;
+  VertexBuffer* buffers_with_arrays = nullptr;  // head of their list
 
   // What GL holds now, to skip redundant calls.
   std::uint32_t dirty = kDirtyAll;
@@ -109,12 +96,6 @@ struct DeviceImpl {
   GLenum bound_target[kSamplerCount]{};
   bool attachments_dirty = true;  // the target or depth surface changed since GL heard
   GLuint bound_vao = 0;
-  GLuint bound_element_buffer = 0;
-  std::unordered_map<VaoKey, GLuint, VaoKeyHash> vaos;
-  // The keys of `vaos` by buffer, so that freeing a buffer looks at its own arrays only.
-  std::unordered_map<std::uint64_t, std::vector<VaoKey>> vao_keys_by_buffer;
-  VaoKey last_vao_key{};
-  GLuint last_vao = 0;
   DrawInputs inputs;
 
   explicit DeviceImpl(Device* device) : self(device) {}
@@ -134,10 +115,12 @@ struct DeviceImpl {
   void ApplyFramebuffer();
   void ApplySampler(int index);
   void BindTextures();
-  bool PrepareDraw(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD offset, DWORD stride,
-                   GLuint element_buffer);
-  VertexDeclaration* CurrentDeclaration();
-  void ForgetBuffer(std::uint64_t serial);
+  // Applies what changed, binds the vertex array (and the index buffer when given) and
+  // prepares the program; returns the vertex array bound.
+  VertexBuffer::VertexArray& PrepareDraw(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD offset, DWORD stride,
+                                         const IndexBuffer* index_buffer);
+  VertexDeclaration* CurrentDeclaration() { return declaration ? declaration : fvf ? fvf_declaration : nullptr; }
+  void ForgetBuffer(VertexBuffer* buffer);
   void ForgetDeclaration(std::uint64_t serial);
   void ForgetTexture(BaseTexture* texture);
   // Binds a surface to a framebuffer (read or draw side) for copies; resolves multisampled ones

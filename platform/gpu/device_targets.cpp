@@ -257,9 +257,6 @@ void DeviceImpl::DrawCopy(GLuint texture, const float* uv, Surface* dest, const 
     glGenSamplers(1, &copy_sampler);
     glGenVertexArrays(1, &copy_vao);
   }
-  // The program pipeline keeps its own idea of the current program; leave it as found.
-  GLint previous_program = 0;
-  glGetIntegerv(GL_CURRENT_PROGRAM, &previous_program);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blit_draw);
   glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   dest->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
@@ -288,7 +285,8 @@ void DeviceImpl::DrawCopy(GLuint texture, const float* uv, Surface* dest, const 
   bound_vao = copy_vao;
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glBindSampler(31, 0);
-  glUseProgram(static_cast<GLuint>(previous_program));
+  // The program and the clip distances belong to the pipeline: it sets them again.
+  pipeline->InvalidateGlState();
 }
 
 void DeviceImpl::AttachForRead(Surface* surface, bool need_single_sample) {

@@ -120,6 +120,12 @@ TEST_F(PostEffects, AHostTextureOnTheStageAfterTheBaseSamplerReachesTheShaderWit
   const std::uint32_t middle = Pixel(frame, kWidth / 2, kHeight / 4);
   EXPECT_GT(Channel(middle, 16), 40);
   EXPECT_GT(Channel(middle, 8), 40);
+  // Setting the texture again under a filter mode that names no filter keeps the kept one.
+  pSetTextureFiltering(5);
+  pSetPostEffectTexture(overlay, "Overlay", texture);
+  Frame();
+  pelm::Device->GetSamplerState(1, pgpu::D3DSAMP_MINFILTER, &filter);
+  EXPECT_EQ(filter, pgpu::D3DTEXF_LINEAR);
 }
 
 TEST_F(PostEffects, TheSceneSamplerBelowTheBaseSamplerKeepsBothAndShowsTheUntouchedScene) {

@@ -138,3 +138,26 @@ TEST_F(TerrainScene, SurfaceExportsReachThePatches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TerrainScene, InViewByItsPatches) {
+  // The camera at the origin looks along +Z.
+  PHandle ahead = pCreateTerrain(4, 0);
+  pPositionEntity(ahead, -8, -2, 10, 0);
+  PHandle behind = pCreateTerrain(4, 0);
+  pPositionEntity(behind, -8, -2, -40, 0);
+  PHandle empty = pCreateTerrain(0, 0);
+  // A sprite's quad counts the same way.
+  PHandle sprite = pCreateSprite(0);
+  pPositionEntity(sprite, 0, 0, 6, 0);
+  Render();
+  EXPECT_EQ(pEntityInView(ahead, camera), 1);
+  EXPECT_EQ(pEntityInView(behind, camera), 0);
+  EXPECT_EQ(pEntityInView(empty, camera), 0);
+  EXPECT_EQ(pEntityInView(sprite, camera), 1);
+  pPositionEntity(sprite, 0, 0, -6, 0);
+  EXPECT_EQ(pEntityInView(sprite, camera), 0);
+}
+
+}  // namespace

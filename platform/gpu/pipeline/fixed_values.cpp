@@ -56,14 +56,17 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
   return r;
 }
 
-void ComputeTransforms(const DeviceState& state, FixedBlock* block) {
+void ComputeDrawMatrices(const DeviceState& state, DrawMatrices* draw) {
   D3DMATRIX world_view = Multiply(state.world[0], state.view);
-  Store(state.world[0], &block->world);
+  Store(state.world[0], &draw->world);
+  Store(world_view, &draw->world_view);
+  Store(Multiply(world_view, state.projection), &draw->world_view_projection);
+  draw->normal_matrix = NormalMatrix(world_view);
+}
+
+void ComputeViewTransforms(const DeviceState& state, FixedBlock* block) {
   Store(state.view, &block->view);
   Store(state.projection, &block->projection);
-  Store(world_view, &block->world_view);
-  Store(Multiply(world_view, state.projection), &block->world_view_projection);
-  block->normal_matrix = NormalMatrix(world_view);
   for (DWORD n = 0; n < kTextureStageCount; ++n) Store(state.texture[n], &block->texture[n]);
 }
 
@@ -99,13 +102,13 @@ void ComputeLights(const DeviceState& state, FixedBlock* block) {
   }
 }
 
-void ComputeMaterial(const DeviceState& state, FixedBlock* block) {
+void ComputeMaterial(const DeviceState& state, MaterialBlock* block) {
   const D3DMATERIAL9& m = state.material;
-  block->material_diffuse = Color(m.Diffuse);
-  block->material_ambient = Color(m.Ambient);
-  block->material_specular = Color(m.Specular);
-  block->material_emissive = Color(m.Emissive);
-  block->material_power = {{m.Power, 0.0f, 0.0f, 0.0f}};
+  block->diffuse = Color(m.Diffuse);
+  block->ambient = Color(m.Ambient);
+  block->specular = Color(m.Specular);
+  block->emissive = Color(m.Emissive);
+  block->power = {{m.Power, 0.0f, 0.0f, 0.0f}};
 }
 
 void ComputeRenderValues(const DeviceState& state, FixedBlock* block) {
@@ -113,10 +116,6 @@ void ComputeRenderValues(const DeviceState& state, FixedBlock* block) {
   block->global_ambient = Color(rs[D3DRS_AMBIENT]);
   float start = Bits(rs[D3DRS_FOGSTART]), end = Bits(rs[D3DRS_FOGEND]);
   block->fog = {{start, end, end != start ? 1.0f / (end - start) : 0.0f, Bits(rs[D3DRS_FOGDENSITY])}};
-  block->fog_color = Color(rs[D3DRS_FOGCOLOR]);
-  block->texture_factor = Color(rs[D3DRS_TEXTUREFACTOR]);
-  for (DWORD n = 0; n < kTextureStageCount; ++n)
-    block->stage_constant[n] = Color(state.stage[n][D3DTSS_CONSTANT]);
   block->point_size = {{Bits(rs[D3DRS_POINTSIZE]), Bits(rs[D3DRS_POINTSIZE_MIN]),
                         Bits(rs[D3DRS_POINTSIZE_MAX]), static_cast<float>(state.viewport.Height)}};
   block->point_scale = {{Bits(rs[D3DRS_POINTSCALE_A]), Bits(rs[D3DRS_POINTSCALE_B]),
@@ -128,12 +127,20 @@ void ComputeRenderValues(const DeviceState& state, FixedBlock* block) {
     if (planes >> i & 1u) std::memcpy(block->clip_plane[i].v, state.clip_plane[i], sizeof block->clip_plane[i].v);
     else block->clip_plane[i] = {{0.0f, 0.0f, 0.0f, 1.0f}};
   }
-  DWORD func = rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS;
-  block->alpha_test = {{static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF), static_cast<float>(func), 0.0f, 0.0f}};
   const D3DVIEWPORT9& vp = state.viewport;
   block->viewport = {{static_cast<float>(vp.X), static_cast<float>(vp.Y), static_cast<float>(vp.Width),
                       static_cast<float>(vp.Height)}};
   block->depth_range = {{vp.MinZ, vp.MaxZ, 0.0f, 0.0f}};
+}
+
+void ComputePixelValues(const DeviceState& state, PixelBlock* block) {
+  const DWORD* rs = state.render;
+  block->fog_color = Color(rs[D3DRS_FOGCOLOR]);
+  block->texture_factor = Color(rs[D3DRS_TEXTUREFACTOR]);
+  for (DWORD n = 0; n < kTextureStageCount; ++n)
+    block->stage_constant[n] = Color(state.stage[n][D3DTSS_CONSTANT]);
+  DWORD func = rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS;
+  block->alpha_test = {{static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF), static_cast<float>(func), 0.0f, 0.0f}};
 }
 
 }  // namespace pgpu::pipeline

@@ -15,10 +15,10 @@ std::string Argument(std::uint8_t arg, int n) {
     case D3DTA_DIFFUSE: base = "diffuse"; break;
     case D3DTA_CURRENT: base = "current"; break;
     case D3DTA_TEXTURE: base = "tex" + std::to_string(n); break;
-    case D3DTA_TFACTOR: base = "pelm_ff.TextureFactor"; break;
+    case D3DTA_TFACTOR: base = "pelm_px.TextureFactor"; break;
     case D3DTA_SPECULAR: base = "specular"; break;
     case D3DTA_TEMP: base = "temp"; break;
-    case D3DTA_CONSTANT: base = "pelm_ff.StageConstant[" + std::to_string(n) + "]"; break;
+    case D3DTA_CONSTANT: base = "pelm_px.StageConstant[" + std::to_string(n) + "]"; break;
     default: base = "current"; break;
   }
   if (arg & D3DTA_COMPLEMENT) base = "(vec4(1.0) - " + base + ")";
@@ -43,7 +43,7 @@ std::string Operation(std::uint8_t op, const std::string& a0, const std::string&
     case D3DTOP_ADDSMOOTH: return a1 + " + " + a2 + " * (vec4(1.0) - " + a1 + ")";
     case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + a2 + ", " + a1 + ", diffuse.a)";
     case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + a2 + ", " + a1 + ", " + tex + ".a)";
-    case D3DTOP_BLENDFACTORALPHA: return "mix(" + a2 + ", " + a1 + ", pelm_ff.TextureFactor.a)";
+    case D3DTOP_BLENDFACTORALPHA: return "mix(" + a2 + ", " + a1 + ", pelm_px.TextureFactor.a)";
     case D3DTOP_BLENDTEXTUREALPHAPM: return a1 + " + " + a2 + " * (1.0 - " + tex + ".a)";
     case D3DTOP_BLENDCURRENTALPHA: return "mix(" + a2 + ", " + a1 + ", current.a)";
     case D3DTOP_MODULATEALPHA_ADDCOLOR: return a1 + " + " + a1 + ".a * " + a2;
@@ -71,7 +71,7 @@ std::string GeneratePixelHalf(const PixelKey& key) {
   std::string s;
   s.reserve(4096);
   s += "#version 330 core\n";
-  s += kFixedBlockGlsl;
+  s += kPixelBlockGlsl;
   std::uint32_t inputs = PixelKeyInputs(key);
   for (int bit = 0; bit < 11; ++bit) {
     if (!(inputs >> bit & 1u)) continue;
@@ -119,7 +119,7 @@ std::string GeneratePixelHalf(const PixelKey& key) {
   }
   if (key.specular) s += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
   if (key.fog)
-    s += "  current.rgb = mix(pelm_ff.FogColor.rgb, current.rgb, clamp(pelm_FOG, 0.0, 1.0));\n";
+    s += "  current.rgb = mix(pelm_px.FogColor.rgb, current.rgb, clamp(pelm_FOG, 0.0, 1.0));\n";
   s += "  if (!pelm_AlphaPasses(current.a)) discard;\n"
        "  pelm_FragColor = current;\n"
        "}\n";

@@ -42,7 +42,7 @@ void EmitLight(std::string& s, int i, int type, const VertexKey& key) {
   if (key.specular) {
     s += "    if (ndl > 0.0) {\n"
          "      vec3 H = normalize(L + V);\n"
-         "      specular += att * pow(max(dot(N, H), 0.0), pelm_ff.MaterialPower.x) *"
+         "      specular += att * pow(max(dot(N, H), 0.0), pelm_material.Power.x) *"
          " pelm_ff.LightSpecular[" + n + "].rgb;\n"
          "    }\n";
   }
@@ -69,6 +69,8 @@ std::string GenerateVertexHalf(const VertexKey& key) {
   s.reserve(8192);
   s += "#version 330 core\n";
   s += kFixedBlockGlsl;
+  s += kMaterialBlockGlsl;
+  s += kDrawMatricesGlsl;
   if (key.indexed_blend) s += kPaletteBlockGlsl;
   s += "uniform vec2 pelm_PixelOffset;\n"
        "layout(location = 0) in vec4 pelm_in_Position;\n"
@@ -124,10 +126,10 @@ std::string GenerateVertexHalf(const VertexKey& key) {
            "  gl_Position = pelm_ff.Projection * eye;\n"
            "  mat3 normalMatrix = transpose(inverse(mat3(pelm_ff.View) * mat3(W)));\n";
     } else {
-      s += "  vec4 worldPos = pelm_ff.World * pos;\n"
-           "  vec4 eye = pelm_ff.WorldView * pos;\n"
-           "  gl_Position = pelm_ff.WorldViewProjection * pos;\n"
-           "  mat3 normalMatrix = mat3(pelm_ff.NormalMatrix);\n";
+      s += "  vec4 worldPos = pelm_Draw[0] * pos;\n"
+           "  vec4 eye = pelm_Draw[1] * pos;\n"
+           "  gl_Position = pelm_Draw[2] * pos;\n"
+           "  mat3 normalMatrix = mat3(pelm_Draw[3]);\n";
     }
     s += "  vec3 P = eye.xyz;\n";
     s += key.has_normal ? "  vec3 N = normalMatrix * pelm_in_Normal;\n" : "  vec3 N = vec3(0.0);\n";
@@ -139,10 +141,10 @@ std::string GenerateVertexHalf(const VertexKey& key) {
       s += "  vec3 ambient = vec3(0.0), diffuse = vec3(0.0), specular = vec3(0.0);\n";
       for (int i = 0; i < kMaxActiveLights; ++i)
         if (key.light_type[i]) EmitLight(s, i, key.light_type[i], key);
-      s += std::string("  vec4 Md = ") + ColorExpression(key.diffuse_source, "pelm_ff.MaterialDiffuse") +
-           ";\n  vec4 Ma = " + ColorExpression(key.ambient_source, "pelm_ff.MaterialAmbient") +
-           ";\n  vec4 Ms = " + ColorExpression(key.specular_source, "pelm_ff.MaterialSpecular") +
-           ";\n  vec4 Me = " + ColorExpression(key.emissive_source, "pelm_ff.MaterialEmissive") +
+      s += std::string("  vec4 Md = ") + ColorExpression(key.diffuse_source, "pelm_material.Diffuse") +
+           ";\n  vec4 Ma = " + ColorExpression(key.ambient_source, "pelm_material.Ambient") +
+           ";\n  vec4 Ms = " + ColorExpression(key.specular_source, "pelm_material.Specular") +
+           ";\n  vec4 Me = " + ColorExpression(key.emissive_source, "pelm_material.Emissive") +
            ";\n";
       s += "  vec3 lit = Me.rgb + Ma.rgb * (pelm_ff.GlobalAmbient.rgb + ambient) + Md.rgb * diffuse;\n"
            "  pelm_COLOR0 = clamp(vec4(lit, Md.a), 0.0, 1.0);\n";

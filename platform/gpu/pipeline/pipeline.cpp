@@ -30,6 +30,8 @@ struct GeneratedHalf {
 struct LinkedProgram {
   GLuint program = 0;  // 0 when the halves failed to link: the draw then draws nothing
   GLint pixel_offset = -1;
+  GLint draw_matrices = -1;
+  std::uint64_t draw_serial = 0;  // the per-draw matrices this program holds
   float offset[2] = {0.0f, 0.0f};
   bool offset_set = false;
 };
@@ -54,11 +56,24 @@ struct Pipeline::Impl {
   GLuint current_program = ~0u;
 
   GLuint fixed_buffer = 0, palette_buffer = 0, vertex_constants = 0, pixel_constants = 0;
+  GLuint material_buffer = 0, pixel_buffer = 0;
   FixedBlock block{};
   FixedBlock candidate{};
+  MaterialBlock material{};
+  PixelBlock pixel_values{};
+  PixelBlock pixel_candidate{};
+  // The transforms the uploaded values came from: a moved transform serial is compared with
+  // them, so that a world change recomputes the per-draw matrices only.
+  D3DMATRIX world{}, view{}, projection{};
+  D3DMATRIX texture[kTextureStageCount]{};
+  DrawMatrices draw{};
+  std::uint64_t draw_serial = 1;
   std::uint64_t transform_serial = kNever, light_serial = kNever, material_serial = kNever;
   std::uint64_t palette_serial = kNever, vertex_constant_serial = kNever, pixel_constant_serial = kNever;
+  bool transforms_valid = false;
   bool render_values_valid = false;
+  bool pixel_values_valid = false;
+  bool material_valid = false;
   std::uint32_t clip_mask = 0;
 
   GeneratedHalf* VertexHalf(const VertexKey& key);
@@ -140,9 +155,9 @@ LinkedProgram* Pipeline::Impl::Link(std::uint64_t key, const Program* vertex,
     GLint ok = GL_FALSE;
     glGetProgramiv(name, GL_LINK_STATUS, &ok);
     if (ok == GL_TRUE) {
-      static const char* const blocks[] = {"PelmVertexConstants", "PelmPixelConstants",
-                                           "PelmFixedFunction", "PelmWorldPalette"};
-      for (GLuint b = 0; b < 4; ++b) {
+      static const char* const blocks[] = {"PelmVertexConstants", "PelmPixelConstants", "PelmFixedFunction",
+                                           "PelmWorldPalette",    "PelmMaterial",       "PelmPixelState"};
+      for (GLuint b = 0; b < 6; ++b) {
         GLuint index = glGetUniformBlockIndex(name, blocks[b]);
         if (index != GL_INVALID_INDEX) glUniformBlockBinding(name, index, b);
       }
@@ -156,6 +171,7 @@ LinkedProgram* Pipeline::Impl::Link(std::uint64_t key, const Program* vertex,
       }
       linked_program.program = name;
       linked_program.pixel_offset = glGetUniformLocation(name, "pelm_PixelOffset");
+      linked_program.draw_matrices = glGetUniformLocation(name, "pelm_Draw");
     } else {
       char log[4096] = {};
       glGetProgramInfoLog(name, sizeof log, nullptr, log);
@@ -172,21 +188,31 @@ void Pipeline::Impl::Upload(const DeviceState& state, bool palette) {
     if (b < begin) begin = b;
     if (e > end) end = e;
   };
-  bool transforms = state.transform_serial != transform_serial;
-  if (transforms) {
-    ComputeTransforms(state, &block);
+  bool view_moved = false;
+  if (state.transform_serial != transform_serial) {
     transform_serial = state.transform_serial;
-    dirty(kTransformBegin, kTransformEnd);
+    const bool world_moved = !transforms_valid || std::memcmp(&world, &state.world[0], sizeof world) != 0;
+    view_moved = !transforms_valid || std::memcmp(&view, &state.view, sizeof view) != 0 ||
+                 std::memcmp(&projection, &state.projection, sizeof projection) != 0;
+    const bool textures_moved = !transforms_valid || std::memcmp(texture, state.texture, sizeof texture) != 0;
+    transforms_valid = true;
+    if (view_moved || textures_moved) {
+      view = state.view;
+      projection = state.projection;
+      std::memcpy(texture, state.texture, sizeof texture);
+      ComputeViewTransforms(state, &block);
+      dirty(view_moved ? kTransformBegin : kTextureBegin, kTransformEnd);
+    }
+    if (world_moved || view_moved) {
+      world = state.world[0];
+      ComputeDrawMatrices(state, &draw);
+      ++draw_serial;
+    }
   }
-  if (transforms || state.light_serial != light_serial) {
+  if (view_moved || state.light_serial != light_serial) {
     ComputeLights(state, &block);  // camera-space lights follow the view
     light_serial = state.light_serial;
     dirty(kLightBegin, kLightEnd);
-  }
-  if (state.material_serial != material_serial) {
-    ComputeMaterial(state, &block);
-    material_serial = state.material_serial;
-    dirty(kMaterialBegin, kMaterialEnd);
   }
   // Render states carry no serial: compare the values they give.
   ComputeRenderValues(state, &candidate);
@@ -201,6 +227,24 @@ void Pipeline::Impl::Upload(const DeviceState& state, bool palette) {
     glBindBuffer(GL_UNIFORM_BUFFER, fixed_buffer);
     glBufferSubData(GL_UNIFORM_BUFFER, static_cast<GLintptr>(begin), static_cast<GLsizeiptr>(end - begin),
                     reinterpret_cast<const unsigned char*>(&block) + begin);
+  }
+  if (state.material_serial != material_serial) {
+    material_serial = state.material_serial;
+    MaterialBlock next;
+    ComputeMaterial(state, &next);
+    if (!material_valid || std::memcmp(&next, &material, sizeof next) != 0) {
+      material = next;
+      material_valid = true;
+      glBindBuffer(GL_UNIFORM_BUFFER, material_buffer);
+      glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof material, &material);
+    }
+  }
+  ComputePixelValues(state, &pixel_candidate);
+  if (!pixel_values_valid || std::memcmp(&pixel_candidate, &pixel_values, sizeof pixel_values) != 0) {
+    pixel_values = pixel_candidate;
+    pixel_values_valid = true;
+    glBindBuffer(GL_UNIFORM_BUFFER, pixel_buffer);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof pixel_values, &pixel_values);
   }
   if (palette && palette_serial != state.transform_serial) {
     glBindBuffer(GL_UNIFORM_BUFFER, palette_buffer);
@@ -224,6 +268,8 @@ Pipeline::Pipeline() : impl_(new Impl) {
   impl_->pixel_constants = MakeBuffer(sizeof(DeviceState::pixel_constants), kPixelConstantBinding);
   impl_->fixed_buffer = MakeBuffer(sizeof(FixedBlock), kFixedBlockBinding);
   impl_->palette_buffer = MakeBuffer(sizeof(DeviceState::world), kPaletteBlockBinding);
+  impl_->material_buffer = MakeBuffer(sizeof(MaterialBlock), kMaterialBlockBinding);
+  impl_->pixel_buffer = MakeBuffer(sizeof(PixelBlock), kPixelBlockBinding);
   // Nothing drawn yet: every clip distance is taken as enabled until the first draw says.
   impl_->clip_mask = 0xFFu;
   // Flat shading takes the first vertex's colours, as in Direct3D 9.
@@ -241,9 +287,9 @@ Pipeline::~Pipeline() {
     if (half.shader) glDeleteShader(half.shader);
   for (auto& [key, half] : impl_->pixel_halves)
     if (half.shader) glDeleteShader(half.shader);
-  GLuint buffers[] = {impl_->fixed_buffer, impl_->palette_buffer, impl_->vertex_constants,
-                      impl_->pixel_constants};
-  glDeleteBuffers(4, buffers);
+  GLuint buffers[] = {impl_->fixed_buffer,     impl_->palette_buffer,  impl_->vertex_constants,
+                      impl_->pixel_constants,  impl_->material_buffer, impl_->pixel_buffer};
+  glDeleteBuffers(6, buffers);
   if (impl_->current_program != ~0u) glUseProgram(0);
   delete impl_;
 }
@@ -254,6 +300,8 @@ void Pipeline::InvalidateGlState() {
   glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantBinding, m.pixel_constants);
   glBindBufferBase(GL_UNIFORM_BUFFER, kFixedBlockBinding, m.fixed_buffer);
   glBindBufferBase(GL_UNIFORM_BUFFER, kPaletteBlockBinding, m.palette_buffer);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kMaterialBlockBinding, m.material_buffer);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kPixelBlockBinding, m.pixel_buffer);
   m.current_program = ~0u;
   m.clip_mask = 0xFFu;
   m.ForgetChoices();
@@ -347,6 +395,10 @@ void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const
     m.current_program = linked.program;
   }
   m.Upload(state, palette);
+  if (linked.draw_matrices >= 0 && linked.draw_serial != m.draw_serial) {
+    glUniformMatrix4fv(linked.draw_matrices, 4, GL_FALSE, &m.draw.world.m[0][0]);
+    linked.draw_serial = m.draw_serial;
+  }
   if (linked.pixel_offset >= 0) {
     // Exactly half a pixel; the device breaks the ties of edges that then lie on pixel centres
     // by moving its viewport a subpixel step, as Direct3D's top-left rule wants.

@@ -33,7 +33,7 @@ class Pipeline {
   void Prepare(const DeviceState& state, const DrawInputs& inputs, const Program* vertex,
                const Program* pixel);
 
-  // To be called after the device used GL programs, uniform-buffer bindings 0..3 or clip
+  // To be called after the device used GL programs, uniform-buffer bindings 0..5 or clip
   // distances of its own (blits, clears by drawing): the next Prepare then sets them again.
   void InvalidateGlState();
 

@@ -144,7 +144,7 @@ std::string WrappedSource(const Program& program, std::uint32_t added_outputs) {
   out += "#define main pelm_program_main\n";
   out.append(s, at, std::string::npos);
   out += "\n#undef main\n";
-  out += kFixedBlockGlsl;
+  out += program.stage == ProgramStage::kVertex ? kFixedBlockGlsl : kPixelBlockGlsl;
   if (program.stage == ProgramStage::kVertex) {
     for (int bit = 0; bit < 11; ++bit)
       if (added_outputs >> bit & 1u)

@@ -1,0 +1,289 @@
+// N lit unit cubes, each its own entity, under one point light with ambient 0.3 at 640 by 480:
+// drawn through the engine's exports and by a plain OpenGL 3.3 program doing the same work
+// (one world matrix and one draw a cube, per-vertex lighting), each in a process of its own so
+// that resident memory is the scene's. Runs are alternated and the median is printed, with
+// the ratio of the two, so a loaded machine shows in both.
+//
+//   cubes_bench [cubes...] [--runs R]              (default 1000 10000 50000, 3 runs)
+//   cubes_bench --engine N [--frames F]            one measurement, one line of figures
+//   cubes_bench --gl N [--frames F]
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pelm3d.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr float kSpacing = 3.0f;
+
+double ResidentMegabytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+int FramesFor(int cubes) { return std::clamp(200000 / std::max(cubes, 1), 4, 200); }
+
+// Where cube i stands: a square grid in front of the camera, every cube in view.
+void Placement(int i, int cubes, float* x, float* y, float* z, float* yaw) {
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cubes))));
+  const float half = static_cast<float>(side - 1) * kSpacing / 2;
+  *x = static_cast<float>(i % side) * kSpacing - half;
+  *y = static_cast<float>(i / side) * kSpacing - half;
+  *z = half * 2.8f + 10;
+  *yaw = static_cast<float>(i % 90);
+}
+
+struct Figures {
+  double ms = 0, start_mb = 0, scene_mb = 0;
+};
+
+void Print(const Figures& f) { std::printf("%.4f %.2f %.2f\n", f.ms, f.start_mb, f.scene_mb); }
+
+Figures RunEngine(int cubes, int frames) {
+  Figures out;
+  pGraphics3D(kWidth, kHeight, 32, 0, 0);
+  out.start_mb = ResidentMegabytes();
+  PHandle camera = pCreateCamera(0);
+  pCameraRange(camera, 1, 5000);
+  pAmbientLight(77, 77, 77);
+  PHandle light = pCreateLight(2);
+  pPositionEntity(light, 0, 20, -10, 0);
+  pLightRange(light, 500);
+  for (int i = 0; i < cubes; ++i) {
+    float x, y, z, yaw;
+    Placement(i, cubes, &x, &y, &z, &yaw);
+    PHandle cube = pCreateCube(0);
+    pPositionEntity(cube, x, y, z, 0);
+    pRotateEntity(cube, 20, yaw, 0, 0);
+  }
+  pRenderWorld(0);  // buffers and programs made once
+  pFlip();
+  auto start = std::chrono::steady_clock::now();
+  for (int f = 0; f < frames; ++f) {
+    pRenderWorld(0);
+    pFlip();
+  }
+  out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+  out.scene_mb = ResidentMegabytes();
+  return out;
+}
+
+// Row-major 4x4 for row vectors (v·M), sent transposed for GL's column vectors.
+struct Matrix {
+  float m[4][4];
+};
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+  Matrix r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+  return r;
+}
+
+Matrix World(float x, float y, float z, float pitch_deg, float yaw_deg) {
+  const float p = pitch_deg * 3.14159265f / 180, w = yaw_deg * 3.14159265f / 180;
+  Matrix pitch{{{1, 0, 0, 0}, {0, std::cos(p), std::sin(p), 0}, {0, -std::sin(p), std::cos(p), 0}, {0, 0, 0, 1}}};
+  Matrix yaw{{{std::cos(w), 0, -std::sin(w), 0}, {0, 1, 0, 0}, {std::sin(w), 0, std::cos(w), 0}, {0, 0, 0, 1}}};
+  Matrix move{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, z, 1}}};
+  return Multiply(Multiply(pitch, yaw), move);
+}
+
+GLuint Compile(GLenum type, const char* source) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  return s;
+}
+
+Figures RunGl(int cubes, int frames) {
+  Figures out;
+  SDL_Init(SDL_INIT_VIDEO);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_Window* window = SDL_CreateWindow("cubes", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  SDL_GL_MakeCurrent(window, context);
+  SDL_GL_SetSwapInterval(0);
+  out.start_mb = ResidentMegabytes();
+
+  // The unit cube: 24 vertices (position, normal), 36 indices, faces clockwise from outside.
+  std::vector<float> vertices;
+  std::vector<std::uint16_t> indices;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int sign = -1; sign <= 1; sign += 2) {
+      float n[3] = {0, 0, 0};
+      n[axis] = static_cast<float>(sign);
+      const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+      float corners[4][3];
+      const float us[4] = {-1, -1, 1, 1}, vs[4] = {-1, 1, 1, -1};
+      for (int c = 0; c < 4; ++c) {
+        corners[c][axis] = n[axis];
+        corners[c][u] = us[c];
+        corners[c][v] = vs[c];
+      }
+      // Clockwise on a left-handed screen: (c1 - c0) x (c2 - c0) points along the normal.
+      float a[3], b[3];
+      for (int k = 0; k < 3; ++k) a[k] = corners[1][k] - corners[0][k], b[k] = corners[2][k] - corners[0][k];
+      const float cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+      if (cross[0] * n[0] + cross[1] * n[1] + cross[2] * n[2] < 0) std::swap(corners[1], corners[3]);
+      const auto base = static_cast<std::uint16_t>(vertices.size() / 6);
+      for (auto& c : corners) vertices.insert(vertices.end(), {c[0], c[1], c[2], n[0], n[1], n[2]});
+      for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<std::uint16_t>(base + k));
+    }
+  }
+  GLuint vao = 0, buffers[2] = {};
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(2, buffers);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+
+  const char* vs = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+uniform mat4 world;
+uniform mat4 view_projection;
+uniform vec4 light;  // xyz, range
+out vec4 color;
+void main() {
+  vec4 p = world * vec4(position, 1.0);
+  gl_Position = view_projection * p;
+  vec3 n = normalize(mat3(world) * normal);
+  vec3 to_light = light.xyz - p.xyz;
+  float d = length(to_light);
+  float lit = d > light.w ? 0.0 : max(dot(n, to_light / d), 0.0);
+  color = vec4(clamp(vec3(0.3) + vec3(lit), 0.0, 1.0), 1.0);
+})";
+  const char* fs = R"(#version 330 core
+in vec4 color;
+out vec4 pixel;
+void main() { pixel = color; })";
+  GLuint program = glCreateProgram();
+  GLuint shaders[2] = {Compile(GL_VERTEX_SHADER, vs), Compile(GL_FRAGMENT_SHADER, fs)};
+  for (GLuint s : shaders) glAttachShader(program, s);
+  glLinkProgram(program);
+  glUseProgram(program);
+  const GLint world_at = glGetUniformLocation(program, "world");
+  // A left-handed perspective as the engine's camera makes it (45 degrees, near 1, far 5000),
+  // with GL's depth range.
+  const float fov = std::atan2(1.0f, 1.0f), ys = 1 / std::tan(fov / 2), xs = ys * kHeight / kWidth;
+  const float n = 1, f = 5000;
+  Matrix projection{{{xs, 0, 0, 0}, {0, ys, 0, 0}, {0, 0, (f + n) / (f - n), 1}, {0, 0, -2 * f * n / (f - n), 0}}};
+  glUniformMatrix4fv(glGetUniformLocation(program, "view_projection"), 1, GL_FALSE, &projection.m[0][0]);
+  glUniform4f(glGetUniformLocation(program, "light"), 0, 20, -10, 500);
+
+  std::vector<Matrix> worlds(static_cast<std::size_t>(cubes));
+  for (int i = 0; i < cubes; ++i) {
+    float x, y, z, yaw;
+    Placement(i, cubes, &x, &y, &z, &yaw);
+    // The engine's cube spans -1..1.
+    worlds[static_cast<std::size_t>(i)] = World(x, y, z, 20, yaw);
+  }
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glViewport(0, 0, kWidth, kHeight);
+  glClearColor(0, 0, 0, 1);
+  auto frame = [&] {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const Matrix& w : worlds) {
+      glUniformMatrix4fv(world_at, 1, GL_FALSE, &w.m[0][0]);
+      glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+    }
+    SDL_GL_SwapWindow(window);
+  };
+  frame();
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) frame();
+  glFinish();
+  out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+  out.scene_mb = ResidentMegabytes();
+  return out;
+}
+
+bool RunChild(const char* self, const char* mode, int cubes, Figures* out) {
+  std::string command = std::string("'") + self + "' " + mode + " " + std::to_string(cubes);
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return false;
+  char line[256] = {};
+  bool ok = false;
+  while (std::fgets(line, sizeof line, p))
+    if (std::sscanf(line, "%lf %lf %lf", &out->ms, &out->start_mb, &out->scene_mb) == 3) ok = true;
+  return pclose(p) == 0 && ok;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  std::vector<int> counts;
+  int frames = 0, runs = 3;
+  const char* mode = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--engine") == 0 || std::strcmp(argv[i], "--gl") == 0) mode = argv[i];
+    else counts.push_back(std::max(1, std::atoi(argv[i])));
+  }
+  if (counts.empty()) counts = {1000, 10000, 50000};
+  if (mode) {
+    const int n = counts.front();
+    const int f = frames > 0 ? frames : FramesFor(n);
+    Print(std::strcmp(mode, "--engine") == 0 ? RunEngine(n, f) : RunGl(n, f));
+    return 0;
+  }
+  std::printf("%8s %12s %12s %7s %14s %14s %12s\n", "cubes", "engine ms", "plain GL ms", "ratio", "engine MB",
+              "plain GL MB", "KB per cube");
+  for (int n : counts) {
+    std::vector<double> engine_ms, gl_ms, engine_mb, gl_mb, per_cube;
+    for (int r = 0; r < runs; ++r) {
+      Figures e, g;
+      if (!RunChild(argv[0], "--engine", n, &e) || !RunChild(argv[0], "--gl", n, &g)) {
+        std::fprintf(stderr, "a measurement run failed\n");
+        return 1;
+      }
+      engine_ms.push_back(e.ms);
+      gl_ms.push_back(g.ms);
+      engine_mb.push_back(e.scene_mb);
+      gl_mb.push_back(g.scene_mb);
+      per_cube.push_back((e.scene_mb - e.start_mb) * 1024.0 / n);
+    }
+    const double em = Median(engine_ms), gm = Median(gl_ms);
+    std::printf("%8d %12.3f %12.3f %7.2f %14.1f %14.1f %12.2f\n", n, em, gm, gm > 0 ? em / gm : 0,
+                Median(engine_mb), Median(gl_mb), Median(per_cube));
+    std::fflush(stdout);
+  }
+  return 0;
+}
