@@ -179,7 +179,9 @@ TEST(B3DAssimp, AgreesOnBonesWeightsAndKeys) {
       EXPECT_FLOAT_EQ(set.vertices[std::size_t(v)].weight[0], b->mWeights[w].mWeight);
     }
     for (std::size_t v = 0; v < set.vertices.size(); ++v) {
-      if (set.vertices[v].bone[0] == bone->bone_index) EXPECT_TRUE(named.count(int(v))) << "vertex " << v;
+      if (set.vertices[v].bone[0] == bone->bone_index) {
+        EXPECT_TRUE(named.count(int(v))) << "vertex " << v;
+      }
     }
 
     // Keys: positions mirrored in z; a rotation turns the mirrored vector as ours turns the

@@ -5,6 +5,7 @@
 
 #include "animated_scene.h"
 #include "engine/skeletal/animcontroller.h"
+#include "engine/skeletal/selfanimator.h"
 #include "platform/window/clock.h"
 
 namespace skeletal_test {
@@ -61,6 +62,34 @@ TEST_F(Sequences, CutAndLoadedSequencesPlay) {
   pUpdateWorld(1);
   Frame();
   ExpectVertices(Vertices(surface), Expected(other, h, 5));
+}
+
+TEST_F(Sequences, LoadingKeepsTheSequenceNumbersOfEveryMeshAligned) {
+  // A plain inner mesh shares the arm's sequence, so it has a controller but no skeleton; a
+  // node-animated one has keys of its own that the other file does not hold.
+  const Arm arm = Arm::Standard();
+  b3dw::Scene scene = arm.Scene();
+  b3dw::Node ring, tag;
+  ring.name = "Ring";
+  tag.name = "Tag";
+  tag.keys.push_back(b3dw::Keys{.flags = b3dw::Keys::kPosition, .keys = {{.frame = 0}, {.frame = 20, .position = {1, 0, 0}}}});
+  scene.roots[0].children.push_back(ring);
+  scene.roots[0].children.push_back(tag);
+  PHandle h = pLoadAnimMesh(Write(scene, "ringed.b3d").c_str(), 0);
+  pelm::Mesh* ring_mesh = AsMesh(pFindChild(h, "Ring"));
+  pelm::Mesh* tag_mesh = AsMesh(pFindChild(h, "Tag"));
+  ASSERT_NE(ring_mesh->controller, nullptr);
+  ASSERT_EQ(ring_mesh->skeleton, nullptr);
+  ASSERT_NE(tag_mesh->self_animator, nullptr);
+  ASSERT_EQ(pLoadAnimSeq(h, Write(arm.Scene(), "again.b3d").c_str()), 1);
+  EXPECT_EQ(ring_mesh->controller->sets.size(), 2u);
+  EXPECT_EQ(tag_mesh->self_animator->sets.size(), 2u);
+  // Sequence 1 plays on the whole model; the tag's empty set leaves it where it is.
+  pAnimate(h, 1, 0.0f, 1, 0, "");
+  pSetAnimTime(h, 0.5f, "");
+  pUpdateWorld(1);
+  EXPECT_EQ(pAnimSeq(h, ""), 1);
+  EXPECT_FLOAT_EQ(pEntityX(pFindChild(h, "Tag"), 0), 0);
 }
 
 TEST_F(Sequences, TransitionMixesTheTwoPosesByTheirWeights) {
