@@ -5,6 +5,10 @@ target_compile_options(pelm_warnings INTERFACE
   -Wformat=2 -Wimplicit-fallthrough
   # Source file names in reports are relative to the project root.
   -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+# CI builds turn them into errors; the project's own code is kept free of them.
+if(PELM_WARNINGS_AS_ERRORS)
+  target_compile_options(pelm_warnings INTERFACE -Werror)
+endif()
 add_library(pelm_options INTERFACE)
 target_link_libraries(pelm_options INTERFACE pelm_warnings)
 if(PELM_SANITIZE)

@@ -5,8 +5,8 @@
 #include "engine/camera.h"
 #include "engine/draw_queue.h"
 #include "engine/globals.h"
-#include "engine/render.h"
 #include "engine/mesh.h"
+#include "engine/render.h"
 #include "engine/shader_binding.h"
 #include "engine/skeletal/skeleton.h"
 

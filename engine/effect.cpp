@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/mesh.h"
-#include "engine/context.h"
 #include "engine/texture.h"
 
 namespace pelm {

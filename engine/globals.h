@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
-#include "engine/frame/objectlist.h"
 #include "engine/GUIManager.h"
-#include "engine/math.h"
 #include "engine/context.h"
+#include "engine/frame/objectlist.h"
+#include "engine/math.h"
 
 namespace pelm {
 

@@ -1,9 +1,9 @@
 #include "engine/light.h"
 
 #include "engine/camera.h"
+#include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
-#include "engine/context.h"
 #include "platform/gpu/device.h"
 #include "platform/gpukit/math.h"
 

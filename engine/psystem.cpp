@@ -2,8 +2,8 @@
 
 #include <bit>
 
-#include "engine/frame/report.h"
 #include "engine/context.h"
+#include "engine/frame/report.h"
 
 namespace pelm {
 

@@ -2,8 +2,8 @@
 
 #include "engine/frame/report.h"
 #include "engine/globals.h"
-#include "engine/render.h"
 #include "engine/mesh.h"
+#include "engine/render.h"
 
 namespace pelm {
 

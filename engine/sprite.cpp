@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
-#include "engine/frame/report.h"
 #include "engine/context.h"
+#include "engine/frame/report.h"
 #include "engine/texture.h"
 #include "platform/files/files.h"
 #include "platform/gpukit/math.h"

@@ -1,8 +1,8 @@
 // The texture record: its transform, creation from nothing, release and size.
 #include "engine/texture.h"
 
-#include "engine/frame/report.h"
 #include "engine/context.h"
+#include "engine/frame/report.h"
 #include "platform/gpukit/math.h"
 
 namespace pelm {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
-#include "engine/context.h"
 #include "engine/texture.h"
 #include "platform/files/files.h"
 #include "platform/gpukit/image.h"

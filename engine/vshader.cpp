@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/mesh.h"
-#include "engine/context.h"
 #include "engine/shader_registers.h"
 #include "platform/window/messagebox.h"
 

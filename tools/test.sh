@@ -8,7 +8,8 @@ bash tools/install-deps.sh
 # then images, DDS, effect files, HLSL and sound files on the seeds in tests/fuzz/seeds and the
 # test fixtures. A crash, a hang or a sanitizer report fails the run; README.md describes a
 # longer run.
-cmake --preset fuzz
+# Warnings in the project's own code fail the run.
+cmake --preset fuzz -DPELM_WARNINGS_AS_ERRORS=ON
 fuzz_targets=(image_fuzz dds_fuzz effect_fuzz hlsl_fuzz sound_fuzz)
 cmake --build --preset fuzz --target b3d_fuzz b3dwrite "${fuzz_targets[@]}"
 seeds=build/fuzz/b3d_seeds
@@ -29,6 +30,6 @@ fuzz effect_fuzz 6 tests/shaders/fixtures tests/engine_shaders/fixtures
 fuzz hlsl_fuzz 6 tests/shaders/fixtures tests/engine_shaders/fixtures
 fuzz sound_fuzz 6 tests/fuzz/seeds/sound
 
-cmake --preset debug
+cmake --preset debug -DPELM_WARNINGS_AS_ERRORS=ON
 cmake --build --preset debug
 ctest --preset debug "$@"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/frame/report.h"
 #include "engine/context.h"
+#include "engine/frame/report.h"
 #include "platform/fonts/fonts.h"
 
 namespace pelm {

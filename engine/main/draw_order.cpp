@@ -1,8 +1,8 @@
 // Draw order and distance fade.
 #include "engine/frame/report.h"
 #include "engine/globals.h"
-#include "engine/render.h"
 #include "engine/mesh.h"
+#include "engine/render.h"
 #include "pelm3d.h"
 
 using namespace pelm;

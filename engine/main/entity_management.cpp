@@ -1,16 +1,16 @@
 // Entities as objects: visibility, names, children, distances, pivots, instance copies,
 // freeing and clearing the world.
-#include <cstdlib>
 #include <strings.h>
+#include <cstdlib>
 
 #include "engine/brush.h"
 #include "engine/camera.h"
 #include "engine/collision.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
-#include "engine/render.h"
 #include "engine/light.h"
 #include "engine/mesh.h"
+#include "engine/render.h"
 #include "engine/soundmanager.h"
 #include "engine/texture.h"
 #include "pelm3d.h"

@@ -4,8 +4,8 @@
 #include "engine/globals.h"
 #include "engine/render.h"
 #include "engine/sprite.h"
-#include "platform/gpukit/math.h"
 #include "pelm3d.h"
+#include "platform/gpukit/math.h"
 
 using namespace pelm;
 

@@ -1,10 +1,10 @@
 // Lights and the ambient colour.
 #include <cmath>
 
+#include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/light.h"
-#include "engine/context.h"
 #include "pelm3d.h"
 
 using namespace pelm;

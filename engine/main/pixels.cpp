@@ -1,9 +1,9 @@
 // Pixel buffers: choosing buffers, the render-target switch, locks, pixels, whole-buffer
 // saves and loads, and the stretch copies between textures and the back buffer.
+#include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/pixel_buffer.h"
-#include "engine/context.h"
 #include "engine/texture.h"
 #include "pelm3d.h"
 

@@ -95,7 +95,7 @@ bool SetUp(Font::Impl* f) {
   }
   m.AveCharWidth = os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0
                        ? static_cast<int>(std::lround(os2->xAvgCharWidth * ppem_x / upem))
-                       : f->advances['x'];
+                       : f->advances[static_cast<unsigned char>('x')];
   return true;
 }
 

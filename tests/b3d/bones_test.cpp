@@ -94,7 +94,7 @@ TEST(B3DBones, ChainsNumberInFileOrderAndWeightTheNearestMesh) {
 TEST(B3DBones, FifthBoneOnAVertexIsDroppedAndAllSetsStayIdentical) {
   b3dw::Node root = MeshNode("Root", 4);
   root.mesh->tri_sets.push_back(b3dw::TriangleSet{-1, {{1, 2, 3}}});
-  for (int i = 1; i <= 5; ++i) root.children.push_back(BoneNode("B" + std::to_string(i), {{0, 0.1f * i}}));
+  for (int i = 1; i <= 5; ++i) root.children.push_back(BoneNode(std::string("B") + std::to_string(i), {{0, 0.1f * i}}));
   b3dw::Scene s;
   s.roots = {root};
   B3DNode r = Read(s).root;

@@ -12,9 +12,9 @@
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/light.h"
-#include "engine/texture.h"
 #include "engine/mesh.h"
 #include "engine/render.h"
+#include "engine/texture.h"
 #include "pelm3d.h"
 #include "support/scene.h"
 

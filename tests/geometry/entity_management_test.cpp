@@ -1,9 +1,9 @@
 // Entities as objects: visibility through the tree, names and the child search, freeing with
 // children, and clearing the world.
-#include "engine/render.h"
 #include "engine/brush.h"
 #include "engine/camera.h"
 #include "engine/light.h"
+#include "engine/render.h"
 #include "geometry_fixture.h"
 
 namespace geometry_test {

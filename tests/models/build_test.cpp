@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/model_builder.h"
-#include "engine/skeletal/animcontroller.h"
 #include "engine/render.h"
+#include "engine/skeletal/animcontroller.h"
 #include "models_fixture.h"
 
 namespace models_test {
