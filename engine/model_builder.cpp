@@ -82,10 +82,13 @@ void CopyVertices(Surface* surface, const B3DTriSet& set, const Matrix4* bake) {
       v.nx = r.x, v.ny = r.y, v.nz = r.z;
     }
   }
-  Vertex* bind_pose = surface->LockOVB();
-  std::memcpy(static_cast<void*>(bind_pose), out, set.vertices.size() * sizeof(Vertex));
   surface->UnlockVB();
-  CheckAs(pgpu::Succeeded(surface->bind_pose_buffer->Unlock()), "Surface::UnlockVB", "Can't unlock vertex buffer!");
+  // An animated model's surfaces may skin: their bind pose is the vertices as loaded. A static
+  // model's surfaces get one only when something asks for it.
+  if (bake == nullptr) {
+    surface->LockOVB();
+    CheckAs(pgpu::Succeeded(surface->bind_pose_buffer->Unlock()), "Surface::UnlockVB", "Can't unlock vertex buffer!");
+  }
 }
 
 // Ids outside the file's lists name nothing: they are treated like -1 rather than read past

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "engine/render.h"
 
 #include "engine/camera.h"
@@ -202,17 +203,26 @@ bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* t
                                      &target)))
       PostEffectsAvailable = 0;
 
-  DWORD depth_w = caps.MaxTextureWidth < 4096 ? caps.MaxTextureWidth : 4096;
-  DWORD depth_h = caps.MaxTextureHeight < 4096 ? caps.MaxTextureHeight : 4096;
-  if (Failed(Device->CreateDepthStencilSurface(depth_w, depth_h, d == 16 ? D3DFMT_D16 : D3DFMT_D24S8,
-                                               D3DMULTISAMPLE_NONE, 0, 1, &render_to_texture_depth)))
-    CheckAs(Succeeded(Device->CreateDepthStencilSurface(depth_w, depth_h, D3DFMT_D16,
-                                                        D3DMULTISAMPLE_NONE, 0, 1,
-                                                        &render_to_texture_depth)),
-            kCreate, "Can't create depth-stencil surface for rendering to texture!");
+  render_to_texture_depth = nullptr;  // made by the first render to a texture
 
   Device->CreateVertexDeclaration(kVertexElements, &VertexDeclaration);
   return true;
+}
+
+pgpu::Surface* Render::RenderToTextureDepth(int target_width, int target_height) {
+  pgpu::Surface* old = render_to_texture_depth;
+  if (old != nullptr && old->width() >= target_width && old->height() >= target_height) return old;
+  // Large enough for every target so far; a bound older one lives on through its binding.
+  const auto w = static_cast<DWORD>(std::max(target_width, old != nullptr ? old->width() : 1));
+  const auto h = static_cast<DWORD>(std::max(target_height, old != nullptr ? old->height() : 1));
+  if (old != nullptr) old->Release();
+  render_to_texture_depth = nullptr;
+  if (Failed(Device->CreateDepthStencilSurface(w, h, depth == 16 ? D3DFMT_D16 : D3DFMT_D24S8,
+                                               D3DMULTISAMPLE_NONE, 0, 1, &render_to_texture_depth)))
+    CheckAs(Succeeded(Device->CreateDepthStencilSurface(w, h, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, 1,
+                                                        &render_to_texture_depth)),
+            kCreate, "Can't create depth-stencil surface for rendering to texture!");
+  return render_to_texture_depth;
 }
 
 void Render::BeginFrame(bool post_processing) {

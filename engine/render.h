@@ -47,6 +47,7 @@ class Render {
   unsigned char HardwareVertexProcessing = 0;
   int AntiAliasLevel = 5;
   pgpu::D3DFORMAT back_buffer_format = pgpu::D3DFMT_UNKNOWN;
+  // Made on the first render to a texture, at the size it needs (grown for larger targets).
   pgpu::Surface* render_to_texture_depth = nullptr;
   // Entities drawn before the scene (order above 0, highest first) and after it (order below
   // 0, most negative first), both without depth test.
@@ -72,6 +73,8 @@ class Render {
   // queue, post-draw list, post effects, scene end).
   void BeginFrame(bool post_processing);
   void EndFrame();
+  // The depth surface for rendering into a target of that size.
+  pgpu::Surface* RenderToTextureDepth(int target_width, int target_height);
   // Present, one window message, the counters. Returns the triangles of the frame presented.
   int Flip();
   // The post-processing pass over the current render target (engine/post_pass.cpp).

@@ -86,8 +86,7 @@ void Surface::AllocateVB(int count) {
   vertex_count = count;
   vertex_buffer = NewVertexBuffer(count);
   Check(vertex_buffer != nullptr, "Can't create vertex buffer!");
-  bind_pose_buffer = NewVertexBuffer(count);
-  Check(bind_pose_buffer != nullptr, "Can't create vertex buffer!");
+  // No bind pose yet: most surfaces never skin, and LockOVB makes it when one is asked for.
 }
 
 void Surface::AllocateIB(int index_count) {
@@ -114,6 +113,14 @@ Triangle* Surface::LockIB(pgpu::DWORD flags) {
 void Surface::UnlockIB() { Check(Succeeded(index_buffer->Unlock()), "Can't unlock index buffer!"); }
 
 Vertex* Surface::LockOVB() {
+  if (bind_pose_buffer == nullptr && vertex_buffer != nullptr) {
+    // Made on first use, holding the vertices as they are now.
+    bind_pose_buffer = NewVertexBuffer(vertex_count);
+    Check(bind_pose_buffer != nullptr, "Can't create vertex buffer!");
+    CopyBuffer(vertex_buffer, bind_pose_buffer, static_cast<DWORD>(vertex_count) * sizeof(Vertex),
+               "Can't lock vertex buffer!", "Can't lock vertex buffer!", "Can't unlock vertex buffer!",
+               "Can't unlock vertex buffer!");
+  }
   void* data = nullptr;
   Check(bind_pose_buffer != nullptr && Succeeded(bind_pose_buffer->Lock(0, 0, &data, 0)),
         "Can't lock vertex buffer!");
@@ -122,7 +129,7 @@ Vertex* Surface::LockOVB() {
 
 const Vertex* Surface::LockBindPose(int* count) {
   *count = 0;
-  if (bind_pose_buffer == nullptr) return nullptr;
+  if (bind_pose_buffer == nullptr && vertex_buffer == nullptr) return nullptr;
   const Vertex* data = LockOVB();
   *count = static_cast<int>(bind_pose_buffer->size() / sizeof(Vertex));
   return data;

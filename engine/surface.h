@@ -81,8 +81,9 @@ class Surface {
   void UnlockIB();
   Vertex* LockOVB();
   // The rest pose a skinned surface is posed from, locked until UnlockBindPose, with the number
-  // of vertices it holds in *count; null (and 0) when the surface has none. Skinning reaches
-  // the bind pose only through these two.
+  // of vertices it holds in *count; null (and 0) when the surface has no vertices. Skinning
+  // reaches the bind pose only through these two. The bind pose is made on first use (here or
+  // by LockOVB) as a copy of the vertices then: surfaces that never skin hold none.
   const Vertex* LockBindPose(int* count);
   void UnlockBindPose();
 

@@ -71,7 +71,12 @@ void ResetStage(DWORD stage) {
 void BindTextureStage(int stage_number, Texture* texture, int frame, bool no_transform) {
   const auto stage = static_cast<DWORD>(stage_number);
   if (!texture) {
+    // Most surfaces leave most stages empty: a stage nothing touched since its last reset is
+    // left as it is. The device's stage serial moves with every change from anywhere.
+    static std::uint64_t reset_serial[8] = {};
+    if (stage < 8 && reset_serial[stage] != 0 && Device->StageSerial(stage) == reset_serial[stage]) return;
     ResetStage(stage);
+    if (stage < 8) reset_serial[stage] = Device->StageSerial(stage);
     return;
   }
   const TextureTransform& t = texture->transform;

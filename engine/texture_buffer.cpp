@@ -122,7 +122,7 @@ void Texture::SetRT(int frame) {
   Check(!Failed(Device->GetDepthStencilSurface(&previous)), "Can't get old depth-stencil surface!");
   if (SavedDepthSurface != nullptr) SavedDepthSurface->Release();
   SavedDepthSurface = previous;
-  Check(!Failed(Device->SetDepthStencilSurface(RenderInstance.render_to_texture_depth)),
+  Check(!Failed(Device->SetDepthStencilSurface(RenderInstance.RenderToTextureDepth(surface->width(), surface->height()))),
         "Can't set new depth-stencil surface!");
 }
 

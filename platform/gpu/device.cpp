@@ -201,8 +201,10 @@ void DeviceImpl::SetDefaults() {
              static_cast<std::int32_t>(present.BackBufferHeight)};
   state.transform_serial = state.light_serial = state.material_serial = 1;
   state.vertex_constant_serial = state.pixel_constant_serial = 1;
-  dirty = kDirtyAll;
+  Clobber(kDirtyAll);
   dirty_samplers = 0xFFFFu;
+  for (auto& known : sampler_known) known = false;
+  for (DWORD s = 0; s < kSamplerCount; ++s) StageChanged(s);
 }
 
 const DeviceState& Device::state() const { return impl_->state; }
@@ -249,8 +251,15 @@ HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const {
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   if (stage >= kTextureStageCount || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
-  impl_->state.stage[stage][type] = value;
+  DWORD& slot = impl_->state.stage[stage][type];
+  if (slot == value) return D3D_OK;
+  slot = value;
+  impl_->StageChanged(stage);
   return D3D_OK;
+}
+
+std::uint64_t Device::StageSerial(DWORD stage) const {
+  return stage < kSamplerCount ? impl_->stage_serial[stage] : 0;
 }
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const {
@@ -265,6 +274,7 @@ HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD v
   if (slot == value) return D3D_OK;
   slot = value;
   impl_->dirty_samplers |= 1u << sampler;
+  impl_->StageChanged(sampler);
   return D3D_OK;
 }
 
@@ -285,7 +295,9 @@ D3DMATRIX* TransformSlot(DeviceState& s, DWORD t) {
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   if (!matrix || !IsTransform(state)) return D3DERR_INVALIDCALL;
-  *TransformSlot(impl_->state, state) = *matrix;
+  D3DMATRIX* slot = TransformSlot(impl_->state, state);
+  if (std::memcmp(slot, matrix, sizeof *matrix) == 0) return D3D_OK;
+  *slot = *matrix;
   ++impl_->state.transform_serial;
   return D3D_OK;
 }
@@ -339,6 +351,7 @@ HRESULT Device::GetLightEnable(DWORD index, int* enable) const {
 
 HRESULT Device::SetMaterial(const D3DMATERIAL9* material) {
   if (!material) return D3DERR_INVALIDCALL;
+  if (std::memcmp(&impl_->state.material, material, sizeof *material) == 0) return D3D_OK;
   impl_->state.material = *material;
   ++impl_->state.material_serial;
   return D3D_OK;
@@ -396,6 +409,7 @@ HRESULT Device::SetTexture(DWORD stage, BaseTexture* texture) {
   DeviceImpl::Rebind(d.textures[stage], texture);
   d.inputs.textures[stage] = texture ? texture->kind() : TextureKind::kNone;
   d.dirty_textures |= 1u << stage;
+  d.StageChanged(stage);
   return D3D_OK;
 }
 

@@ -405,6 +405,10 @@ class Device : public Object {
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
   HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
   HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+  // Changes whenever the texture, a texture-stage state or a sampler state of the stage
+  // changes value, and never takes a value it had before (on any device): a caller that
+  // remembers it can tell that a stage is still as it left it.
+  std::uint64_t StageSerial(DWORD stage) const;
   HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const;
   HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
   HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) const;

@@ -154,45 +154,73 @@ void DeviceImpl::ApplyStates() {
     }
     glDepthRange(vp.MinZ, vp.MaxZ);
   }
+  const std::uint32_t unknown = gl_unknown;
+  gl_unknown &= ~d;
   if (d & kDirtyBlend) {
-    Toggle(GL_BLEND, r[D3DRS_ALPHABLENDENABLE] != 0);
-    GLenum src, dst, src_a, dst_a;
-    BlendPair(r[D3DRS_SRCBLEND], r[D3DRS_DESTBLEND], &src, &dst);
-    GLenum op = BlendOp(r[D3DRS_BLENDOP]), op_a = op;
+    BlendValues b{};
+    b.enable = r[D3DRS_ALPHABLENDENABLE] != 0;
+    BlendPair(r[D3DRS_SRCBLEND], r[D3DRS_DESTBLEND], &b.src, &b.dst);
+    b.op = b.op_a = BlendOp(r[D3DRS_BLENDOP]);
     if (r[D3DRS_SEPARATEALPHABLENDENABLE]) {
-      BlendPair(r[D3DRS_SRCBLENDALPHA], r[D3DRS_DESTBLENDALPHA], &src_a, &dst_a);
-      op_a = BlendOp(r[D3DRS_BLENDOPALPHA]);
+      BlendPair(r[D3DRS_SRCBLENDALPHA], r[D3DRS_DESTBLENDALPHA], &b.src_a, &b.dst_a);
+      b.op_a = BlendOp(r[D3DRS_BLENDOPALPHA]);
     } else {
-      src_a = src;
-      dst_a = dst;
+      b.src_a = b.src;
+      b.dst_a = b.dst;
     }
-    glBlendFuncSeparate(src, dst, src_a, dst_a);
-    glBlendEquationSeparate(op, op_a);
     const D3DCOLOR f = r[D3DRS_BLENDFACTOR];
-    glBlendColor(((f >> 16) & 255) / 255.0f, ((f >> 8) & 255) / 255.0f, (f & 255) / 255.0f, (f >> 24) / 255.0f);
+    b.color[0] = ((f >> 16) & 255) / 255.0f;
+    b.color[1] = ((f >> 8) & 255) / 255.0f;
+    b.color[2] = (f & 255) / 255.0f;
+    b.color[3] = (f >> 24) / 255.0f;
+    const BlendValues& a = applied_blend;
+    const bool all = (unknown & kDirtyBlend) != 0;
+    if (all || a.enable != b.enable) Toggle(GL_BLEND, b.enable);
+    if (all || a.src != b.src || a.dst != b.dst || a.src_a != b.src_a || a.dst_a != b.dst_a)
+      glBlendFuncSeparate(b.src, b.dst, b.src_a, b.dst_a);
+    if (all || a.op != b.op || a.op_a != b.op_a) glBlendEquationSeparate(b.op, b.op_a);
+    if (all || std::memcmp(a.color, b.color, sizeof b.color) != 0)
+      glBlendColor(b.color[0], b.color[1], b.color[2], b.color[3]);
+    applied_blend = b;
   }
   if (d & kDirtyDepth) {
-    Toggle(GL_DEPTH_TEST, r[D3DRS_ZENABLE] != D3DZB_FALSE);
-    glDepthFunc(Compare(r[D3DRS_ZFUNC]));
-    glDepthMask(r[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    const DepthValues v{r[D3DRS_ZENABLE] != D3DZB_FALSE, r[D3DRS_ZWRITEENABLE] ? GLboolean{GL_TRUE} : GLboolean{GL_FALSE},
+                        Compare(r[D3DRS_ZFUNC])};
+    const DepthValues& a = applied_depth;
+    const bool all = (unknown & kDirtyDepth) != 0;
+    if (all || a.enable != v.enable) Toggle(GL_DEPTH_TEST, v.enable);
+    if (all || a.func != v.func) glDepthFunc(v.func);
+    if (all || a.mask != v.mask) glDepthMask(v.mask);
+    applied_depth = v;
   }
   if (d & kDirtyRaster) {
     const DWORD cull = r[D3DRS_CULLMODE];
-    Toggle(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
-    glFrontFace(kClockwiseOnScreen);
-    glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
     const DWORD fill = r[D3DRS_FILLMODE];
-    glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+    RasterValues v{};
+    v.cull = cull == D3DCULL_CW || cull == D3DCULL_CCW;
+    v.face = cull == D3DCULL_CW ? GL_FRONT : GL_BACK;
+    v.fill = fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
     const float bias = AsFloat(r[D3DRS_DEPTHBIAS]), slope = AsFloat(r[D3DRS_SLOPESCALEDEPTHBIAS]);
-    const bool offset = bias != 0.0f || slope != 0.0f;
-    Toggle(GL_POLYGON_OFFSET_FILL, offset);
-    Toggle(GL_POLYGON_OFFSET_LINE, offset);
-    Toggle(GL_POLYGON_OFFSET_POINT, offset);
-    if (offset) {
+    v.offset = bias != 0.0f || slope != 0.0f;
+    if (v.offset) {
       // Direct3D's bias is in depth units; GL's in steps of the depth buffer.
       const bool d16 = depth && depth->format() == D3DFMT_D16;
-      glPolygonOffset(slope, bias * (d16 ? 65535.0f : 16777215.0f));
+      v.slope = slope;
+      v.bias = bias * (d16 ? 65535.0f : 16777215.0f);
     }
+    const RasterValues& a = applied_raster;
+    const bool all = (unknown & kDirtyRaster) != 0;
+    if (all || a.cull != v.cull) Toggle(GL_CULL_FACE, v.cull);
+    if (all) glFrontFace(kClockwiseOnScreen);
+    if (all || a.face != v.face) glCullFace(v.face);
+    if (all || a.fill != v.fill) glPolygonMode(GL_FRONT_AND_BACK, v.fill);
+    if (all || a.offset != v.offset) {
+      Toggle(GL_POLYGON_OFFSET_FILL, v.offset);
+      Toggle(GL_POLYGON_OFFSET_LINE, v.offset);
+      Toggle(GL_POLYGON_OFFSET_POINT, v.offset);
+    }
+    if (v.offset && (all || a.slope != v.slope || a.bias != v.bias)) glPolygonOffset(v.slope, v.bias);
+    applied_raster = v;
   }
   if (d & kDirtyColorMask) {
     const DWORD m = r[D3DRS_COLORWRITEENABLE];
@@ -239,22 +267,39 @@ void DeviceImpl::ApplySampler(int index) {
     min_filter = min_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
   else
     min_filter = min_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min_filter));
-  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(Address(s[D3DSAMP_ADDRESSU])));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(Address(s[D3DSAMP_ADDRESSV])));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(Address(s[D3DSAMP_ADDRESSW])));
+  SamplerValues v{};
+  v.min = static_cast<GLint>(min_filter);
+  v.mag = mag_linear ? GL_LINEAR : GL_NEAREST;
+  v.wrap_s = static_cast<GLint>(Address(s[D3DSAMP_ADDRESSU]));
+  v.wrap_t = static_cast<GLint>(Address(s[D3DSAMP_ADDRESSV]));
+  v.wrap_r = static_cast<GLint>(Address(s[D3DSAMP_ADDRESSW]));
   const D3DCOLOR b = s[D3DSAMP_BORDERCOLOR];
-  const GLfloat border[4] = {((b >> 16) & 255) / 255.0f, ((b >> 8) & 255) / 255.0f, (b & 255) / 255.0f,
-                             (b >> 24) / 255.0f};
-  glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-  glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, AsFloat(s[D3DSAMP_MIPMAPLODBIAS]));
-  glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s[D3DSAMP_MAXMIPLEVEL]));
+  v.border[0] = ((b >> 16) & 255) / 255.0f;
+  v.border[1] = ((b >> 8) & 255) / 255.0f;
+  v.border[2] = (b & 255) / 255.0f;
+  v.border[3] = (b >> 24) / 255.0f;
+  v.lod_bias = AsFloat(s[D3DSAMP_MIPMAPLODBIAS]);
+  v.min_lod = static_cast<float>(s[D3DSAMP_MAXMIPLEVEL]);
   if (has_anisotropy) {
     const bool aniso = min == D3DTEXF_ANISOTROPIC || mag == D3DTEXF_ANISOTROPIC;
-    const DWORD level = aniso ? std::clamp<DWORD>(s[D3DSAMP_MAXANISOTROPY], 1, std::max<DWORD>(1, caps.MaxAnisotropy)) : 1;
-    glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(level));
+    v.anisotropy = static_cast<float>(
+        aniso ? std::clamp<DWORD>(s[D3DSAMP_MAXANISOTROPY], 1, std::max<DWORD>(1, caps.MaxAnisotropy)) : 1);
   }
+  const SamplerValues& a = applied_sampler[index];
+  const bool all = !sampler_known[index];
+  if (all || a.min != v.min) glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, v.min);
+  if (all || a.mag != v.mag) glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, v.mag);
+  if (all || a.wrap_s != v.wrap_s) glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, v.wrap_s);
+  if (all || a.wrap_t != v.wrap_t) glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, v.wrap_t);
+  if (all || a.wrap_r != v.wrap_r) glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, v.wrap_r);
+  if (all || std::memcmp(a.border, v.border, sizeof v.border) != 0)
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, v.border);
+  if (all || a.lod_bias != v.lod_bias) glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, v.lod_bias);
+  if (all || a.min_lod != v.min_lod) glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, v.min_lod);
+  if (has_anisotropy && (all || a.anisotropy != v.anisotropy))
+    glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, v.anisotropy);
+  applied_sampler[index] = v;
+  sampler_known[index] = true;
 }
 
 void DeviceImpl::BindTextures() {

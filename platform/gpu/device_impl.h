@@ -97,6 +97,47 @@ struct DeviceImpl {
   bool attachments_dirty = true;  // the target or depth surface changed since GL heard
   GLuint bound_vao = 0;
   DrawInputs inputs;
+  std::uint64_t stage_serial[kSamplerCount]{};
+  void StageChanged(DWORD stage) {
+    if (stage < kSamplerCount) stage_serial[stage] = NextSerial();
+  }
+
+  // The GL values last sent for the blend, depth and raster groups and for each sampler, so
+  // that a state set and set back between two draws (a 2D image saving and restoring around
+  // its draw) costs no GL call. A group in gl_unknown was changed in GL directly.
+  struct BlendValues {
+    GLboolean enable;
+    GLenum src, dst, src_a, dst_a, op, op_a;
+    float color[4];
+    bool operator==(const BlendValues&) const = default;
+  };
+  struct DepthValues {
+    GLboolean enable, mask;
+    GLenum func;
+    bool operator==(const DepthValues&) const = default;
+  };
+  struct RasterValues {
+    GLboolean cull, offset;
+    GLenum face, fill;
+    float slope, bias;
+    bool operator==(const RasterValues&) const = default;
+  };
+  struct SamplerValues {
+    GLint min, mag, wrap_s, wrap_t, wrap_r;
+    float border[4];
+    float lod_bias, min_lod, anisotropy;
+    bool operator==(const SamplerValues&) const = default;
+  };
+  BlendValues applied_blend{};
+  DepthValues applied_depth{};
+  RasterValues applied_raster{};
+  SamplerValues applied_sampler[kSamplerCount]{};
+  bool sampler_known[kSamplerCount]{};
+  std::uint32_t gl_unknown = kDirtyAll;
+  void Clobber(std::uint32_t bits) {
+    dirty |= bits;
+    gl_unknown |= bits;
+  }
 
   explicit DeviceImpl(Device* device) : self(device) {}
 

@@ -44,7 +44,7 @@ HRESULT Device::SetRenderTarget(DWORD index, Surface* surface) {
   d.state.viewport = {0, 0, static_cast<DWORD>(surface->width()), static_cast<DWORD>(surface->height()),
                       0.0f, 1.0f};
   d.scissor = {0, 0, surface->width(), surface->height()};
-  d.dirty |= kDirtyViewport | kDirtyScissor | kDirtyFramebuffer;
+  d.Clobber(kDirtyViewport | kDirtyScissor | kDirtyFramebuffer);
   ++d.state.transform_serial;
   return D3D_OK;
 }
@@ -73,7 +73,7 @@ HRESULT Device::SetDepthStencilSurface(Surface* surface) {
   if (d.depth != surface) {
     DeviceImpl::Rebind(d.depth, surface);
     d.attachments_dirty = true;
-    d.dirty |= kDirtyFramebuffer | kDirtyRaster;
+    d.Clobber(kDirtyFramebuffer | kDirtyRaster);
   }
   return D3D_OK;
 }
@@ -94,7 +94,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
   if (right > static_cast<std::uint64_t>(d.target->width()) || bottom > static_cast<std::uint64_t>(d.target->height()))
     return D3DERR_INVALIDCALL;
   impl_->state.viewport = *viewport;
-  impl_->dirty |= kDirtyViewport;
+  impl_->Clobber(kDirtyViewport);
   ++impl_->state.transform_serial;
   return D3D_OK;
 }
@@ -108,7 +108,7 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* viewport) const {
 HRESULT Device::SetScissorRect(const RECT* rect) {
   if (!rect) return D3DERR_INVALIDCALL;
   impl_->scissor = *rect;
-  impl_->dirty |= kDirtyScissor;
+  impl_->Clobber(kDirtyScissor);
   return D3D_OK;
 }
 
@@ -167,7 +167,7 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colo
     glClearStencil(static_cast<GLint>(stencil));
     bits |= GL_STENCIL_BUFFER_BIT;
   }
-  d.dirty |= kDirtyColorMask | kDirtyDepth | kDirtyStencil | kDirtyScissor;
+  d.Clobber(kDirtyColorMask | kDirtyDepth | kDirtyStencil | kDirtyScissor);
   if (bits == 0) return D3D_OK;
   // Only the viewport (and the scissor rectangle when it is on) is touched.
   const D3DVIEWPORT9& vp = d.state.viewport;
@@ -271,7 +271,7 @@ void DeviceImpl::DrawCopy(GLuint texture, const float* uv, Surface* dest, const 
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   for (int i = 0; i < kMaxClipPlanes; ++i) glDisable(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i));
-  dirty = kDirtyAll;
+  Clobber(kDirtyAll);
   glUseProgram(copy_program);
   glUniform4fv(copy_rect_location, 1, uv);
   glActiveTexture(GL_TEXTURE0 + 31);
@@ -290,7 +290,7 @@ void DeviceImpl::DrawCopy(GLuint texture, const float* uv, Surface* dest, const 
 }
 
 void DeviceImpl::AttachForRead(Surface* surface, bool need_single_sample) {
-  dirty |= kDirtyFramebuffer;
+  Clobber(kDirtyFramebuffer);
   const FormatInfo& info = *FindFormat(surface->format());
   const GLenum attachment = info.depth ? DepthAttachment(info) : GL_COLOR_ATTACHMENT0;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, blit_read);
@@ -306,7 +306,7 @@ void DeviceImpl::AttachForRead(Surface* surface, bool need_single_sample) {
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve_texture, 0);
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glDisable(GL_SCISSOR_TEST);
-  dirty |= kDirtyScissor;
+  Clobber(kDirtyScissor);
   glBlitFramebuffer(0, 0, surface->width(), surface->height(), 0, 0, surface->width(), surface->height(),
                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve_texture, 0);
@@ -353,7 +353,7 @@ void DeviceImpl::UploadSurface(Surface* surface, const RECT& rect, const void* p
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(rect.left, rect.top, rect.right, rect.bottom, rect.left, rect.top, rect.right, rect.bottom,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    dirty |= kDirtyFramebuffer | kDirtyScissor;
+    Clobber(kDirtyFramebuffer | kDirtyScissor);
   }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
@@ -391,7 +391,7 @@ HRESULT DeviceImpl::Blit(Surface* source, const RECT& sr, Surface* dest, const R
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
-  dirty |= kDirtyFramebuffer | kDirtyScissor | kDirtyColorMask | kDirtyDepth;
+  Clobber(kDirtyFramebuffer | kDirtyScissor | kDirtyColorMask | kDirtyDepth);
   while (glGetError() != GL_NO_ERROR) {
   }
   glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
@@ -459,7 +459,7 @@ HRESULT Device::Present(const RECT*, const RECT*, void*, const void*) {
   glDrawBuffer(GL_BACK);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  d.dirty |= kDirtyScissor | kDirtyColorMask;
+  d.Clobber(kDirtyScissor | kDirtyColorMask);
   const bool same = w == back->width() && h == back->height();
   // The window's row 0 is its bottom row: the image is turned over on the way.
   glBlitFramebuffer(0, 0, back->width(), back->height(), 0, h, w, 0, GL_COLOR_BUFFER_BIT,

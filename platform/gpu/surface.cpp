@@ -142,7 +142,7 @@ HRESULT DeviceImpl::CreateSurfaceStorage(Device* device, int w, int h, const For
     glClearDepth(1.0);
     glClearStencil(0);
     glClear(info.depth ? GL_DEPTH_BUFFER_BIT | (info.stencil ? GL_STENCIL_BUFFER_BIT : 0) : GL_COLOR_BUFFER_BIT);
-    dirty |= kDirtyFramebuffer | kDirtyScissor | kDirtyColorMask | kDirtyDepth | kDirtyStencil;
+    Clobber(kDirtyFramebuffer | kDirtyScissor | kDirtyColorMask | kDirtyDepth | kDirtyStencil);
   }
   if (glGetError() != GL_NO_ERROR) {
     s->Release();
