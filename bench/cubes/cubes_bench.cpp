@@ -2,7 +2,8 @@
 // drawn through the engine's exports and by a plain OpenGL 3.3 program doing the same work
 // (one world matrix and one draw a cube, per-vertex lighting), each in a process of its own so
 // that resident memory is the scene's. Runs are alternated and the median is printed, with
-// the ratio of the two, so a loaded machine shows in both.
+// the ratio of the two, so a loaded machine shows in both. KB per cube is the engine process's
+// growth from start-up to the measured frames beyond the plain program's, per cube.
 //
 //   cubes_bench [cubes...] [--runs R]              (default 1000 10000 50000, 3 runs)
 //   cubes_bench --engine N [--frames F]            one measurement, one line of figures
@@ -278,7 +279,9 @@ int main(int argc, char** argv) {
       gl_ms.push_back(g.ms);
       engine_mb.push_back(e.scene_mb);
       gl_mb.push_back(g.scene_mb);
-      per_cube.push_back((e.scene_mb - e.start_mb) * 1024.0 / n);
+      // The engine's own growth: what the plain program's process grows by (the driver's
+      // frame memory, the same for both) is left out.
+      per_cube.push_back(((e.scene_mb - e.start_mb) - (g.scene_mb - g.start_mb)) * 1024.0 / n);
     }
     const double em = Median(engine_ms), gm = Median(gl_ms);
     std::printf("%8d %12.3f %12.3f %7.2f %14.1f %14.1f %12.2f\n", n, em, gm, gm > 0 ? em / gm : 0,
