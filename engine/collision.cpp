@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/collision_geometry.h"
+#include "engine/collision_sweep.h"
 #include "engine/mesh.h"
 #include "engine/node.h"
 #include "engine/surface.h"
@@ -35,7 +36,9 @@ Vector3 WorldLastMove(Entity* entity) {
 // collision: a clock read per pair would cost more than the test.
 struct TestClock {
   CollisionRecord* record;
-  explicit TestClock(CollisionRecord* r) : record(r) { record->time = static_cast<std::int32_t>(pwindow::TimeGetTime()); }
+  explicit TestClock(CollisionRecord* r) : record(r) {
+    record->time = static_cast<std::int32_t>(pwindow::TimeGetTime());
+  }
   void Stop() {
     record->time = static_cast<std::int32_t>(pwindow::TimeGetTime() - static_cast<std::uint32_t>(record->time));
   }
@@ -116,34 +119,85 @@ void CollisionManager::Clear() {
   polygons_.Clear();
 }
 
+bool CollisionManager::Test(const CollisionPair& rule, Entity* s, Entity* d) {
+  CollisionRecord record;
+  bool hit = false;
+  switch (rule.method) {
+    case kSphereSphere: hit = CollideSphereSphere(s, d, &record, rule.response); break;
+    case kSpherePolygons: hit = CollideSpherePolygons(s, d, &record, rule.response); break;
+    case kSphereBox: hit = CollideSphereBox(s, d, &record, rule.response); break;
+    default: break;
+  }
+  if (hit) records_.push_back(record);
+  return hit;
+}
+
+namespace {
+
+// Below this many destinations a rule walks them all: sorting would cost more than it saves.
+constexpr std::size_t kSweepFrom = 24;
+
+// Whether some destination has a source of the rule above it, so that a push could move it
+// while the rule runs (its position would then have to be read again for every test).
+bool DestinationsFollowSources(const std::vector<Entity*>& destinations, int source_type) {
+  for (Entity* d : destinations)
+    for (Entity* up = d->parent; up != nullptr; up = up->parent)
+      if (up->collision_type == source_type) return true;
+  return false;
+}
+
+}  // namespace
+
+void CollisionManager::RunSwept(const CollisionPair& rule, const std::vector<Entity*>& sources,
+                                const std::vector<Entity*>& destinations) {
+  sweep_.Build(destinations, rule.method == kSphereBox);
+  const bool same_list = &sources == &destinations;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    Entity* s = sources[i];
+    if (s->visible == 0) continue;
+    const float rs = s->collision_radius;
+    sweep_.Near(s->WorldPosition(true).x, rs, -1, &within_);
+    std::size_t k = 0;
+    while (k < within_.size()) {
+      const int j = within_[k++];
+      Entity* d = destinations[static_cast<std::size_t>(j)];
+      if (d == s) continue;
+      if (!Test(rule, s, d)) continue;
+      // Moved: the destinations after this one are those near where it is now.
+      sweep_.Near(s->WorldPosition(true).x, rs, j, &within_);
+      k = 0;
+    }
+    // Its own tests done, a source of its own type stays put as a destination for the others.
+    if (same_list) sweep_.Moved(static_cast<int>(i), s->WorldPosition(true).x);
+  }
+}
+
 void CollisionManager::Update() {
   records_.clear();
+  polygons_.BeginPass();
   for (std::size_t r = 0; r < rules_.size(); ++r) {
     const CollisionPair rule = rules_[r];
     // Map nodes stay where they are as other types are looked up.
     const std::vector<Entity*>& sources = types_[rule.source];
     const std::vector<Entity*>& destinations = types_[rule.destination];
+    // Spheres and boxes: only the destinations within reach along x, in list order, which are
+    // all that the full walk could find, as long as no push moves a destination mid-rule.
+    if (rule.method != kSpherePolygons && destinations.size() >= kSweepFrom &&
+        !DestinationsFollowSources(destinations, rule.source)) {
+      RunSwept(rule, sources, destinations);
+      continue;
+    }
     for (Entity* s : sources) {
       if (s->visible == 0) continue;
-      for (Entity* d : destinations) {
-        if (d->visible == 0 || d == s) continue;
-        CollisionRecord record;
-        bool hit = false;
-        switch (rule.method) {
-          case kSphereSphere: hit = CollideSphereSphere(s, d, &record, rule.response); break;
-          case kSpherePolygons: hit = CollideSpherePolygons(s, d, &record, rule.response); break;
-          case kSphereBox: hit = CollideSphereBox(s, d, &record, rule.response); break;
-          default: break;
-        }
-        if (hit) records_.push_back(record);
-      }
+      for (Entity* d : destinations)
+        if (d->visible != 0 && d != s) Test(rule, s, d);
     }
   }
 }
 
 int CollisionManager::CountCollisions(const Entity* entity) const {
-  return static_cast<int>(
-      std::count_if(records_.begin(), records_.end(), [entity](const CollisionRecord& r) { return r.entity == entity; }));
+  return static_cast<int>(std::count_if(records_.begin(), records_.end(),
+                                        [entity](const CollisionRecord& r) { return r.entity == entity; }));
 }
 
 CollisionRecord CollisionManager::GetCollision(const Entity* entity, int index) const {
@@ -155,8 +209,7 @@ CollisionRecord CollisionManager::GetCollision(const Entity* entity, int index) 
   return CollisionRecord();
 }
 
-bool CollisionManager::CollideSphereSphere(Entity* source, Entity* destination, CollisionRecord* record,
-                                           int response) {
+bool CollisionManager::CollideSphereSphere(Entity* source, Entity* destination, CollisionRecord* record, int response) {
   const Vector3 ps = source->WorldPosition(true);
   const Vector3 pd = destination->WorldPosition(true);
   const float rs = source->collision_radius, rd = destination->collision_radius;
@@ -215,6 +268,7 @@ bool CollisionManager::CollideSpherePolygons(Entity* source, Entity* destination
   Vector3 ps = source->WorldPosition(true);
   bool result = false;
   for (std::size_t si = 0; si < sets.size(); ++si) {
+    if (!sets[si].Reaches(ps, rs)) continue;
     const std::vector<WorldTriangle>& triangles = sets[si].triangles();
     sets[si].Near(ps, rs, -1, &near_);
     std::size_t k = 0;

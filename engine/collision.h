@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/collision_sweep.h"
 #include "engine/collision_triangles.h"
 #include "engine/math.h"
 
@@ -26,8 +27,8 @@ enum CollisionMethod : int {
 };
 
 enum CollisionResponse : int {
-  kPushBack = 1,        // against the source's last movement
-  kPushOut = 2,         // along the contact normal
+  kPushBack = 1,          // against the source's last movement
+  kPushOut = 2,           // along the contact normal
   kPushBackVertical = 3,  // as 1 when the last movement was straight up or down, else as 2
 };
 
@@ -41,8 +42,8 @@ struct CollisionPair {
 // One collision of the last pass. Point and normal are in world space; time is the
 // milliseconds the test took.
 struct CollisionRecord {
-  Entity* entity = nullptr;  // the source, which was moved
-  Entity* other = nullptr;   // the destination
+  Entity* entity = nullptr;    // the source, which was moved
+  Entity* other = nullptr;     // the destination
   Surface* surface = nullptr;  // polygons only
   int triangle = 0;            // polygons only: in that surface
   Vector3 point;
@@ -83,11 +84,19 @@ class CollisionManager {
   const std::vector<Entity*>& Entities(int type) { return types_[type]; }
 
  private:
+  // One test of a rule; a collision is recorded.
+  bool Test(const CollisionPair& rule, Entity* source, Entity* destination);
+  void RunSwept(const CollisionPair& rule, const std::vector<Entity*>& sources,
+                const std::vector<Entity*>& destinations);
+
   std::map<int, std::vector<Entity*>> types_;
   std::vector<CollisionRecord> records_;
   std::vector<CollisionPair> rules_;
   PolygonCache polygons_;
-  std::vector<int> near_;  // triangles a polygon test reaches, reused from test to test
+  SweepList sweep_;
+  // Triangles of a polygon test and destinations of a swept rule within reach, reused.
+  std::vector<int> near_;
+  std::vector<int> within_;
 };
 
 // The manager while it exists (null before the library has built it and after it is gone).

@@ -279,8 +279,8 @@ bool PointInside(const Projection& pr, const Vector3& p, const Vector3& u0, cons
 
 }  // namespace
 
-bool TestCoplanarTriangles(const Vector3& n, const Vector3& a0, const Vector3& a1, const Vector3& a2,
-                           const Vector3& b0, const Vector3& b1, const Vector3& b2) {
+bool TestCoplanarTriangles(const Vector3& n, const Vector3& a0, const Vector3& a1, const Vector3& a2, const Vector3& b0,
+                           const Vector3& b1, const Vector3& b2) {
   const float nx = std::fabs(n.x), ny = std::fabs(n.y), nz = std::fabs(n.z);
   Projection pr{0, 1};
   if (nx > ny) {

@@ -22,8 +22,8 @@ bool TestSphereTriangle(const Vector3& p, float r, const Vector3& k0, const Vect
 // The nearest point of the triangle k0, k0 + e1, k0 + e2 to p, as (s, t) with the squared
 // distance; a degenerate triangle whose nearest point falls in its interior answers the
 // largest float.
-float PointTriangleSquaredDistance(const Vector3& p, const Vector3& k0, const Vector3& e1, const Vector3& e2,
-                                   float* s, float* t);
+float PointTriangleSquaredDistance(const Vector3& p, const Vector3& k0, const Vector3& e1, const Vector3& e2, float* s,
+                                   float* t);
 
 // A sphere whose centre lies at `offset` from the centre of a box with half sizes `half` along
 // the axes of the rotation matrix `rotation` (rows are the box's axes in world space, for row
@@ -45,7 +45,7 @@ bool TestTrianglesIntersect(const Vector3& a0, const Vector3& a1, const Vector3&
 // Both triangles in the plane of normal `n`: projected onto the coordinate plane that drops
 // n's largest component, an edge of one crosses an edge of the other or a corner of one lies
 // inside the other.
-bool TestCoplanarTriangles(const Vector3& n, const Vector3& a0, const Vector3& a1, const Vector3& a2,
-                           const Vector3& b0, const Vector3& b1, const Vector3& b2);
+bool TestCoplanarTriangles(const Vector3& n, const Vector3& a0, const Vector3& a1, const Vector3& a2, const Vector3& b0,
+                           const Vector3& b1, const Vector3& b2);
 
 }  // namespace pelm

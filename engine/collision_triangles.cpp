@@ -19,8 +19,7 @@ float Axis(const Vector3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z)
 }  // namespace
 
 bool TriangleSet::Bounds::Overlaps(const float qlo[3], const float qhi[3]) const {
-  return !(hi[0] < qlo[0] || lo[0] > qhi[0] || hi[1] < qlo[1] || lo[1] > qhi[1] || hi[2] < qlo[2] ||
-           lo[2] > qhi[2]);
+  return !(hi[0] < qlo[0] || lo[0] > qhi[0] || hi[1] < qlo[1] || lo[1] > qhi[1] || hi[2] < qlo[2] || lo[2] > qhi[2]);
 }
 
 void TriangleSet::Bounds::Merge(const Bounds& b) {
@@ -169,11 +168,8 @@ void TriangleSet::Refit() {
 void TriangleSet::Near(const Vector3& centre, float radius, int after, std::vector<int>* out) const {
   out->clear();
   if (nodes_.empty()) return;
-  // Wider than the sphere by more than the rounding of the distance test can reach, so that no
-  // triangle the full walk would hit is left out.
-  const float reach = std::fabs(radius) + 0.001f * (std::fabs(radius) + longest_edge_) + 1e-5f;
-  const float qlo[3] = {centre.x - reach, centre.y - reach, centre.z - reach};
-  const float qhi[3] = {centre.x + reach, centre.y + reach, centre.z + reach};
+  float qlo[3], qhi[3];
+  Query(centre, radius, qlo, qhi);
   // A median split keeps the tree about log2(n / leaf) deep, far inside the stack.
   int stack[64];
   int depth = 0;
@@ -196,11 +192,16 @@ void TriangleSet::Near(const Vector3& centre, float radius, int after, std::vect
 
 const std::vector<TriangleSet>& PolygonCache::For(Entity* entity, const std::vector<Surface*>& surfaces,
                                                   const Matrix4& world) {
-  std::vector<TriangleSet>& sets = entries_[entity];
+  Entry& entry = entries_[entity];
+  if (entry.pass == pass_ && entry.sets.size() == surfaces.size() &&
+      std::memcmp(&entry.world, &world, sizeof(Matrix4)) == 0)
+    return entry.sets;
+  entry.pass = pass_;
+  entry.world = world;
   // A set follows its surface's place in the list; a surface that changed place is read again.
-  if (sets.size() != surfaces.size()) sets.resize(surfaces.size());
-  for (std::size_t i = 0; i < surfaces.size(); ++i) sets[i].Update(surfaces[i], world);
-  return sets;
+  if (entry.sets.size() != surfaces.size()) entry.sets.resize(surfaces.size());
+  for (std::size_t i = 0; i < surfaces.size(); ++i) entry.sets[i].Update(surfaces[i], world);
+  return entry.sets;
 }
 
 }  // namespace pelm

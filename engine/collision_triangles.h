@@ -35,6 +35,13 @@ class TriangleSet {
   // Positions in triangles() of the triangles past position `after` (-1 for all) whose bounds
   // come within reach of the sphere, ascending. `out` is emptied first.
   void Near(const Vector3& centre, float radius, int after, std::vector<int>* out) const;
+  // Whether any triangle's bounds come within reach of the sphere: the first step of Near.
+  bool Reaches(const Vector3& centre, float radius) const {
+    if (nodes_.empty()) return false;
+    float qlo[3], qhi[3];
+    Query(centre, radius, qlo, qhi);
+    return nodes_[0].bounds.Overlaps(qlo, qhi);
+  }
 
  private:
   struct Bounds {
@@ -56,6 +63,14 @@ class TriangleSet {
     bool operator==(const Source&) const = default;
   };
   static Source SourceOf(Surface* surface);
+  // The box a query for the sphere searches: wider than the sphere by more than the rounding of
+  // the distance test can reach, so that no triangle the full walk would hit is left out.
+  void Query(const Vector3& centre, float radius, float qlo[3], float qhi[3]) const {
+    const float r = radius < 0 ? -radius : radius;
+    const float reach = r + 0.001f * (r + longest_edge_) + 1e-5f;
+    qlo[0] = centre.x - reach, qlo[1] = centre.y - reach, qlo[2] = centre.z - reach;
+    qhi[0] = centre.x + reach, qhi[1] = centre.y + reach, qhi[2] = centre.z + reach;
+  }
   void Read(Surface* surface);
   void Place(const Matrix4& world);
   int BuildNode(int first, int count);
@@ -70,7 +85,7 @@ class TriangleSet {
   std::vector<int> numbers_;
   std::vector<WorldTriangle> triangles_;
   std::vector<Bounds> triangle_bounds_;
-  std::vector<int> order_;  // triangle positions grouped by leaf
+  std::vector<int> order_;   // triangle positions grouped by leaf
   std::vector<Node> nodes_;  // parents before their children
   float longest_edge_ = 0;
 };
@@ -78,13 +93,22 @@ class TriangleSet {
 // The triangle sets of the destinations the collision passes test, by entity.
 class PolygonCache {
  public:
+  // Starts a collision pass. Within a pass no buffer is written, so an entity's sets checked
+  // once in it stay good while the entity keeps its place.
+  void BeginPass() { ++pass_; }
   // The sets of `entity`'s surfaces in order, placed by `world`.
   const std::vector<TriangleSet>& For(Entity* entity, const std::vector<Surface*>& surfaces, const Matrix4& world);
   void Forget(Entity* entity) { entries_.erase(entity); }
   void Clear() { entries_.clear(); }
 
  private:
-  std::unordered_map<Entity*, std::vector<TriangleSet>> entries_;
+  struct Entry {
+    std::uint64_t pass = 0;
+    Matrix4 world;
+    std::vector<TriangleSet> sets;
+  };
+  std::unordered_map<Entity*, Entry> entries_;
+  std::uint64_t pass_ = 1;
 };
 
 }  // namespace pelm

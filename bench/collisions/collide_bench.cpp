@@ -50,9 +50,9 @@ PHandle Floor(int triangles) {
   return mesh;
 }
 
-std::vector<PHandle> Spheres(int count, int type) {
+std::vector<PHandle> Spheres(int count, int type, float span = 90) {
   std::mt19937 rng(5);
-  std::uniform_real_distribution<float> across(-90, 90), up(0, 3);
+  std::uniform_real_distribution<float> across(-span, span), up(0, 3);
   std::vector<PHandle> out;
   for (int i = 0; i < count; ++i) {
     PHandle e = pCreatePivot(0);
@@ -145,8 +145,8 @@ void SpheresOnFloor(int count, int triangles, int frames, bool walk) {
   Figure f = MeasureUpdates(spheres, frames);
   int total = 0;
   for (int i = 0; i < pCountSurfaces(floor); ++i) total += pCountTriangles(pGetSurface(floor, i));
-  std::printf("%5d spheres on %6d triangles: %8.3f ms per update (%.0f records, %.1f allocations per update)",
-              count, total, f.milliseconds, f.records, f.allocations);
+  std::printf("%5d spheres on %6d triangles: %8.3f ms per update (%.0f records, %.1f allocations per update)", count,
+              total, f.milliseconds, f.records, f.allocations);
   if (walk) {
     std::printf("; every triangle for every sphere: %.1f ms", MeasureWalk(spheres, floor, 3));
     // What an update spends on the floor's triangle sets when its buffers have changed (read and
@@ -166,6 +166,27 @@ void SpheresOnFloor(int count, int triangles, int frames, bool walk) {
     std::printf("; the floor's triangle sets built %.3f ms, after a move %.3f ms", fresh / 10, moved / 10);
   }
   std::printf("\n");
+}
+
+// A terrain of size x size quads (4 units each) with rolling heights, centred on the origin.
+void SpheresOnTerrain(int count, int size, int frames) {
+  Reset();
+  PHandle terrain = pCreateTerrain(size, 0);
+  const float half = 2.0f * static_cast<float>(size);
+  pPositionEntity(terrain, -half, -2, -half, 0);
+  pScaleEntity(terrain, 1, 4, 1, 0);
+  for (int z = 0; z < size; ++z)
+    for (int x = 0; x < size; ++x)
+      pModifyTerrain(terrain, x, z,
+                     0.5f + 0.5f * std::sin(static_cast<float>(x) * 0.1f) * std::cos(static_cast<float>(z) * 0.13f), 1);
+  pEntityType(terrain, 2, 0);
+  std::vector<PHandle> spheres = Spheres(count, 1, half * 0.9f);
+  pCollisions(1, 2, 2, 2);
+  Figure f = MeasureUpdates(spheres, frames);
+  std::printf(
+      "%5d spheres on a %dx%d terrain (%d triangles in %d patches): %8.3f ms per update (%.0f records, %.1f "
+      "allocations per update)\n",
+      count, size, size, 2 * size * size, pCountSurfaces(terrain), f.milliseconds, f.records, f.allocations);
 }
 
 void SpheresAmongSpheres(int count, int frames) {
@@ -190,6 +211,7 @@ int main(int argc, char** argv) {
   SpheresOnFloor(1000, 20000, frames, true);
   for (int triangles : {2000, 200000}) SpheresOnFloor(1000, triangles, frames, false);
   for (int count : {100, 4000}) SpheresOnFloor(count, 20000, frames, false);
+  for (int count : {1000, 4000}) SpheresOnTerrain(count, 256, frames);
   for (int count : {1000, 4000}) SpheresAmongSpheres(count, frames);
   return 0;
 }

@@ -36,7 +36,8 @@ D3 NearestOnSegment(D3 p, D3 a, D3 b) {
 double SquaredDistanceToTriangle(D3 p, D3 a, D3 b, D3 c) {
   D3 n = Cross(b - a, c - a);
   D3 q = p - n * (Dot(p - a, n) / Dot(n, n));
-  bool inside = Dot(Cross(b - a, q - a), n) >= 0 && Dot(Cross(c - b, q - b), n) >= 0 && Dot(Cross(a - c, q - c), n) >= 0;
+  bool inside =
+      Dot(Cross(b - a, q - a), n) >= 0 && Dot(Cross(c - b, q - b), n) >= 0 && Dot(Cross(a - c, q - c), n) >= 0;
   if (inside) return Dot(p - q, p - q);
   double best = 1e300;
   for (D3 e : {NearestOnSegment(p, a, b), NearestOnSegment(p, b, c), NearestOnSegment(p, c, a)})
@@ -73,13 +74,13 @@ TEST(CollisionGeometry, PointTriangleRegions) {
     Vector3 p;
     float s, t, sq;
   } cases[] = {
-      {{0.25f, 0.25f, 2}, 0.25f, 0.25f, 4},        // above the inside
-      {{1, 1, 0}, 0.5f, 0.5f, 0.5f},               // beyond the long edge
-      {{-1, 2, 0}, 0, 1, 2},                       // beyond the corner (0, 1)
-      {{-1, 0.5f, 0}, 0, 0.5f, 1},                 // beyond the edge s = 0
-      {{-1, -1, 0}, 0, 0, 2},                      // beyond the corner k0
-      {{0.5f, -2, 0}, 0.5f, 0, 4},                 // beyond the edge t = 0
-      {{2, -1, 0}, 1, 0, 2},                       // beyond the corner (1, 0)
+      {{0.25f, 0.25f, 2}, 0.25f, 0.25f, 4},  // above the inside
+      {{1, 1, 0}, 0.5f, 0.5f, 0.5f},         // beyond the long edge
+      {{-1, 2, 0}, 0, 1, 2},                 // beyond the corner (0, 1)
+      {{-1, 0.5f, 0}, 0, 0.5f, 1},           // beyond the edge s = 0
+      {{-1, -1, 0}, 0, 0, 2},                // beyond the corner k0
+      {{0.5f, -2, 0}, 0.5f, 0, 4},           // beyond the edge t = 0
+      {{2, -1, 0}, 1, 0, 2},                 // beyond the corner (1, 0)
   };
   for (const Case& c : cases) {
     float s, t;
@@ -147,8 +148,8 @@ TEST(CollisionGeometry, SphereAgainstTurnedBox) {
     float cx, cz, r;
     bool hit;
     float depth;
-    float nx, nz;    // normal in box coordinates
-    float px, pz;    // nearest box point in box coordinates
+    float nx, nz;  // normal in box coordinates
+    float px, pz;  // nearest box point in box coordinates
   } cases[] = {
       {"past the end", 2.2f, 0, 0.5f, true, 0.3f, 1, 0, 2, 0},
       {"past the side", 0.3f, 0.8f, 0.5f, true, 0.2f, 0, 1, 0.3f, 0.5f},
@@ -188,16 +189,34 @@ TEST(CollisionGeometry, TrianglePairs) {
   } cases[] = {
       {"one pierces the other", {-1, 0, -1}, {1, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0.2f}, {0, 1, -0.2f}, true},
       {"parallel planes", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, false},
-      {"crossing planes, apart along their line", {-1, 0, -1}, {1, 0, -1}, {0, 0, 1}, {0, -1, 2.5f}, {0, 1, 2},
-       {0, 1, 3}, false},
-      {"a corner on the other's face", {0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 1}, {1, 0.5f, 1},
+      {"crossing planes, apart along their line",
+       {-1, 0, -1},
+       {1, 0, -1},
+       {0, 0, 1},
+       {0, -1, 2.5f},
+       {0, 1, 2},
+       {0, 1, 3},
+       false},
+      {"a corner on the other's face",
+       {0, 0, 0},
+       {2, 0, 0},
+       {0, 2, 0},
+       {0.5f, 0.5f, 0},
+       {0.5f, 0.5f, 1},
+       {1, 0.5f, 1},
        true},
       {"corner to corner", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 1}, {2, 1, 1}, true},
       {"coplanar, edges crossing", {0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, -1, 0}, {1, 3, 0}, {3, 1, 0}, true},
       {"coplanar, one inside the other", {0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {1, 1, 0}, {2, 1, 0}, {1, 2, 0}, true},
       {"coplanar, apart", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 2, 0}, {3, 2, 0}, {2, 3, 0}, false},
       {"coplanar in y = 0, apart", {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {2, 0, 2}, {2, 0, 3}, {3, 0, 2}, false},
-      {"coplanar in y = 0, overlapping", {0, 0, 0}, {0, 0, 2}, {2, 0, 0}, {0.5f, 0, 0.5f}, {0.5f, 0, 3}, {3, 0, 0.5f},
+      {"coplanar in y = 0, overlapping",
+       {0, 0, 0},
+       {0, 0, 2},
+       {2, 0, 0},
+       {0.5f, 0, 0.5f},
+       {0.5f, 0, 3},
+       {3, 0, 0.5f},
        true},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 // points and normals worked out by hand; the rules, the type lists and the records.
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <vector>
 
 #include "collisions_fixture.h"
 
@@ -267,6 +269,103 @@ TEST_F(Collide, AFreedEntityLeavesItsListAndTheRecords) {
   EXPECT_TRUE(pelm::CollisionManagerInstance.Entities(1).empty());
   EXPECT_TRUE(pelm::CollisionManagerInstance.Entities(2).empty());
   pUpdateWorld(1);
+}
+
+// Many overlapping spheres and turned boxes: the update against the walk over every pair that
+// the rules describe, record by record and push by push.
+class Crowd : public Collide {
+ protected:
+  void Build() {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> across(-20, 20), up(-2, 2), radius(0.3f, 1.5f), step(-0.4f, 0.4f),
+        angle(-180, 180), side(0.2f, 4);
+    for (int i = 0; i < 300; ++i) {
+      PHandle b = Ball(across(rng), up(rng), across(rng), radius(rng), 1);
+      if (i % 2 == 0) pMoveEntity(b, step(rng), i % 4 == 0 ? -0.3f : step(rng), i % 4 == 0 ? 0 : step(rng), 0);
+      if (i % 37 == 0) pHideEntity(b);
+      sources.push_back(E(b));
+    }
+    for (int i = 0; i < 40; ++i) {
+      PHandle box = pCreatePivot(0);
+      pPositionEntity(box, across(rng), up(rng), across(rng), 0);
+      pRotateEntity(box, angle(rng), angle(rng), angle(rng), 0);
+      pEntityBox(box, 0, 0, 0, side(rng), side(rng), side(rng));
+      pEntityType(box, 2, 0);
+      boxes.push_back(E(box));
+    }
+  }
+
+  struct Saved {
+    pelm::Vector3 position, last_move;
+  };
+
+  // Runs the update, then the same from the same start by the walk over every pair, and
+  // compares.
+  void Compare(int response) {
+    std::vector<pelm::Entity*> all = sources;
+    all.insert(all.end(), boxes.begin(), boxes.end());
+    std::vector<Saved> start;
+    for (pelm::Entity* e : all) start.push_back({e->position, e->LastMove});
+    auto restore = [&] {
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i]->position = start[i].position;
+        all[i]->LastMove = start[i].last_move;
+        all[i]->MarkDirty();
+      }
+    };
+    pCollisions(1, 1, 1, response);
+    pCollisions(1, 2, 3, response);
+    pUpdateWorld(1);
+    const std::vector<pelm::CollisionRecord> records = pelm::CollisionManagerInstance.records();
+    std::vector<pelm::Vector3> ends;
+    for (pelm::Entity* e : all) ends.push_back(e->WorldPosition(true));
+
+    restore();
+    pelm::CollisionManager& m = pelm::CollisionManagerInstance;
+    std::vector<pelm::CollisionRecord> walked;
+    for (const pelm::CollisionPair& rule : m.rules()) {
+      const std::vector<pelm::Entity*> from = m.Entities(rule.source), to = m.Entities(rule.destination);
+      for (pelm::Entity* s : from) {
+        if (s->visible == 0) continue;
+        for (pelm::Entity* d : to) {
+          if (d->visible == 0 || d == s) continue;
+          pelm::CollisionRecord r;
+          bool hit = rule.method == 1 ? m.CollideSphereSphere(s, d, &r, rule.response)
+                                      : m.CollideSphereBox(s, d, &r, rule.response);
+          if (hit) walked.push_back(r);
+        }
+      }
+    }
+    ASSERT_EQ(records.size(), walked.size());
+    for (std::size_t i = 0; i < walked.size(); ++i) {
+      ASSERT_EQ(records[i].entity, walked[i].entity) << i;
+      ASSERT_EQ(records[i].other, walked[i].other) << i;
+      EXPECT_EQ(records[i].normal.x, walked[i].normal.x) << i;
+      EXPECT_EQ(records[i].point.z, walked[i].point.z) << i;
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const pelm::Vector3 p = all[i]->WorldPosition(true);
+      EXPECT_EQ(p.x, ends[i].x) << i;
+      EXPECT_EQ(p.y, ends[i].y) << i;
+      EXPECT_EQ(p.z, ends[i].z) << i;
+    }
+    // Worth comparing: many spheres meet.
+    EXPECT_GT(walked.size(), 100u);
+    restore();
+  }
+
+  std::vector<pelm::Entity*> sources, boxes;
+};
+
+TEST_F(Crowd, TheUpdateFindsWhatAWalkOverEveryPairFinds) {
+  Build();
+  for (int response : {1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << "response " << response);
+    Compare(response);
+  }
+  // A sphere carried by another sphere of its type moves with every push of its parent.
+  pEntityParent(pelm::HandleOf(sources[5]), pelm::HandleOf(sources[6]), 1);
+  Compare(2);
 }
 
 TEST_F(Collide, MeshesIntersect) {
