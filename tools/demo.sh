@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release configuration and runs the demonstration.
-# Until the demonstration program exists, it runs the library's smoke test instead: a host that
-# loads libPelm3D.so by file name and calls an export bound by its decorated name.
+# Installs what is missing, builds the release configuration and runs the demonstration,
+# build 1 (full screen, 800 x 600), from its own folder, where its media are.
+#
+# On a machine without a display (no $DISPLAY or $WAYLAND_DISPLAY: a server, CI) the same
+# program runs under SDL's offscreen driver for a few seconds with a scripted user holding
+# Space (the light moves and the shadow map is rendered again every frame); the last frame is
+# saved as a PNG, whose path is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake --preset release
-cmake --build --preset release
+cmake --build --preset release -j8
 bin=build/release/bin
-if [[ -x "$bin/shadowdemo" ]]; then
-  cd "$bin" && exec ./shadowdemo "$@"
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  cd "$bin" && exec ./shadowdemo1 "$@"
 fi
-LD_LIBRARY_PATH="$bin" "$bin/library_host" libPelm3D.so _IsItAPelm3D@0
+frame="$PWD/build/release/shadowdemo-frame.png"
+cd "$bin"
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 \
+  ./shadowdemo1_scripted --seconds 3 --save "$frame"

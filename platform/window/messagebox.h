@@ -9,6 +9,7 @@ enum MessageBoxStyle : unsigned {
   kIconHand = 0x10,  // the error icon with one OK button
 };
 
+// Full-screen windows leave full screen first, and the box is shown over the active window.
 // Waits until the user closes the box. Returns 1 (OK).
 int ShowMessageBox(const char* text, const char* caption, unsigned style);
 

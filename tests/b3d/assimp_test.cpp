@@ -116,9 +116,13 @@ TEST(B3DAssimp, AgreesOnTheSampleScenes) {
     ASSERT_EQ(ours.brushes.size(), theirs->mNumMaterials);
     for (unsigned i = 0; i < theirs->mNumMaterials; ++i) {
       aiString path;
-      ASSERT_EQ(theirs->mMaterials[i]->GetTexture(aiTextureType_DIFFUSE, 0, &path), aiReturn_SUCCESS);
+      const aiReturn found = theirs->mMaterials[i]->GetTexture(aiTextureType_DIFFUSE, 0, &path);
       int id = ours.brushes[i].texture_id[0];
-      ASSERT_GE(id, 0);
+      if (id < 0) {  // a brush without a texture in its first slot
+        EXPECT_NE(found, aiReturn_SUCCESS) << "brush " << i;
+        continue;
+      }
+      ASSERT_EQ(found, aiReturn_SUCCESS);
       EXPECT_EQ(ours.textures[std::size_t(id)].file, BaseName(path.C_Str())) << "brush " << i;
     }
   }

@@ -5,9 +5,8 @@
 //   b3dwrite --all <dir>      writes every small scene (all but grid) into <dir> as
 //                             <scene>.b3d: the seeds of the reader's fuzz target
 //
-// The demonstration's scene is `b3dwrite demo Media/Visual/Scene1.b3d`; its textures are
-// Floor, Wall, Crate, Metal and Glass, each as <name>_D.png (diffuse) and <name>_N.png
-// (normal map).
+// The demonstration's scene is `b3dwrite demo Media/Visual/Scene1.b3d`; tools/demomedia
+// writes it together with its textures.
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -303,29 +303,55 @@ Scene SkinnedScene(int version) {
 
 Scene DemoScene() {
   Scene scene;
-  // Each material is a diffuse texture in brush slot 0 and its normal map in slot 2.
-  const char* materials[] = {"Floor", "Wall", "Crate", "Metal", "Glass"};
-  for (int i = 0; i < 5; ++i) {
-    std::string m = materials[i];
-    scene.textures.push_back(Texture{.file = m + "_D.png"});
-    scene.textures.push_back(Texture{.file = m + "_N.png"});
-    Brush b{.name = m, .shininess = 0.2f, .textures = {2 * i, -1, 2 * i + 1}};
-    if (m == "Glass") b.alpha = 0.4f;
+  // Brush slot 0 holds the diffuse texture, slot 2 the normal map. "Crate" has no normal map
+  // and "Steel" no diffuse texture: the program gives them its neutral ones.
+  struct Material {
+    const char* name;
+    bool diffuse, normal;
+  };
+  const Material materials[] = {{"Floor", true, true},  {"Stone", true, true}, {"Crate", true, false},
+                                {"Steel", false, true}, {"Metal", true, true}, {"Glass", true, true}};
+  for (const Material& m : materials) {
+    int diffuse = -1, normal = -1;
+    if (m.diffuse) {
+      diffuse = int(scene.textures.size());
+      scene.textures.push_back(Texture{.file = std::string(m.name) + "_D.png"});
+    }
+    if (m.normal) {
+      normal = int(scene.textures.size());
+      scene.textures.push_back(Texture{.file = std::string(m.name) + "_N.png"});
+    }
+    Brush b{.name = m.name, .shininess = 0.2f, .textures = {diffuse, -1, normal}};
+    if (std::string(m.name) == "Glass") b.alpha = 0.4f;
     scene.brushes.push_back(b);
   }
+  enum { kFloor, kStone, kCrate, kSteel, kMetal, kGlass };
+
+  // Centimetres: the program scales the scene by 0.01. Positions and half sizes below are in
+  // the program's units (metres); the light moves over x -20..20, y 5..15, z -20..10.
+  auto box = [](const char* name, V3 centre, V3 half, int brush) {
+    return BoxNode(name, {centre[0] * 100, centre[1] * 100, centre[2] * 100},
+                   {half[0] * 100, half[1] * 100, half[2] * 100}, brush);
+  };
   Node root;
   root.name = "Scene1";
-  // Centimetre units: the demonstration scales the scene by 0.01.
-  root.children.push_back(BoxNode("Floor", {0, -10, 0}, {1000, 10, 1000}, 0));
-  root.children.push_back(BoxNode("WallNorth", {0, 250, 1000}, {1000, 250, 10}, 1));
-  root.children.push_back(BoxNode("WallSouth", {0, 250, -1000}, {1000, 250, 10}, 1));
-  root.children.push_back(BoxNode("WallEast", {1000, 250, 0}, {10, 250, 1000}, 1));
-  root.children.push_back(BoxNode("WallWest", {-1000, 250, 0}, {10, 250, 1000}, 1));
-  root.children.push_back(BoxNode("Crate1", {-300, 100, 200}, {100, 100, 100}, 2));
-  root.children.push_back(BoxNode("Crate2", {250, 75, -150}, {75, 75, 75}, 2));
-  root.children.push_back(BoxNode("Pillar", {0, 200, 500}, {40, 200, 40}, 2));
-  root.children.push_back(BoxNode("Metal", {500, 50, 500}, {50, 50, 50}, 3));
-  root.children.push_back(BoxNode("Glass", {-500, 50, -500}, {50, 50, 50}, 4));
+  Node floor = box("Floor", {0, -0.5f, 0}, {40, 0.5f, 40}, kFloor);
+  for (Vertex& v : floor.mesh->vertices)  // the floor texture repeats every 5 metres
+    for (float& t : v.tex_coords) t *= 16;
+  root.children.push_back(floor);
+  root.children.push_back(box("PillarWest", {-8, 4, 0}, {1, 4, 1}, kStone));
+  root.children.push_back(box("PillarSouth", {10, 5, -10}, {1.2f, 5, 1.2f}, kStone));
+  root.children.push_back(box("PillarCorner", {-14, 3.5f, -14}, {1, 3.5f, 1}, kStone));
+  root.children.push_back(box("PillarNorth", {6, 4.5f, 8}, {1, 4.5f, 1}, kStone));
+  root.children.push_back(box("CrateSmall", {14, 1.5f, 6}, {1.5f, 1.5f, 1.5f}, kCrate));
+  root.children.push_back(box("CrateLarge", {-4, 2, -12}, {2, 2, 2}, kCrate));
+  root.children.push_back(box("WallNorth", {0, 1.5f, 18}, {12, 1.5f, 0.5f}, kStone));
+  root.children.push_back(box("WallWest", {-24, 2, -4}, {0.5f, 2, 10}, kStone));
+  root.children.push_back(box("WallEast", {24, 1.5f, -6}, {0.5f, 1.5f, 8}, kStone));
+  // "Metal" and "Glass" are left out of the view by the program; "metal" is not.
+  root.children.push_back(box("Metal", {2, 1, -4}, {1, 1, 1}, kMetal));
+  root.children.push_back(box("Glass", {-10, 1, 8}, {1, 1, 1}, kGlass));
+  root.children.push_back(box("metal", {16, 1.5f, -16}, {1.5f, 1.5f, 1.5f}, kSteel));
   scene.roots.push_back(root);
   return scene;
 }

@@ -120,8 +120,10 @@ std::vector<std::uint8_t> Write(const Scene& scene);
 bool WriteFile(const Scene& scene, const std::string& path);
 
 // Samples: a textured cube; a skinned arm (two bones, keys, a sequence); the same in version
-// 2 with two sequences; and the demonstration's scene (floor, walls, crates, "Metal" and
-// "Glass" children, brushes with a diffuse texture in slot 0 and a normal map in slot 2).
+// 2 with two sequences; and the demonstration's scene (a floor 80 metres across, pillars,
+// crates and low walls around the light's path, the children "Metal" and "Glass" that the
+// program hides and "metal" that it shows; brushes with a diffuse texture in slot 0 and a
+// normal map in slot 2, "Crate" without a normal map and "Steel" without a diffuse texture).
 Scene CubeScene();
 Scene SkinnedScene(int version);
 Scene DemoScene();
