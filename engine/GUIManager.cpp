@@ -19,6 +19,7 @@ Font* GUIManager::LoadFont(const char* face_name, int size, int bold, int italic
 void GUIManager::DeleteFont(Font* font) {
   Check(font_list.Remove(font), "Font does not exists!");
   font->Release();
+  font->Unlist();
 }
 
 std::uint32_t GUIManager::ColourArgb() const {
@@ -94,9 +95,11 @@ void GUIManager::DrawLine(float x1, float y1, float x2, float y2, bool antialias
   const auto at = std::source_location::current();
   const std::uint32_t c = ColourArgb();
   LineVertex* v = LockLineVertices(at);
-  // Half a pixel out at both ends, so that both end pixels are drawn.
-  v[0] = {x1 - 0.5f, y1 - 0.5f, 0.0f, 1.0f, c};
-  v[1] = {x2 + 0.5f, y2 + 0.5f, 0.0f, 1.0f, c};
+  // Half a pixel out at both ends, away from the line, so that both end pixels are drawn
+  // whichever way it runs.
+  const float dx = x2 >= x1 ? 0.5f : -0.5f, dy = y2 >= y1 ? 0.5f : -0.5f;
+  v[0] = {x1 - dx, y1 - dy, 0.0f, 1.0f, c};
+  v[1] = {x2 + dx, y2 + dy, 0.0f, 1.0f, c};
   DrawLineVertices(D3DPT_LINELIST, 1, antialias, at);
 }
 

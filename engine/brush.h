@@ -2,6 +2,7 @@
 // effect bits and eight texture layers), and the device blend states of a surface's blend mode.
 #pragma once
 
+#include "engine/frame/live.h"
 #include <vector>
 
 #include "engine/math.h"
@@ -30,7 +31,7 @@ struct BrushFX {
   };
 };
 
-class Brush {
+class Brush : public Live<Brush> {
  public:
   Brush() = default;
 

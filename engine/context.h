@@ -3,6 +3,9 @@
 // renderer, so that the renderer's own changes rebuild only what uses it.
 #pragma once
 
+#include <source_location>
+
+#include "engine/frame/report.h"
 #include "platform/gpu/device.h"
 #include "platform/window/window.h"
 
@@ -11,6 +14,11 @@ namespace pelm {
 // Filled by Render::Create.
 extern pgpu::Direct3D* Direct3DObject;
 extern pgpu::Device* Device;
+
+// Exports that need the device report a call made before pGraphics3D.
+inline void NeedGraphics(const std::source_location& at = std::source_location::current()) {
+  Check(Device != nullptr, "Graphics are not started!", at);
+}
 extern pwindow::Window MainWindow;
 extern pgpu::Surface* BackBufferCopy;
 extern pgpu::VertexDeclaration* VertexDeclaration;

@@ -3,6 +3,7 @@
 // to the graphics device through a state sink owned by the record.
 #pragma once
 
+#include "engine/frame/live.h"
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,7 +15,7 @@ namespace pelm {
 
 class Texture;
 
-class Effect {
+class Effect : public Live<Effect> {
  public:
   Effect();
   ~Effect();

@@ -6,7 +6,7 @@
 
 namespace pelm {
 
-Entity::Entity() {
+Entity::Entity() : Live<Entity>(this) {
   rotation.FromEuler(0, 0, 0);
   UpdateWorldMatrix();
 }

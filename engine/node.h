@@ -2,6 +2,7 @@
 // and its local and global transforms with a lazily rebuilt world matrix.
 #pragma once
 
+#include "engine/frame/live.h"
 #include <array>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ struct CollisionBox {
   Vector3 size;
 };
 
-class Entity {
+class Entity : public Live<Entity> {
  public:
   // What a handle of any entity kind names (engine/frame/report.h).
   using EntityBase = Entity;

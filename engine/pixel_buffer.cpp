@@ -1,6 +1,7 @@
 // Buffer selection, the render-target switch and pixel access for the three buffer kinds.
 #include "engine/pixel_buffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -120,12 +121,26 @@ class FrameLockScope {
 
 }  // namespace
 
+void BufferSize(int kind, std::int64_t* width, std::int64_t* height) {
+  *width = *height = 0;
+  if (kind == BufferCode::Back) {
+    if (BackBufferCopy != nullptr) *width = BackBufferCopy->width(), *height = BackBufferCopy->height();
+  } else if (kind == BufferCode::Texture) {
+    if (SelectedTextureBuffer.texture != nullptr)
+      *width = SelectedTextureBuffer.texture->Width(), *height = SelectedTextureBuffer.texture->Height();
+  } else if (SelectedImageBuffer.image != nullptr) {
+    *width = static_cast<std::int64_t>(SelectedImageBuffer.image->frame_width);
+    *height = static_cast<std::int64_t>(SelectedImageBuffer.image->frame_height);
+  }
+}
+
 int ResolveBuffer(int code) {
   return code == BufferCode::Back || code == BufferCode::Image || code == BufferCode::Texture ? code
                                                                                               : CurrentBuffer;
 }
 
 void LockBackBuffer() {
+  if (BackBufferLock.locked) return;  // a second lock keeps the first and what was written into it
   Surface* back = NeedBackBuffer("pLockBuffer");
   const HRESULT copied = Device->StretchRect(back, nullptr, BackBufferCopy, nullptr, D3DTEXF_NONE);
   back->Release();
@@ -198,11 +213,29 @@ void CopyBufferPixel(int source_x, int source_y, int source_kind, int dest_x, in
 
 void CopyBufferRect(int sx, int sy, int w, int h, int dx, int dy, int source_kind, int dest_kind) {
   if (w <= 0 || h <= 0) return;
+  // Clipped to both buffers in 64 bits, so that no rectangle the host gives loops for ever or
+  // overflows; the source rectangle is [x0, x1) x [y0, y1), the destination is offset by o.
+  std::int64_t sw, sh, dw, dh;
+  BufferSize(source_kind, &sw, &sh);
+  BufferSize(dest_kind, &dw, &dh);
+  const std::int64_t ox = std::int64_t{dx} - sx, oy = std::int64_t{dy} - sy;
+  const std::int64_t x0 = std::max({std::int64_t{sx}, std::int64_t{0}, -ox});
+  const std::int64_t y0 = std::max({std::int64_t{sy}, std::int64_t{0}, -oy});
+  const std::int64_t x1 = std::min({std::int64_t{sx} + w, sw, dw - ox});
+  const std::int64_t y1 = std::min({std::int64_t{sy} + h, sh, dh - oy});
+  if (x0 >= x1 || y0 >= y1) return;
   FrameLockScope source_lock(source_kind);
   FrameLockScope dest_lock(dest_kind);
-  for (int x = sx; x < sx + w; ++x)
-    for (int y = sy; y < sy + h; ++y)
-      WriteBufferPixel(dest_kind, dx + x - sx, dy + y - sy, ReadBufferPixel(source_kind, x, y, true), true);
+  // Read whole, then written: areas of one buffer that overlap copy as if through a temporary.
+  static std::vector<std::uint32_t> pixels;
+  pixels.clear();
+  for (std::int64_t x = x0; x < x1; ++x)
+    for (std::int64_t y = y0; y < y1; ++y)
+      pixels.push_back(ReadBufferPixel(source_kind, static_cast<int>(x), static_cast<int>(y), true));
+  std::size_t i = 0;
+  for (std::int64_t x = x0; x < x1; ++x)
+    for (std::int64_t y = y0; y < y1; ++y)
+      WriteBufferPixel(dest_kind, static_cast<int>(x + ox), static_cast<int>(y + oy), pixels[i++], true);
 }
 
 void SetBuffer(int kind) {

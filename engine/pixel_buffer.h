@@ -43,6 +43,9 @@ extern BackBufferLockState BackBufferLock;
 
 int ResolveBuffer(int code);
 
+// The pixel size of a kind's buffer; 0 x 0 when none is chosen.
+void BufferSize(int kind, std::int64_t* width, std::int64_t* height);
+
 // Back-buffer lock and unlock through BackBufferCopy.
 void LockBackBuffer();
 void UnlockBackBuffer();
@@ -66,8 +69,9 @@ namespace pelm {
 // sides locks it once.
 void CopyBufferPixel(int source_x, int source_y, int source_kind, int dest_x, int dest_y, int dest_kind,
                      bool fast);
-// Column by column from (sx, sy), w x h pixels, to (dx, dy); image and texture frames are
-// locked once around the whole copy, the back buffer is used as the host locked it.
+// w x h pixels from (sx, sy) to (dx, dy), clipped to both buffers, as if through a temporary
+// (overlapping areas of one buffer copy cleanly); image and texture frames are locked once
+// around the whole copy, the back buffer is used as the host locked it.
 void CopyBufferRect(int sx, int sy, int w, int h, int dx, int dy, int source_kind, int dest_kind);
 
 void LockBuffer(int kind);

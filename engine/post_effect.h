@@ -4,6 +4,7 @@
 // each time it draws, so that nothing drawn between the setter and the pass can undo them.
 #pragma once
 
+#include "engine/frame/live.h"
 #include <memory>
 #include <source_location>
 #include <string>
@@ -16,7 +17,7 @@ namespace pelm {
 
 class Texture;
 
-class PostEffect {
+class PostEffect : public Live<PostEffect> {
  public:
   PostEffect();
   ~PostEffect();

@@ -3,6 +3,7 @@
 // clockwise seen from outside.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/globals.h"
@@ -165,14 +166,19 @@ void Mesh::CreateCylinder(int seg, bool solid) {
       b.Triangle(bottom, cap + 2 * i + 2, cap + 2 * i);
     }
   }
-  const int centres = solid ? 2 : 0;
-  b.Fill(s, false, [centres](Vertex* v, int n) {
+  // The side's normals are radial; the caps (their rims and centres) face straight up or down,
+  // so that they are lit as the flat discs they are.
+  const int caps = solid ? 2 * (seg + 1) : std::numeric_limits<int>::max();
+  b.Fill(s, false, [caps](Vertex* v, int n) {
     for (int i = 0; i < n; ++i) {
-      const float length = std::sqrt(v[i].x * v[i].x + v[i].y * v[i].y + v[i].z * v[i].z);
+      if (i >= caps) {
+        v[i].nx = 0, v[i].ny = v[i].y > 0 ? 1.0f : -1.0f, v[i].nz = 0;
+        continue;
+      }
+      const float length = std::sqrt(v[i].x * v[i].x + v[i].z * v[i].z);
       v[i].nx = v[i].x / length;
       v[i].ny = 0;
       v[i].nz = v[i].z / length;
-      if (i >= n - centres) v[i].nx = 0, v[i].ny = v[i].y, v[i].nz = 0;
     }
   });
 }

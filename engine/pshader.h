@@ -3,6 +3,7 @@
 // binding of a texture frame to the stage of a named sampler.
 #pragma once
 
+#include "engine/frame/live.h"
 #include <memory>
 #include <source_location>
 #include <string>
@@ -28,7 +29,7 @@ std::unique_ptr<pgpukit::CompiledShader> CompilePixelProgram(const char* file, c
                                                              pgpu::PixelShader** shader, std::string* errors,
                                                              const std::source_location& at);
 
-class PixelShader {
+class PixelShader : public Live<PixelShader> {
  public:
   PixelShader() = default;
   ~PixelShader();

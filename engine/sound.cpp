@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/frame/report.h"
 #include "platform/files/files.h"
@@ -44,9 +45,32 @@ int Sound::Play() {
   if (paudio::Channel_Status(channel) == paudio::kPlaying) paudio::Channel_Stop(channel);
   channel = is_3d ? paudio::Sample_Play3D(sample, loop, 0, 1, &position, nullptr)
                   : paudio::Sample_Play(sample, loop, 0, 1);
+  if (channel <= 0) return channel = 0;  // the library's failure is no channel
   paudio::Channel_SetFrequency(channel, frequency);
   paudio::Channel_SetVolume(channel, LibraryVolume(volume));
   if (!is_3d) paudio::Channel_SetPan(channel, LibraryPan(pan));
+  return channel;
+}
+
+namespace {
+struct MusicPlay {
+  int sample, channel;
+};
+std::vector<MusicPlay> MusicPlays;
+}  // namespace
+
+int PlayMusic(int sample) {
+  std::erase_if(MusicPlays, [](const MusicPlay& m) {
+    if (paudio::Channel_Status(m.channel) != paudio::kNone) return false;
+    paudio::Sample_Unload(m.sample);
+    return true;
+  });
+  const int channel = paudio::Sample_Play(sample, 1, 0, 1);
+  if (channel <= 0) {
+    paudio::Sample_Unload(sample);
+    return 0;
+  }
+  MusicPlays.push_back({sample, channel});
   return channel;
 }
 

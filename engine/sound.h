@@ -2,11 +2,12 @@
 // sound library; a sound only remembers the channel of its last play.
 #pragma once
 
+#include "engine/frame/live.h"
 #include "platform/audio/audio.h"
 
 namespace pelm {
 
-class Sound {
+class Sound : public Live<Sound> {
  public:
   unsigned char loop = 0;
   int sample = 0;
@@ -24,9 +25,14 @@ class Sound {
   void LoadSound(const char* file_name, unsigned char loop_flag);
   void Load3DSound(const char* file_name, unsigned char loop_flag);
   // Starts a new channel with the sound's settings, stopping the last one when it still
-  // plays, and returns it.
+  // plays, and returns it; 0 (no channel) when the library could not start one.
   int Play();
 };
+
+// Plays a loaded music sample on a looping channel of its own and returns the channel (0 when
+// it could not start). The sample lives while its channel does: the samples of music the host
+// has stopped are freed at the next music play.
+int PlayMusic(int sample);
 
 // The library's sample for a host's file name, below 0 when it cannot be loaded. Host names
 // are Windows paths. Names are at most 255 characters: a longer one is never loaded, since

@@ -3,6 +3,7 @@
 // pixel-exact overlap tests between images and screen rectangles.
 #pragma once
 
+#include "engine/frame/live.h"
 #include <cstdint>
 #include <vector>
 
@@ -53,7 +54,7 @@ class SpriteObject {
 };
 
 // An image. Its handle is the address of the record.
-class Sprite {
+class Sprite : public Live<Sprite> {
  public:
   pgpu::Texture* texture = nullptr;
   SpriteObject* sprite_object = nullptr;

@@ -3,6 +3,7 @@
 // draw through which geometry reaches the device.
 #pragma once
 
+#include "engine/frame/live.h"
 #include <array>
 #include <cstdint>
 
@@ -39,7 +40,7 @@ struct Triangle {
 };
 static_assert(sizeof(Triangle) == 6);
 
-class Surface {
+class Surface : public Live<Surface> {
  public:
   // The defaults; with a brush, its blend, fx, layers, colour, alpha and shininess.
   explicit Surface(Brush* from = nullptr);

@@ -160,6 +160,7 @@ void ForEachFlatSurface(Entity* e, bool with_children, F& f) {
 // Writes three floats per vertex of the tree from `array`, k running on through the surfaces.
 template <class Write>
 void UpdateVertices(Entity* e, const float* array, Write&& write) {
+  if (array == nullptr) return;
   std::size_t k = 0;
   auto each = [&](Surface* s) {
     int held = HeldVertices(s);
@@ -168,7 +169,8 @@ void UpdateVertices(Entity* e, const float* array, Write&& write) {
     for (int i = 0; i < held; ++i, ++k) write(v[i], array + 3 * k);
     s->UnlockVB();
   };
-  ForEachFlatSurface(e, true, each);
+  // The surfaces pGetMeshVB gathered, so that an array of its size is never overrun.
+  ForEachFlatSurface(e, e->standalone != 0, each);
 }
 
 }  // namespace
@@ -316,6 +318,9 @@ void Surface::SetVNIB(const float* positions, const float* normals, const int* i
 
 void MeshSetVNIB(Entity* entity, const float* positions, const float* normals, const int* indices,
                  const int* vertex_map, int vertex_count, int triangle_count) {
+  // Arrays the counts need but the host did not give: nothing to set.
+  if (vertex_count > 0 && (positions == nullptr || normals == nullptr || vertex_map == nullptr)) return;
+  if (triangle_count > 0 && indices == nullptr) return;
   auto each = [&](Surface* s) { s->SetVNIB(positions, normals, indices, vertex_map, vertex_count, triangle_count); };
   ForEachFlatSurface(entity, true, each);
 }
@@ -412,6 +417,7 @@ void MeshUpdateVBNormals(Entity* entity, const float* normals) {
 }
 
 void MeshUpdateIB(Entity* entity, const int* indices) {
+  if (indices == nullptr) return;
   std::size_t k = 0;
   std::uint32_t base = 0;
   auto each = [&](Surface* s) {
@@ -427,7 +433,7 @@ void MeshUpdateIB(Entity* entity, const int* indices) {
     }
     base += static_cast<std::uint32_t>(HeldVertices(s));
   };
-  ForEachFlatSurface(entity, true, each);
+  ForEachFlatSurface(entity, entity->standalone != 0, each);
 }
 
 }  // namespace pelm

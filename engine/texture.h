@@ -3,6 +3,7 @@
 // texture cache and the one stage binding every draw goes through.
 #pragma once
 
+#include "engine/frame/live.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,7 +83,7 @@ struct TextureTransform {
   void Reset() { *this = TextureTransform(); }
 };
 
-class Texture {
+class Texture : public Live<Texture> {
  public:
   Texture() = default;
   // Frees the frame lists and the name; releases no device object.

@@ -3,6 +3,7 @@
 // lives until the process ends and may be attached to any number of entities.
 #pragma once
 
+#include "engine/frame/live.h"
 #include <memory>
 #include <string>
 
@@ -18,7 +19,7 @@ const char* VertexShaderProfile(int profile_index);
 // The profile index of a ShaderVersionCode: 0 -> 1, 1 -> 2, 2 -> 4, any other -> 1.
 int VertexShaderProfileIndex(int version_code);
 
-class VertexShader {
+class VertexShader : public Live<VertexShader> {
  public:
   VertexShader() = default;
   ~VertexShader();

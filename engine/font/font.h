@@ -3,6 +3,7 @@
 // character through the font's own dynamic vertex buffer.
 #pragma once
 
+#include "engine/frame/live.h"
 #include <cstdint>
 
 #include "platform/gpu/device.h"
@@ -27,7 +28,7 @@ inline constexpr std::uint32_t kFontBold = 1;
 inline constexpr std::uint32_t kFontItalic = 2;
 inline constexpr std::uint32_t kFontUnderline = 4;
 
-class Font {
+class Font : public Live<Font> {
  public:
   static constexpr pgpu::DWORD kTextFvf = pgpu::D3DFVF_XYZRHW | pgpu::D3DFVF_DIFFUSE | pgpu::D3DFVF_TEX1;
   static constexpr int kBatchCharacters = 100;

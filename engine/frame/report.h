@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <source_location>
 
+#include "engine/frame/live.h"
 #include "pelm3d.h"
 
 namespace pelm {
@@ -48,11 +49,13 @@ inline void CheckAs(bool ok, const char* function, const char* message,
 }
 
 // Handle arguments. Every handle an export takes goes through Resolve, the one place that
-// decides which object a handle names: null for 0, otherwise the object of the family at that
-// address. An export whose handle the interface leaves unchecked calls Resolve itself.
+// decides which object a handle names: the live object of the family at that address, null
+// for 0, for a freed object and for an object of another family (engine/frame/live.h). An
+// export whose handle the interface leaves unchecked calls Resolve itself.
 template <class T>
 inline T* Resolve(PHandle handle) {
-  return reinterpret_cast<T*>(handle);
+  T* object = reinterpret_cast<T*>(handle);
+  return IsLive(object) ? object : nullptr;
 }
 
 // A handle that may be 0 (a parent, the world, no brush): the object or null.
@@ -116,7 +119,8 @@ inline T* NeedListed(PHandle handle, const List& list, const char* missing,
 
 // Numeric arguments are clamped into range, never rejected.
 constexpr int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-constexpr float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// NaN fails every comparison: it becomes `lo` rather than reaching an int conversion.
+constexpr float Clamp(float v, float lo, float hi) { return !(v >= lo) ? lo : (v > hi ? hi : v); }
 // A flag argument is clamped to 0..1.
 constexpr int Flag(int v) { return Clamp(v, 0, 1); }
 

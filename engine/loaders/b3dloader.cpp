@@ -58,9 +58,12 @@ Vector3 ReadVector(B3DCursor& in) {
 }
 
 // Stored w, x, y, z; kept as the conjugate, which is the rotation the engine's matrices expect.
+// Exporters write (0, 0, 0, 0) for "no rotation"; taken literally it turns every position
+// below it into NaN, so it reads as the identity.
 B3DRotation ReadRotation(B3DCursor& in) {
-  float w = in.Float(), x = in.Float(), y = in.Float(), z = in.Float();
-  return B3DRotation{Snap(-x), Snap(-y), Snap(-z), Snap(w)};
+  float w = Snap(in.Float()), x = Snap(in.Float()), y = Snap(in.Float()), z = Snap(in.Float());
+  if (w == 0.0f && x == 0.0f && y == 0.0f && z == 0.0f) return B3DRotation{0.0f, 0.0f, 0.0f, 1.0f};
+  return B3DRotation{-x, -y, -z, w};
 }
 
 // A colour component 0..1 as a byte; values outside the range saturate instead of wrapping.

@@ -1,4 +1,5 @@
 // Cameras.
+#include "engine/context.h"
 #include "engine/camera.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
@@ -111,6 +112,7 @@ PELM_API void pCameraClipPlane(PHandle camera, int index, int enabled, float a, 
 }
 
 PELM_API int pMaxClipPlanes(void) {
+  NeedGraphics();
   D3DCAPS9 caps{};
   pelm::Device->GetDeviceCaps(&caps);
   return static_cast<int>(caps.MaxUserClipPlanes);

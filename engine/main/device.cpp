@@ -1,4 +1,7 @@
 // Graphics start-up, the device's settings and queries.
+#include <string>
+
+#include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/input.h"
@@ -24,8 +27,11 @@ PELM_API PHandle pGraphics3D(int width, int height, int depth, int mode, int ver
   return HandleOf(GUIManagerInstance.LoadFont("Arial", 12, 0, 0, 0));
 }
 
+// The title is copied: the host may free or reuse its text before graphics start.
 PELM_API const char* pAppTitle(const char* title) {
-  WindowTitle = title;
+  static std::string* kept = new std::string;
+  *kept = title != nullptr ? title : "";
+  WindowTitle = kept->c_str();
   return title;
 }
 
@@ -48,6 +54,7 @@ PELM_API int pSetAntiAliasType(int level) {
 PELM_API int pGetMaxAntiAlias(void) { return RenderInstance.MaxMultiSampleType(); }
 
 PELM_API int pGetMaxPixelShaderVersion(void) {
+  NeedGraphics();
   switch (RenderInstance.MaxPixelShaderLevel()) {
     case 1: return 0;
     case 2: return 1;
@@ -60,6 +67,7 @@ PELM_API int pGetMaxPixelShaderVersion(void) {
 }
 
 PELM_API int pGetMaxVertexShaderVersion(void) {
+  NeedGraphics();
   D3DCAPS9 caps{};
   pelm::Device->GetDeviceCaps(&caps);
   if (caps.VertexShaderVersion >= D3DVS_VERSION(3, 0)) return 2;
@@ -81,20 +89,24 @@ PELM_API void pClsColor(int r, int g, int b) {
 }
 
 PELM_API void pCls(void) {
+  NeedGraphics();
   pelm::Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, RenderInstance.clear_colour, 1.0f, 0);
 }
 
 PELM_API void pWireframe(int flag) {
+  NeedGraphics();
   flag = Flag(flag);
   pelm::Device->SetRenderState(D3DRS_FILLMODE, flag ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
 }
 
 PELM_API void pDither(int flag) {
+  NeedGraphics();
   flag = Flag(flag);
   pelm::Device->SetRenderState(D3DRS_DITHERENABLE, static_cast<DWORD>(flag));
 }
 
 PELM_API void pAntiAlias(int flag) {
+  NeedGraphics();
   flag = Flag(flag);
   pelm::Device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, static_cast<DWORD>(flag));
 }

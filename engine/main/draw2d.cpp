@@ -1,4 +1,5 @@
 // 2D drawing: the current colour, the 2D origin, lines, boxes and ovals.
+#include "engine/context.h"
 #include "engine/GUIManager.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
@@ -37,6 +38,7 @@ PELM_API int pColorGreen(void) { return ComponentByte(GUIManagerInstance.colour[
 PELM_API int pColorBlue(void) { return ComponentByte(GUIManagerInstance.colour[2]); }
 
 PELM_API void pLine(int x1, int y1, int x2, int y2) {
+  NeedGraphics();
   const float ox = Origin2D.x, oy = Origin2D.y;
   GUIManagerInstance.DrawLine(static_cast<float>(x1) + ox, static_cast<float>(y1) + oy, static_cast<float>(x2) + ox,
                               static_cast<float>(y2) + oy, false);

@@ -35,6 +35,7 @@ PELM_API void pFreeEffect(PHandle effect) {
   Effect* e = NeedListed<Effect>(effect, EffectList, kNoEffect);
   EffectList.Remove(e);
   e->Release();
+  e->Unlist();
 }
 
 PELM_API void pSetEntityEffect(PHandle entity, PHandle effect) {

@@ -185,7 +185,10 @@ PELM_API void pClearWorld(int entities, int brushes, int textures) {
     BrushList.Clear();
   }
   if (textures) {
-    for (Texture* texture : TextureList) texture->Release();
+    for (Texture* texture : TextureList) {
+      texture->Release();
+      texture->Unlist();
+    }
     TextureList.Clear();
     ClearTextureCache();
   }

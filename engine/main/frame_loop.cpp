@@ -1,4 +1,5 @@
 // The frame: animation and collisions, the scene's passes, and the flip.
+#include "engine/context.h"
 #include "engine/camera.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
@@ -6,6 +7,7 @@
 #include "engine/render.h"
 #include "engine/soundmanager.h"
 #include "engine/world_steps.h"
+#include "platform/gpukit/math.h"
 #include "pelm3d.h"
 
 using namespace pelm;
@@ -37,10 +39,19 @@ PELM_API void pUpdateWorld(float speed) {
 }
 
 PELM_API void pRenderWorld(float) {
+  NeedGraphics();
   if (ListenerEntity != nullptr) {
-    Vector3 p = ListenerEntity->WorldPosition(true);
+    // Where the listener stands and which way it faces, so that turning it moves sounds
+    // between the speakers.
+    const Vector3 p = ListenerEntity->WorldPosition(true);
+    const Matrix4 turn = ListenerEntity->WorldRotation(true).ToMatrix();
+    Vector3 front(0, 0, 1), top(0, 1, 0);
+    pgpukit::Vec3TransformNormal(&front, &front, &turn);
+    pgpukit::Vec3TransformNormal(&top, &top, &turn);
     ListenerParameters[0] = {p.x, p.y, p.z};
-    paudio::Listener_SetParameters(&ListenerParameters[0], nullptr, nullptr, nullptr);
+    ListenerParameters[1] = {front.x, front.y, front.z};
+    ListenerParameters[2] = {top.x, top.y, top.z};
+    paudio::Listener_SetParameters(&ListenerParameters[0], &ListenerParameters[1], &ListenerParameters[2], nullptr);
   }
   WorldRenderedFlag = 1;
   for (std::size_t i = 0; i < LightList.Size(); ++i) LightList[i]->Update();
@@ -63,6 +74,7 @@ PELM_API void pRenderWorld(float) {
 }
 
 PELM_API int pFlip(void) {
+  NeedGraphics();
   if (WorldRenderedFlag == 0) RenderInstance.BeginFrame(false);
   D3DVIEWPORT9 full{0, 0, static_cast<DWORD>(RenderInstance.width),
                     static_cast<DWORD>(RenderInstance.height), 0.0f, 1.0f};

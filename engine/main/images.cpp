@@ -1,5 +1,6 @@
 // 2D images: loading and creating, handles, rotation and scale, drawing and tiling, and the
 // overlap and pixel collision tests.
+#include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/render.h"
@@ -43,7 +44,10 @@ void Place(Sprite* image, int x, int y) {
 
 extern "C" {
 
-PELM_API PHandle pLoadImage(const char* file) { return LoadedImage(file, 0.0f, 0.0f, 0, 1); }
+PELM_API PHandle pLoadImage(const char* file) {
+  NeedGraphics();
+  return LoadedImage(file, 0.0f, 0.0f, 0, 1);
+}
 
 PELM_API PHandle pLoadAnimImage(const char* file, int frame_width, int frame_height, int first_frame,
                                 int frame_count) {
@@ -62,6 +66,7 @@ PELM_API void pFreeImage(PHandle handle) {
   Sprite* image = NeedListed<Sprite>(handle, ImageList, kNoImage);
   ImageList.Remove(image);
   image->Release();
+  image->Unlist();
   FreedImages().Add(image);
 }
 

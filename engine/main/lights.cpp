@@ -14,12 +14,15 @@ namespace {
 
 constexpr const char* kNoLight = "Light does not exists!";
 constexpr const char* kNotLight = "Entity is not light!";
+constexpr float kHalfTurn = 3.14159265f;
+constexpr float kMaxLightRange = 1.8e19f;  // the square root of the largest float
 
 }  // namespace
 
 extern "C" {
 
 PELM_API PHandle pCreateLight(int type) {
+  NeedGraphics();
   auto* light = new Light();
   if (type == 2) {
     light->InitPoint(Vector3(0, 0, 0), 1000.0f, 255, 255, 255, 255);
@@ -35,9 +38,11 @@ PELM_API PHandle pCreateLight(int type) {
   return HandleOf(light);
 }
 
+// The fixed-function light takes what it can draw: a range below 0 reaches nothing, as 0
+// does; a cone's outer angle is at most half a turn and its inner one at most the outer.
 PELM_API void pLightRange(PHandle light, float range) {
   Light* l = Need<Light>(light, kNoLight, kNotLight);
-  l->light.Range = range;
+  l->light.Range = Clamp(range, 0.0f, kMaxLightRange);
   l->SetLightNumber(l->device_index);
 }
 
@@ -50,9 +55,8 @@ PELM_API void pLightColor(PHandle light, float r, float g, float b) {
 
 PELM_API void pLightConeAngles(PHandle light, float inner, float outer) {
   Light* l = Need<Light>(light, kNoLight, kNotLight);
-  l->light.Phi = outer;
-  l->SetLightNumber(l->device_index);
-  l->light.Theta = inner;
+  l->light.Phi = Clamp(outer, 0.0f, kHalfTurn);
+  l->light.Theta = Clamp(inner, 0.0f, l->light.Phi);
   l->SetLightNumber(l->device_index);
 }
 

@@ -1,5 +1,6 @@
 // Meshes: creation, surfaces, merging and deep copies, and the transforms, normals and
 // winding baked into their vertices.
+#include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/mesh.h"
@@ -43,6 +44,7 @@ PELM_API PHandle pCreateMesh(PHandle parent) {
 }
 
 PELM_API PHandle pCreateCube(PHandle parent) {
+  NeedGraphics();
   Mesh* mesh = new Mesh();
   mesh->CreateCube();
   mesh->SetParent(Optional<Entity>(parent));

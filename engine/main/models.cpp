@@ -1,4 +1,5 @@
 // Model loading: a B3D file into a new mesh tree, attached and listed once it is built.
+#include <unistd.h>
 #include <pthread.h>
 
 #include "engine/frame/report.h"
@@ -33,8 +34,11 @@ PELM_API PHandle pLoadAnimMesh(const char* file_name, PHandle parent) {
 
 // Ends the calling thread once the model is built; the process lives on while other threads
 // run (and ends with code 0 when this was its last one).
+// Hosts start these as threads, which end after the load. Called on the process's main thread
+// they return the model instead: ending that thread would leave the process hanging.
 PELM_API PHandle pLoadMeshTest(const char* file_name, PHandle parent) {
-  LoadModel(file_name, parent, DX9_LoadMesh);
+  const PHandle model = LoadModel(file_name, parent, DX9_LoadMesh);
+  if (gettid() == getpid()) return model;
   pthread_exit(nullptr);
 }
 

@@ -34,6 +34,7 @@ PELM_API void pFreePostEffect(PHandle effect) {
   PostEffect* e = Need<PostEffect>(effect, kNoPostEffect);
   RenderInstance.RemovePostEffect(e);
   e->Release();
+  e->Unlist();
 }
 
 PELM_API void pSetPostEffectBaseSampler(PHandle effect, const char* name) {

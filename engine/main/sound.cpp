@@ -35,11 +35,11 @@ PELM_API PHandle pLoad3DSound(const char* file_name) {
   return HandleOf(sound);
 }
 
-// The record stays allocated: a second free of the handle still finds it out of the list.
 PELM_API void pFreeSound(PHandle sound) {
   Sound* s = Need<Sound>(sound, kNoSound);
   Check(SoundList.Remove(s), kNoSound);
   paudio::Sample_Unload(s->sample);
+  delete s;  // nothing else holds a sound; its handle is no longer live
 }
 
 PELM_API void pLoopSound(PHandle sound) {
@@ -74,11 +74,10 @@ PELM_API int pEmitSound(PHandle sound, PHandle entity) {
   return s->Play();
 }
 
-// The music's sample has no record: it stays loaded until the library unloads.
 PELM_API int pPlayMusic(const char* file_name) {
-  int sample = LoadSampleFile(file_name);
+  const int sample = LoadSampleFile(file_name);
   Check(sample >= 0, "Can't load sound from file!");
-  return paudio::Sample_Play(sample, 1, 0, 1);
+  return PlayMusic(sample);
 }
 
 PELM_API void pStopChannel(int channel) {

@@ -30,6 +30,7 @@ PELM_API PHandle pCreateSprite(PHandle parent) {
 }
 
 PELM_API PHandle pLoadSprite(const char* file, int flags, PHandle parent) {
+  file = file != nullptr ? file : "";
   auto* sprite = new Sprite3D();
   sprite->Load(file, flags);
   return Placed(sprite, parent);

@@ -94,7 +94,11 @@ PELM_API float pVertexAlpha(PHandle surface, int vertex) {
   return DX9_VertexAlpha(Need<Surface>(surface, kNoSurface), vertex);
 }
 
-PELM_API PHandle pGetSufraceBrush(PHandle surface) { return HandleOf(Need<Surface>(surface, kNoSurface)->brush); }
+// The brush the surface was made from while the host still has it; 0 once it was freed.
+PELM_API PHandle pGetSufraceBrush(PHandle surface) {
+  Brush* brush = Need<Surface>(surface, kNoSurface)->brush;
+  return IsLive(brush) ? HandleOf(brush) : 0;
+}
 
 PELM_API PHandle pFindSurface(PHandle entity, PHandle brush) {
   Entity* e = Need<Entity>(entity, "Entity does not exists!");

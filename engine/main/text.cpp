@@ -1,4 +1,5 @@
 // Fonts and text.
+#include "engine/context.h"
 #include "engine/GUIManager.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
@@ -16,6 +17,7 @@ const Font* CurrentFont() { return GUIManagerInstance.current_font; }
 extern "C" {
 
 PELM_API PHandle pLoadFont(const char* face_name, int size, int bold, int italic, int underline) {
+  NeedGraphics();
   bold = Flag(bold);
   italic = Flag(italic);
   underline = Flag(underline);
@@ -33,15 +35,20 @@ PELM_API int pFontWidth(void) { return CurrentFont() ? CurrentFont()->Width() : 
 
 PELM_API int pFontHeight(void) { return CurrentFont() ? CurrentFont()->size : 0; }
 
-PELM_API int pStringWidth(const char* text) { return CurrentFont() ? CurrentFont()->StringWidth(text) : 0; }
+// A null text is the empty text.
+PELM_API int pStringWidth(const char* text) {
+  return CurrentFont() ? CurrentFont()->StringWidth(text != nullptr ? text : "") : 0;
+}
 
-PELM_API int pStringHeight(const char* text) { return CurrentFont() ? CurrentFont()->StringHeight(text) : 0; }
+PELM_API int pStringHeight(const char* text) {
+  return CurrentFont() ? CurrentFont()->StringHeight(text != nullptr ? text : "") : 0;
+}
 
 PELM_API void pText(int x, int y, const char* text, int centre_x, int centre_y) {
   std::uint32_t flags = kTextLinearFilter;
   if (Flag(centre_x) == 1) flags |= kTextCentreX;
   if (Flag(centre_y) == 1) flags |= kTextCentreY;
-  GUIManagerInstance.Text(text, x, y, flags);
+  GUIManagerInstance.Text(text != nullptr ? text : "", x, y, flags);
 }
 
 }  // extern "C"

@@ -9,11 +9,11 @@ extern "C" {
 
 PELM_API void pSetCubeFace(PHandle texture, int face) {
   face = Clamp(face, 0, 5);
-  Resolve<Texture>(texture)->SetCubeFace(face);
+  Need<Texture>(texture, "Texture does not exists!")->SetCubeFace(face);
 }
 
 PELM_API PHandle pGetTextureSurface(PHandle texture, int frame) {
-  return HandleOf(reinterpret_cast<Texture*>(texture)->DX9_TextureBuffer(frame));
+  return HandleOf(Need<Texture>(texture, "Texture does not exists!")->DX9_TextureBuffer(frame));
 }
 
 }  // extern "C"

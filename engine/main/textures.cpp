@@ -1,4 +1,5 @@
 // Textures.
+#include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/render.h"
@@ -33,7 +34,10 @@ PELM_API PHandle pCreateTexture(int width, int height, int flags, int unused) {
   return Listed(texture);
 }
 
+// A null name is the empty name: nothing loads, and the load failure is reported.
 PELM_API PHandle pLoadTexture(const char* file, int flags) {
+  NeedGraphics();
+  file = file != nullptr ? file : "";
   auto* texture = new Texture();
   DX9_LoadTexture(texture, file, flags, false);
   return Listed(texture);
@@ -41,6 +45,7 @@ PELM_API PHandle pLoadTexture(const char* file, int flags) {
 
 PELM_API PHandle pLoadAnimTexture(const char* file, int flags, int frame_width, int frame_height,
                                   int first_frame, int frame_count) {
+  file = file != nullptr ? file : "";
   auto* texture = new Texture();
   DX9_LoadAnimTexture(texture, file, flags, frame_width, frame_height, first_frame, frame_count);
   return Listed(texture);
@@ -50,6 +55,7 @@ PELM_API void pFreeTexture(PHandle texture) {
   Texture* t = NeedListedTexture(texture);
   TextureList.Remove(t);
   t->Release();
+  t->Unlist();
 }
 
 PELM_API int pTextureWidth(PHandle texture) {

@@ -226,6 +226,30 @@ TEST(B3DNodes, NestedNodesKeepFileOrderAndTransforms) {
   ExpectVector(l.root.children[1].children[0].scale, 2, 2, 2);
 }
 
+// A rotation of (0, 0, 0, 0), in a node or a key, is the identity rather than a NaN factory.
+TEST(B3DNodes, ZeroRotationReadsAsTheIdentity) {
+  b3dw::Node root = MeshNode("Root", 3);
+  root.rotation = {0, 0, 0, 0};
+  b3dw::Node child;
+  child.name = "Child";
+  child.rotation = {0, 0, 0, 0};
+  b3dw::Key key;
+  key.rotation = {0, 0, 0, 0};
+  child.keys.push_back(b3dw::Keys{b3dw::Keys::kRotation, {key}});
+  root.children.push_back(child);
+  b3dw::Scene s;
+  s.roots = {root};
+  Loaded l = Read(s);
+  for (const pelm::B3DRotation& r : {l.root.rotation, l.root.children.at(0).rotation}) {
+    EXPECT_EQ(r.x, 0.0f);
+    EXPECT_EQ(r.y, 0.0f);
+    EXPECT_EQ(r.z, 0.0f);
+    EXPECT_EQ(r.w, 1.0f);
+  }
+  ASSERT_EQ(l.root.children[0].keys.size(), 1u);
+  EXPECT_EQ(l.root.children[0].keys[0].rotation.w, 1.0f);
+}
+
 TEST(B3DNodes, SecondTopLevelNodeReplacesTheFirst) {
   b3dw::Scene s;
   b3dw::Node second;

@@ -2,6 +2,8 @@
 // the current target's colour, and the reports of the buffer exports.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "buffers/buffer_fixture.h"
 
 namespace {
@@ -84,6 +86,44 @@ TEST_F(BackBuffer, CopyRectMovesColumnsFromATextureIntoTheLockedBackBuffer) {
       EXPECT_EQ(Pixel(pixels, 50 + x, 60 + y), expected) << x << "," << y;
     }
   EXPECT_EQ(Pixel(pixels, 0, 0), 0xFF000000u);
+}
+
+// Rectangles reaching past either buffer are clipped to both; areas of one buffer that
+// overlap copy as if through a temporary.
+TEST_F(BackBuffer, CopyRectClipsToBothBuffersAndCopiesOverlapsCleanly) {
+  ClearTo(0xFF000000);
+  pLockBuffer(0);
+  for (int x = 0; x < 5; ++x) pWritePixelFast(10 + x, 10, static_cast<int>(0xFF000001u + x), 0);
+  pCopyRect(10, 10, 5, 1, 11, 10, 0, 0);  // 1 2 3 4 5 shifted right by one
+  pCopyRect(-100, -100, INT_MAX, INT_MAX, 0, 0, 0, 0);
+  pCopyRect(0, 0, INT_MAX, INT_MAX, INT_MAX - 5, 0, 0, 0);
+  pCopyRect(INT_MIN, INT_MIN, 5, 5, 0, 0, 0, 0);
+  pUnlockBuffer(0);
+  const auto pixels = ReadBackBuffer();
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(Pixel(pixels, 11 + x, 10), 0xFF000001u + x) << x;
+  EXPECT_EQ(Pixel(pixels, 10, 10), 0xFF000001u);
+  // A huge rectangle copied from a texture lands clipped to it and to the back buffer.
+  const PHandle t = pCreateTexture(8, 8, 0, 0);
+  pTextureBuffer(t, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) pWritePixel(x, y, static_cast<int>(0xFF00FF00u), 2);
+  pLockBuffer(0);
+  pCopyRect(-100, -100, INT_MAX, INT_MAX, 55, 15, 2, 0);  // texel (0, 0) at (155, 115)
+  pUnlockBuffer(0);
+  const auto after = ReadBackBuffer();
+  EXPECT_EQ(Pixel(after, 159, 119), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(after, 154, 119), 0xFF000000u);
+}
+
+// A second lock of the locked back buffer keeps the first and what was written into it.
+TEST_F(BackBuffer, SecondLockOfTheBackBufferIsANoOp) {
+  ClearTo(0xFF000000);
+  pLockBuffer(0);
+  pWritePixelFast(1, 1, static_cast<int>(0xFFFF0000u), 0);
+  pLockBuffer(0);
+  EXPECT_EQ(static_cast<std::uint32_t>(pReadPixelFast(1, 1, 0)), 0xFFFF0000u);
+  pUnlockBuffer(0);
+  EXPECT_EQ(Pixel(ReadBackBuffer(), 1, 1), 0xFFFF0000u);
 }
 
 TEST_F(BackBuffer, SaveWritesABmpThatAnotherDecoderReads) {

@@ -108,9 +108,9 @@ TEST_F(Draw2D, LinesCoverTheirPixels) {
       {30, 5, 30, 115, 30, 5, 30, 115},
       {50, 50, 50, 50, 50, 50, 50, 50},     // one point: its pixel
       {-20, 7, 40, 7, 0, 7, 40, 7},         // clipped at the screen's edge
-      // Both ends move up-left to down-right, whichever way the line runs: a line drawn
-      // the other way round loses its end pixels.
-      {110, 20, 10, 20, 11, 20, 109, 20},
+      // Drawn the other way round, the same pixels, ends included.
+      {110, 20, 10, 20, 10, 20, 110, 20},
+      {30, 115, 30, 5, 30, 5, 30, 115},
   };
   pColor(200, 100, 50);
   for (const Case& c : cases) {

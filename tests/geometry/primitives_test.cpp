@@ -19,7 +19,7 @@ struct Case {
   int triangles;
   bool closed;
   // Faces and corner normals point outwards (a two-segment cone is flat; the cap rims of a
-  // solid cylinder keep the side's horizontal normals, which only must not point inwards).
+  // cone keep the side's normals, which only must not point inwards).
   bool convex = true;
   bool cap_rims = false;
   // The cone's apex is one vertex for all side faces and keeps the last one's normal.
@@ -40,7 +40,7 @@ const Case kCases[] = {
     {"cone2_solid", Shape::kCone, 2, 5, 7, 4, false, false},
     {"cone12_solid", Shape::kCone, 12, 1, 12 + 2 + 13, 24, true, true, false, 0},
     {"cylinder8_open", Shape::kCylinder, 8, 0, 18, 16, false},
-    {"cylinder8_solid", Shape::kCylinder, 8, 1, 38, 32, true, true, true},
+    {"cylinder8_solid", Shape::kCylinder, 8, 1, 38, 32, true},
 };
 
 PHandle Build(const Case& c) {
@@ -121,6 +121,31 @@ TEST_F(Primitives, SphereNormalsArePositionsAndCubeUnitFaces) {
   EXPECT_NEAR(cube->radius, std::sqrt(3.0), 1e-5);
   // Surfaces built take the ambient colour in force.
   EXPECT_FLOAT_EQ(cube->material.Ambient.r, 0.5f);
+}
+
+// Caps are lit as flat discs: every cap vertex, rim or centre, faces straight up or down.
+TEST_F(Primitives, CylinderCapsFaceUpAndDown) {
+  std::vector<pelm::Vertex> v = Vertices(SurfaceOf(pCreateCylinder(8, 1, 0)));
+  ASSERT_EQ(v.size(), 38u);
+  for (std::size_t i = 18; i < v.size(); ++i) {
+    EXPECT_EQ(v[i].nx, 0.0f) << i;
+    EXPECT_EQ(v[i].ny, v[i].y > 0 ? 1.0f : -1.0f) << i;
+    EXPECT_EQ(v[i].nz, 0.0f) << i;
+  }
+  for (std::size_t i = 0; i < 18; ++i) EXPECT_EQ(v[i].ny, 0.0f) << "side " << i;
+}
+
+// 16-bit indices reach 65536 vertices: finer spheres are built at the finest that fits, and
+// every index names a vertex.
+TEST_F(Primitives, SpheresBeyondSixteenBitIndicesAreCappedNotGarbled) {
+  pelm::Surface* s = SurfaceOf(pCreateSphere(200, 0));
+  EXPECT_EQ(s->vertex_count, 2 * 180 * 180 + 3 * 180 - 1);
+  EXPECT_LE(s->vertex_count, 65536);
+  for (const pelm::Triangle& t : Triangles(s)) {
+    EXPECT_LT(t.i0, s->vertex_count);
+    EXPECT_LT(t.i1, s->vertex_count);
+    ASSERT_LT(t.i2, s->vertex_count);
+  }
 }
 
 TEST_F(Primitives, CylinderSeamTakesBothEndsOfTheTexture) {

@@ -363,6 +363,16 @@ void* RunLoad(void* arg) {
 
 // The device's context belongs to the main thread, so the thread loads a tree of nodes
 // without geometry: pivots only, nothing drawn.
+// On the main thread the test loads return the model rather than ending the thread, which
+// would leave the process hanging.
+TEST_F(Models, TestLoadsOnTheMainThreadReturnTheModel) {
+  const std::string file = Write(b3dw::CubeScene(), "cube.b3d");
+  for (auto load : {pLoadMeshTest, pLoadMeshInThread}) {
+    Mesh* mesh = AsMesh(load(file.c_str(), 0));
+    ASSERT_EQ(mesh->surfaces.size(), 1u);
+  }
+}
+
 TEST_F(Models, TestLoadsEndTheCallingThreadAfterTheLoad) {
   b3dw::Node b;
   b.name = "B";

@@ -94,5 +94,27 @@ TEST_F(SoundTest, MusicLoopsWithoutASoundRecord) {
   EXPECT_TRUE(pelm::SoundList.Empty());
 }
 
+// Music the host stopped gives its sample back at the next music play; music still playing
+// keeps it.
+TEST_F(SoundTest, StoppedMusicIsUnloadedAtTheNextPlay) {
+  const std::string file = Tone("music.wav", 440, 0.05);
+  const int first = pPlayMusic(file.c_str());
+  const int second = pPlayMusic(file.c_str());
+  EXPECT_EQ(CountCalls("Sample_Unload"), 0);
+  pStopChannel(first);
+  const int third = pPlayMusic(file.c_str());
+  EXPECT_EQ(CountCalls("Sample_Unload"), 1);
+  EXPECT_EQ(pChannelPlaying(second), 1);
+  EXPECT_EQ(pChannelPlaying(third), 1);
+}
+
+// A play the library cannot start is no channel, and the sound's settings reach nothing.
+TEST_F(SoundTest, AFailedPlayIsNoChannel) {
+  PHandle sound = pLoadSound(Tone("a.wav", 440, 0.05).c_str());
+  paudio::Sample_Unload(reinterpret_cast<pelm::Sound*>(sound)->sample);
+  EXPECT_EQ(pPlaySound(sound), 0);
+  EXPECT_EQ(reinterpret_cast<pelm::Sound*>(sound)->channel, 0);
+}
+
 }  // namespace
 }  // namespace sound_test

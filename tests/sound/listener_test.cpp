@@ -1,4 +1,6 @@
 // The listener: a hidden entity whose world position reaches the sound library each frame.
+#include <cmath>
+
 #include "sound/sound_fixture.h"
 
 namespace sound_test {
@@ -61,13 +63,28 @@ TEST_F(SoundTest, TheListenerPositionIsSentEachFrameWhileThereIsOne) {
   EXPECT_FLOAT_EQ(sent[0].x, 4);
   EXPECT_FLOAT_EQ(sent[0].y, 4);
   EXPECT_FLOAT_EQ(sent[0].z, 5);
-  // The orientation stays the library's own.
+  // Unturned, it faces +z with y up.
   EXPECT_FLOAT_EQ(sent[1].z, 1);
+
+  // Turned, it faces where the entity's own +z and +y point in the world.
+  pTurnEntity(stand, 30, 90, 0, 0);
+  pRenderWorld(0);
+  paudio::Vector front, top;
+  paudio::Listener_GetParameters(nullptr, &front, &top, nullptr);
+  pTFormVector(0, 0, 1, listener, 0);
+  EXPECT_NEAR(front.x, pTFormedX(), 1e-5);
+  EXPECT_NEAR(front.y, pTFormedY(), 1e-5);
+  EXPECT_NEAR(front.z, pTFormedZ(), 1e-5);
+  pTFormVector(0, 1, 0, listener, 0);
+  EXPECT_NEAR(top.x, pTFormedX(), 1e-5);
+  EXPECT_NEAR(top.y, pTFormedY(), 1e-5);
+  EXPECT_NEAR(top.z, pTFormedZ(), 1e-5);
+  EXPECT_GT(std::fabs(front.x), 0.5f) << "a quarter turn of yaw moves the front off +z";
 
   // Once the host frees it, the library keeps the last position it was sent.
   pFreeEntity(listener);
   pRenderWorld(0);
-  EXPECT_EQ(CountCalls("Listener_SetParameters"), 2);
+  EXPECT_EQ(CountCalls("Listener_SetParameters"), 3);
   EXPECT_EQ(pelm::ListenerEntity, nullptr);
 }
 

@@ -56,16 +56,11 @@ class SoundTest : public pelm_test::HeadlessScene {
     // The engine keeps sound records (freed ones too) and entities until the process ends.
     for (pelm::Sound* sound : pelm::SoundList) delete sound;
     pelm::SoundList.Clear();
-    for (pelm::Sound* sound : freed_) delete sound;
     pelm::SoundManager::DestroyListener();
     while (!pelm::EntityList.Empty()) pFreeEntity(pelm::HandleOf(pelm::EntityList[0]));
   }
 
-  // The handle stays the test's to delete once the engine let go of it.
-  void FreeSound(PHandle sound) {
-    pFreeSound(sound);
-    freed_.push_back(reinterpret_cast<pelm::Sound*>(sound));
-  }
+  void FreeSound(PHandle sound) { pFreeSound(sound); }
 
   // Closes the library, which completes the wave file.
   static WaveRecording Finish() {
@@ -102,7 +97,6 @@ class SoundTest : public pelm_test::HeadlessScene {
   }
 
  private:
-  std::vector<pelm::Sound*> freed_;
 };
 
 }  // namespace sound_test

@@ -152,11 +152,15 @@ TEST_F(FlatArrays, UpdatesWriteBackThroughEveryInnerNode) {
   EXPECT_EQ(pTriangleVertex(t.e, 0, 1), 0);
   EXPECT_EQ(pTriangleVertex(t.e, 0, 2), 1);
 
-  // The walks always take the children in, even from an inner node (c then d).
-  const float from_inner[21] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -2, -3, 0, 0, 0, -7, -8, -9};
+  // From an inner node, an update reads what the gathers give for it: its own surfaces (c)
+  // alone, so that an array of pGetMeshVBSize's length is never overrun.
+  ASSERT_EQ(pGetMeshVBSize(t.inner), 4);
+  const float from_inner[12] = {-1, -2, -3, 0, 0, 0, 0, 0, 0, -7, -8, -9};
+  const float d_before = pVertexY(t.d, 0);
   pUpdateMeshVBPositions(t.inner, from_inner);
-  EXPECT_EQ(pVertexY(t.d, 0), -2);
-  EXPECT_EQ(pVertexZ(t.d, 2), -9);
+  EXPECT_EQ(pVertexY(t.c, 0), -2);
+  EXPECT_EQ(pVertexZ(t.c, 3), -9);
+  EXPECT_EQ(pVertexY(t.d, 0), d_before);
   EXPECT_EQ(pVertexX(t.e, 0), 105);
 }
 

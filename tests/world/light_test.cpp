@@ -51,6 +51,29 @@ TEST_F(Lights, ColourRangeAndConeReachTheDeviceAtOnce) {
   EXPECT_FLOAT_EQ(light.Phi, 0.75f);
 }
 
+// What the device would refuse becomes what fixed-function lighting can draw: a negative range
+// reaches nothing, an inner cone wider than the outer is the outer, and a narrower outer cone
+// than the last inner one is taken in one step.
+TEST_F(Lights, OutOfRangeRangesAndConesAreTakenAsTheNearestDrawable) {
+  PHandle l = pCreateLight(3);
+  pLightConeAngles(l, 0.5f, 0.75f);
+  pLightConeAngles(l, 0.1f, 0.2f);
+  pLightRange(l, -10);
+  D3DLIGHT9 light{};
+  pelm::Device->GetLight(0, &light);
+  EXPECT_FLOAT_EQ(light.Range, 0);
+  EXPECT_FLOAT_EQ(light.Theta, 0.1f);
+  EXPECT_FLOAT_EQ(light.Phi, 0.2f);
+  pLightConeAngles(l, 2.0f, 1.0f);
+  pelm::Device->GetLight(0, &light);
+  EXPECT_FLOAT_EQ(light.Theta, 1.0f);
+  EXPECT_FLOAT_EQ(light.Phi, 1.0f);
+  pLightConeAngles(l, -1.0f, 9.0f);
+  pelm::Device->GetLight(0, &light);
+  EXPECT_FLOAT_EQ(light.Theta, 0.0f);
+  EXPECT_FLOAT_EQ(light.Phi, 3.14159265f);
+}
+
 TEST_F(Lights, MovesAndTurnsReachTheDeviceAtTheNextRender) {
   PHandle l = pCreateLight(1);
   pRotateEntity(l, 90, 0, 0, 0);
