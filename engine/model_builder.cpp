@@ -127,9 +127,9 @@ void BuildSurface(Mesh* mesh, const B3DTriSet& set, std::vector<B3DTexture>& tex
     if (const B3DBrush* brush = Entry(brushes, set.brush_id)) ApplyBrush(surface, *brush, textures);
 }
 
-void AnimateNode(Mesh* mesh, B3DNode& node) {
+void AnimateNode(Mesh* mesh, B3DNode& node, const std::vector<B3DSequence>& played) {
   if (!node.keys.empty()) {
-    SelfAnimator::Create(mesh, node);
+    SelfAnimator::Create(mesh, node, played);
     AddAnimatedMesh(mesh);
   }
   if (!node.sequences.empty()) {
@@ -154,7 +154,7 @@ void DX9_LoadMesh(Mesh* mesh, const char* file_name) { LoadInto(mesh, file_name,
 void DX9_LoadAnimMesh(Mesh* mesh, const char* file_name) { LoadInto(mesh, file_name, true, "DX9_LoadAnimMesh"); }
 
 void DX9_BuildMeshFromB3D(Mesh* mesh, B3DNode& node, std::vector<B3DTexture>& textures,
-                          std::vector<B3DBrush>& brushes, bool animated) {
+                          std::vector<B3DBrush>& brushes, bool animated, const std::vector<B3DSequence>* inherited) {
   mesh->name = node.name;
   mesh->MeshHasGeometry = 1;
   mesh->standalone = 0;
@@ -171,16 +171,17 @@ void DX9_BuildMeshFromB3D(Mesh* mesh, B3DNode& node, std::vector<B3DTexture>& te
 
   for (const B3DTriSet& set : node.tri_sets) BuildSurface(mesh, set, textures, brushes, animated);
 
-  if (animated) AnimateNode(mesh, node);
+  // A node without sequences plays those of the node above it, at every depth, so that
+  // sequence i means the same frames on every mesh of the model.
+  static const std::vector<B3DSequence> kNone;
+  const std::vector<B3DSequence>& played = !node.sequences.empty() ? node.sequences : inherited ? *inherited : kNone;
+  if (animated) AnimateNode(mesh, node, played);
 
   for (B3DNode& child : node.children) {
-    // A node without sequences plays those of the node above it, at every depth, so that
-    // sequence i means the same frames on every mesh of the model.
-    if (animated && child.sequences.empty()) child.sequences = node.sequences;
     if (child.bone_index == 0) {
       Mesh* child_mesh = DX9_CreatePivot();
       child_mesh->SetParent(mesh);
-      DX9_BuildMeshFromB3D(child_mesh, child, textures, brushes, animated);
+      DX9_BuildMeshFromB3D(child_mesh, child, textures, brushes, animated, &played);
     } else if (animated && (child.bone_index == 1 || child.bone_index == B3DNode::kRootBone)) {
       AddAnimatedMesh(mesh);
       Skeleton::CreateBone(mesh, child, nullptr);

@@ -18,8 +18,11 @@ void DX9_LoadAnimMesh(Mesh* mesh, const char* file_name);
 
 // Builds `mesh` from `node` and recurses into the node's children; new child meshes are appended
 // to EntityList as they are made.
+// `inherited`: the sequences of the nearest node above that has any, which node animation
+// plays when the node has none of its own.
 void DX9_BuildMeshFromB3D(Mesh* mesh, B3DNode& node, std::vector<B3DTexture>& textures,
-                          std::vector<B3DBrush>& brushes, bool animated);
+                          std::vector<B3DBrush>& brushes, bool animated,
+                          const std::vector<B3DSequence>* inherited = nullptr);
 
 // Appends the mesh to AnimatedMeshList (no duplicate test: a mesh takes one step per entry).
 void AddAnimatedMesh(Mesh* mesh);

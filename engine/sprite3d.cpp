@@ -21,14 +21,6 @@ struct QuadCorner {
 constexpr QuadCorner kQuad[4] = {
     {-1, -1, -1, 0, 1}, {-1, 1, -1, 0, 0}, {1, 1, -1, 1, 0}, {1, -1, -1, 1, 1}};
 
-void CopyBinding(const ShaderBinding& from, ShaderBinding* to) {
-  to->constants = from.constants;
-  to->technique = from.technique;
-  to->vertex_shader = from.vertex_shader;
-  to->pixel_shader = from.pixel_shader;
-  to->effect = from.effect;
-}
-
 }  // namespace
 
 Sprite3D::Sprite3D() {
@@ -88,10 +80,6 @@ void Sprite3D::Rotate(float angle) {
   MarkDirty();
 }
 
-bool Sprite3D::InView(Camera* camera) {
-  return built != 0 && SurfacesInView(surfaces, camera, GetWorldMatrix(), TotalScale());
-}
-
 Entity* Sprite3D::Copy(bool deep) {
   auto* copy = new Sprite3D();
   if (deep)
@@ -102,43 +90,11 @@ Entity* Sprite3D::Copy(bool deep) {
   return copy;
 }
 
-ShaderBinding* Sprite3D::Binding(BindingSort sort) {
-  switch (sort) {
-    case BindingSort::kVertex: return &vertex_binding;
-    case BindingSort::kPixel: return &pixel_binding;
-    case BindingSort::kEffect: return nullptr;  // sprites take no effects
-  }
-  return nullptr;
-}
-
-void Sprite3D::SetSamplerName(int slot, const char* sampler) { sampler_names[static_cast<std::size_t>(slot)] = sampler; }
-
-// Only the sprite's own binding: a sprite has no model children. The pixel shader keeps the
-// sampler names.
-void Sprite3D::SetVertexShader(VertexShader* shader) {
-  vertex_binding.Clear();
-  vertex_binding.vertex_shader = shader;
-  vertex_binding.effect = nullptr;
-  vertex_shader = shader;
-}
-
-void Sprite3D::SetPixelShader(PixelShader* shader) {
-  pixel_binding.Clear();
-  pixel_binding.pixel_shader = shader;
-  pixel_binding.effect = nullptr;
-  pixel_shader = shader;
-}
-
 void Sprite3D::CopyFields(Sprite3D* target) const {
-  target->pixel_shader = pixel_shader;
-  target->vertex_shader = vertex_shader;
-  target->built = built;
-  CopyBinding(vertex_binding, &target->vertex_binding);
-  CopyBinding(pixel_binding, &target->pixel_binding);
+  CopyShadingTo(target);
   target->view_mode = view_mode;
   target->handle_x = handle_x;
   target->handle_y = handle_y;
-  target->sampler_names = sampler_names;
 }
 
 void Sprite3D::CopyDeep(Sprite3D* target) {

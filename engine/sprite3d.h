@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/node.h"
-#include "engine/shader_binding.h"
+#include "engine/shaded_entity.h"
 #include "engine/surface.h"
 
 namespace pelm {
 
-class PixelShader;
-class VertexShader;
-
-class Sprite3D : public Entity {
+class Sprite3D : public ShadedEntity {
  public:
   static constexpr EntityKind kKind = kSpriteKind;
 
@@ -25,18 +21,12 @@ class Sprite3D : public Entity {
   // relations, so neither side keeps a pointer to a freed sprite.
   ~Sprite3D() override;
 
-  PixelShader* pixel_shader = nullptr;
-  VertexShader* vertex_shader = nullptr;
   std::vector<Surface*> surfaces;
-  unsigned char built = 0;
-  ShaderBinding vertex_binding;
-  ShaderBinding pixel_binding;
   // 1 faces the camera wholly, 2 keeps its rotation, 3 the camera's pitch and yaw with its own
   // roll, 4 upright, turning about the vertical axis only.
   int view_mode = 1;
   float handle_x = 0;
   float handle_y = 0;
-  std::array<std::string, 8> sampler_names;
   std::vector<Sprite3D*> instances;
   Sprite3D* instance_source = nullptr;
 
@@ -51,15 +41,8 @@ class Sprite3D : public Entity {
   void CopyInstance(Sprite3D* target);
 
   void Draw() override;
-  // Whether the quad is in the camera's view volume; false until the sprite is built.
-  bool InView(Camera* camera) override;
   std::vector<Surface*>* Surfaces() override { return &surfaces; }
   Entity* Copy(bool deep) override;
-  ShaderBinding* Binding(BindingSort sort) override;
-  void SetSamplerName(int slot, const char* name) override;
-  const std::array<std::string, 8>* SamplerNames() const override { return &sampler_names; }
-  void SetVertexShader(VertexShader* shader) override;
-  void SetPixelShader(PixelShader* shader) override;
 
  private:
   void CopyFields(Sprite3D* target) const;

@@ -26,14 +26,6 @@ constexpr int kQuads = Terrain::kPatchQuads;
 
 int CeilDiv(int n, int d) { return n <= 0 ? 0 : (n + d - 1) / d; }
 
-void CopyBinding(const ShaderBinding& from, ShaderBinding* to) {
-  to->constants = from.constants;
-  to->technique = from.technique;
-  to->vertex_shader = from.vertex_shader;
-  to->pixel_shader = from.pixel_shader;
-  to->effect = from.effect;
-}
-
 Vector3 Transform(const Vector3& v, const Matrix4& m) {
   Vector3 out;
   pgpukit::Vec3TransformCoord(&out, &v, &m);
@@ -288,16 +280,11 @@ void Terrain::PatchesNear(const Vector3& centre, float radius, std::vector<Surfa
 }
 
 void Terrain::CopyFields(Terrain* copy) const {
-  copy->pixel_shader = pixel_shader;
-  copy->vertex_shader = vertex_shader;
-  copy->built = built;
-  CopyBinding(vertex_binding, &copy->vertex_binding);
-  CopyBinding(pixel_binding, &copy->pixel_binding);
+  CopyShadingTo(copy);
   copy->width = width;
   copy->depth = depth;
   copy->shading = shading;
   copy->spacing = spacing;
-  copy->sampler_names = sampler_names;
   copy->height_changes = height_changes;
   copy->quads_x_ = quads_x_;
   copy->quads_z_ = quads_z_;
@@ -319,10 +306,6 @@ void Terrain::CopyDeep(Terrain* copy) {
   copy->heights = heights != nullptr ? std::make_shared<std::vector<float>>(*heights) : nullptr;
 }
 
-bool Terrain::InView(Camera* camera) {
-  return built != 0 && SurfacesInView(patches, camera, GetWorldMatrix(), TotalScale());
-}
-
 Entity* Terrain::Copy(bool deep) {
   auto* copy = new Terrain();
   if (deep)
@@ -331,34 +314,6 @@ Entity* Terrain::Copy(bool deep) {
     CopyInstance(copy);
   EntityList.Add(copy);
   return copy;
-}
-
-ShaderBinding* Terrain::Binding(BindingSort sort) {
-  switch (sort) {
-    case BindingSort::kVertex: return &vertex_binding;
-    case BindingSort::kPixel: return &pixel_binding;
-    case BindingSort::kEffect: return nullptr;  // terrains take no effects
-  }
-  return nullptr;
-}
-
-void Terrain::SetSamplerName(int slot, const char* sampler) { sampler_names[static_cast<std::size_t>(slot)] = sampler; }
-
-// Only the terrain's own binding; the pixel shader keeps the sampler names.
-void Terrain::SetVertexShader(VertexShader* shader) {
-  vertex_binding.Clear();
-  vertex_binding.vertex_shader = shader;
-  vertex_binding.pixel_shader = nullptr;
-  vertex_binding.effect = nullptr;
-  vertex_shader = shader;
-}
-
-void Terrain::SetPixelShader(PixelShader* shader) {
-  pixel_binding.Clear();
-  pixel_binding.pixel_shader = shader;
-  pixel_binding.vertex_shader = nullptr;
-  pixel_binding.effect = nullptr;
-  pixel_shader = shader;
 }
 
 void Terrain::Draw() {

@@ -12,14 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/node.h"
-#include "engine/shader_binding.h"
+#include "engine/shaded_entity.h"
 #include "engine/surface.h"
 
 namespace pelm {
-
-class PixelShader;
-class VertexShader;
 
 struct TerrainHeightChange {
   int x = 0;
@@ -27,7 +23,7 @@ struct TerrainHeightChange {
   float height = 0;
 };
 
-class Terrain : public Entity {
+class Terrain : public ShadedEntity {
  public:
   static constexpr EntityKind kKind = kTerrainKind;
   static constexpr int kPatchQuads = 16;
@@ -37,14 +33,9 @@ class Terrain : public Entity {
   // relations, so neither side keeps a pointer to a freed terrain.
   ~Terrain() override;
 
-  PixelShader* pixel_shader = nullptr;
-  VertexShader* vertex_shader = nullptr;
   // The grid patches first, row blocks outer and column blocks inner; surfaces added later
   // (merged meshes, created surfaces) follow them.
   std::vector<Surface*> patches;
-  unsigned char built = 0;
-  ShaderBinding vertex_binding;
-  ShaderBinding pixel_binding;
   // Row-major, depth rows of width heights; shared with instance copies, so an edit made
   // through any of them is seen by all.
   std::shared_ptr<std::vector<float>> heights;
@@ -53,7 +44,6 @@ class Terrain : public Entity {
   // 0 draws unlit; 1 leaves the lighting state as it is.
   unsigned char shading = 0;
   float spacing = 4.0f;
-  std::array<std::string, 8> sampler_names;
   // Points edited for the next draw.
   std::vector<TerrainHeightChange> height_changes;
   std::vector<Terrain*> instances;
@@ -95,17 +85,10 @@ class Terrain : public Entity {
   void CopyDeep(Terrain* copy);
 
   void Draw() override;
-  // Whether any patch is in the camera's view volume; false until the terrain is built.
-  bool InView(Camera* camera) override;
   std::vector<Surface*>* Surfaces() override { return &patches; }
   // A new terrain in EntityList: an instance sharing the patch buffers and the heights, or a
   // deep copy with its own.
   Entity* Copy(bool deep) override;
-  ShaderBinding* Binding(BindingSort sort) override;
-  void SetSamplerName(int slot, const char* sampler) override;
-  const std::array<std::string, 8>* SamplerNames() const override { return &sampler_names; }
-  void SetVertexShader(VertexShader* shader) override;
-  void SetPixelShader(PixelShader* shader) override;
 
  private:
   void BuildPatches(int quads_x, int quads_z, bool loaded);

@@ -40,6 +40,30 @@ bool Bracket(const std::vector<BoneKey>& list, int bit, float time, const BoneKe
   return true;
 }
 
+// The keys of `source` on frames first..last into `into`, timed from `first` at the rate of
+// `into`. Every bone is rebased on that first frame, so that bones keyed at different frames
+// stay in step; a channel keyed around an end but not on it gets a key there, sampled from
+// the source, so that `into` shows the source's frames first..last.
+void CopyFrames(const AnimationSet& source, AnimationSet* into, int first, int last) {
+  const float source_fps = source.fps > 0 ? source.fps : 30.0f;
+  for (const auto& [bone, list] : source.keys) {
+    for (int end : {first, last}) {
+      int carried = 0;
+      for (const BoneKey& k : list) carried |= k.flags;
+      for (const BoneKey& k : list)
+        if (k.frame == end) carried &= ~k.flags;
+      if (carried == 0) continue;
+      Vector3 position;
+      Quaternion rotation;
+      source.Interpolate(bone, static_cast<float>(end - source.start_frame) / source_fps, &position, &rotation);
+      into->AddKey(bone, static_cast<float>(end - first) / into->fps, end, position, rotation, carried);
+    }
+    for (const BoneKey& k : list)
+      if (k.frame >= first && k.frame <= last)
+        into->AddKey(bone, static_cast<float>(k.frame - first) / into->fps, k.frame, k.position, k.rotation, k.flags);
+  }
+}
+
 }  // namespace
 
 bool StepPlay(int mode, float length, float* time, int* direction, float* local_time) {
@@ -317,15 +341,27 @@ AnimController* AnimController::Clone(Skeleton* target_skeleton) const {
 }
 
 void AnimController::AddBoneKeys(int palette_index, const std::vector<AnimKey>& node_keys) {
+  // The bone's whole timeline, one second a frame; then each set takes its frames from it.
+  AnimationSet timeline;
+  timeline.fps = 1;
   for (const AnimKey& key : node_keys) {
     const int flags = ((key.flags & AnimKey::kPosition) ? BoneKey::kPosition : 0) |
                       ((key.flags & AnimKey::kRotation) ? BoneKey::kRotation : 0);
     if (flags == 0) continue;  // scale keys are not used by bones
-    const Quaternion rotation(key.rotation.x, key.rotation.y, key.rotation.z, key.rotation.w);
-    RouteKey(sets, key.frame, [&](AnimationSet* set, float time) {
-      set->AddKey(palette_index, time, key.frame, key.position, rotation, flags);
-    });
+    timeline.AddKey(palette_index, static_cast<float>(key.frame), key.frame, key.position,
+                    Quaternion(key.rotation.x, key.rotation.y, key.rotation.z, key.rotation.w), flags);
   }
+  if (timeline.keys.empty()) return;
+  // One set takes every key as the file gives it; several (a multi-sequence model) take the
+  // frames of their own sequence.
+  if (sets.size() == 1) {
+    AnimationSet& set = *sets.front();
+    for (const BoneKey& k : timeline.keys.at(palette_index))
+      set.AddKey(palette_index, static_cast<float>(k.frame - set.start_frame) / set.fps, k.frame, k.position,
+                 k.rotation, k.flags);
+    return;
+  }
+  for (const auto& set : sets) CopyFrames(timeline, set.get(), set->start_frame, set->start_frame + set->frame_count);
 }
 
 int AnimController::ExtractAnimationSet(int index, int first_frame, int last_frame) {
@@ -337,13 +373,7 @@ int AnimController::ExtractAnimationSet(int index, int first_frame, int last_fra
   set->frame_count = last_frame - first_frame;
   set->start_frame = first_frame;
   set->duration = static_cast<float>(set->frame_count) / set->fps;
-  // Every bone is rebased on the first frame of the cut, so that bones keyed at different
-  // frames stay in step.
-  for (const auto& [bone, list] : source.keys)
-    for (const BoneKey& k : list)
-      if (k.frame >= first_frame && k.frame <= last_frame)
-        set->AddKey(bone, static_cast<float>(k.frame - first_frame) / set->fps, k.frame, k.position, k.rotation,
-                    k.flags);
+  CopyFrames(source, set.get(), first_frame, last_frame);
   sets.push_back(std::move(set));
   return static_cast<int>(sets.size()) - 1;
 }

@@ -151,15 +151,4 @@ class AnimController {
   void AddNodeKeys(const B3DNode& node, AnimationSet* set);
 };
 
-// The sets of a loaded model's keys by frame: with one set every key goes there; with several
-// (a multi-sequence model) each key goes to every set whose frame range holds it. Calls
-// `add(set, time)` with the key's time from the start of that set.
-template <class Set, class F>
-void RouteKey(const std::vector<std::unique_ptr<Set>>& sets, int frame, F&& add) {
-  for (const auto& set : sets) {
-    if (sets.size() > 1 && (frame < set->start_frame || frame > set->start_frame + set->frame_count)) continue;
-    add(set.get(), static_cast<float>(frame - set->start_frame) / set->fps);
-  }
-}
-
 }  // namespace pelm

@@ -28,6 +28,30 @@ void SetFromSequence(SelfAnimationSet* set, const B3DSequence& sequence) {
   set->duration = static_cast<float>(set->frame_count) / set->fps;
 }
 
+// The keys of `source` on frames first..last into `into`, timed from `first` at the rate of
+// `into` (rebased on that frame, as the skeletal sets are, so that a model's nodes and bones
+// stay in step); each end the node has no key on gets one sampled from the source.
+void CopyFrames(const SelfAnimationSet& source, SelfAnimationSet* into, int first, int last) {
+  const float source_fps = source.fps > 0 ? source.fps : 30.0f;
+  for (const auto& [node, list] : source.keys) {
+    for (int end : {first, last}) {
+      bool keyed = false;
+      for (const NodeKey& k : list) keyed = keyed || k.frame == end;
+      Vector3 position, scale;
+      Quaternion rotation;
+      if (keyed || !source.Interpolate(node, static_cast<float>(end - source.start_frame) / source_fps, &position,
+                                       &scale, &rotation))
+        continue;
+      into->AddKey(node, static_cast<float>(end - first) / into->fps, end, position, scale, rotation,
+                   NodeKey::kPosition | NodeKey::kRotation | NodeKey::kScale);
+    }
+    for (const NodeKey& k : list)
+      if (k.frame >= first && k.frame <= last)
+        into->AddKey(node, static_cast<float>(k.frame - first) / into->fps, k.frame, k.position, k.scale, k.rotation,
+                     k.flags);
+  }
+}
+
 }  // namespace
 
 // ---- SelfAnimationSet -----------------------------------------------------------------------
@@ -82,13 +106,14 @@ bool SelfAnimationSet::Interpolate(int node_id, float time, Vector3* position, V
 
 // ---- SelfAnimator ---------------------------------------------------------------------------
 
-void SelfAnimator::Create(Mesh* mesh, const B3DNode& node) {
+void SelfAnimator::Create(Mesh* mesh, const B3DNode& node, const std::vector<B3DSequence>& inherited) {
+  const std::vector<B3DSequence>& sequences = !node.sequences.empty() ? node.sequences : inherited;
   auto* animator = new SelfAnimator();
   delete mesh->self_animator;
   mesh->self_animator = animator;
   animator->owner = mesh;
   animator->local_scale = node.scale;
-  if (node.sequences.empty()) {
+  if (sequences.empty()) {
     // Keys without a sequence: one set over every keyed frame at the usual rate.
     auto set = std::make_unique<SelfAnimationSet>();
     set->fps = 30.0f;
@@ -98,19 +123,31 @@ void SelfAnimator::Create(Mesh* mesh, const B3DNode& node) {
     set->duration = static_cast<float>(last) / set->fps;
     animator->sets.push_back(std::move(set));
   }
-  for (const B3DSequence& sequence : node.sequences) {
+  for (const B3DSequence& sequence : sequences) {
     auto set = std::make_unique<SelfAnimationSet>();
     SetFromSequence(set.get(), sequence);
     animator->sets.push_back(std::move(set));
   }
+  // The node's whole timeline, one second a frame; one set takes every key as the file gives
+  // it, several (a multi-sequence model) the frames of their own sequence.
+  SelfAnimationSet timeline;
+  timeline.fps = 1;
   for (const AnimKey& key : node.keys) {
     const Vector3 position = (key.flags & AnimKey::kPosition) ? key.position : node.position;
     const Vector3 scale = (key.flags & AnimKey::kScale) ? key.scale : node.scale;
     const Quaternion rotation = RotationOf((key.flags & AnimKey::kRotation) ? key.rotation : node.rotation);
-    RouteKey(animator->sets, key.frame, [&](SelfAnimationSet* set, float time) {
-      set->AddKey(0, time, key.frame, position, scale, rotation, NodeFlags(key.flags));
-    });
+    timeline.AddKey(0, static_cast<float>(key.frame), key.frame, position, scale, rotation, NodeFlags(key.flags));
   }
+  if (timeline.keys.empty()) return;
+  if (animator->sets.size() == 1) {
+    SelfAnimationSet& set = *animator->sets.front();
+    for (const NodeKey& k : timeline.keys.at(0))
+      set.AddKey(0, static_cast<float>(k.frame - set.start_frame) / set.fps, k.frame, k.position, k.scale, k.rotation,
+                 k.flags);
+    return;
+  }
+  for (const auto& set : animator->sets)
+    CopyFrames(timeline, set.get(), set->start_frame, set->start_frame + set->frame_count);
 }
 
 void SelfAnimator::Animate(int index, int new_mode, float new_speed) {
@@ -170,13 +207,7 @@ int SelfAnimator::ExtractAnimationSet(int index, int first_frame, int last_frame
   set->frame_count = last_frame - first_frame;
   set->start_frame = first_frame;
   set->duration = static_cast<float>(set->frame_count) / set->fps;
-  // Rebased on the first frame of the cut, as the skeletal sets are, so that a model's nodes
-  // and bones stay in step.
-  for (const auto& [node, list] : source.keys)
-    for (const NodeKey& k : list)
-      if (k.frame >= first_frame && k.frame <= last_frame)
-        set->AddKey(node, static_cast<float>(k.frame - first_frame) / set->fps, k.frame, k.position, k.scale,
-                    k.rotation, k.flags);
+  CopyFrames(source, set.get(), first_frame, last_frame);
   sets.push_back(std::move(set));
   return static_cast<int>(sets.size()) - 1;
 }

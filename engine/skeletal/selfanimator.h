@@ -67,8 +67,9 @@ class SelfAnimator {
   // a scale holds.
   Vector3 local_scale{1, 1, 1};
 
-  // The mesh's animator from the node's keys, one set per sequence of the node.
-  static void Create(Mesh* mesh, const B3DNode& node);
+  // The mesh's animator from the node's keys, one set per sequence: the node's own, or
+  // `sequences` (those of the model above it).
+  static void Create(Mesh* mesh, const B3DNode& node, const std::vector<B3DSequence>& sequences);
   // A bad index is reported.
   void Animate(int index, int mode, float speed);
   void Update(float dt);

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/context.h"
 #include "engine/effect.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
-#include "engine/render.h"
 #include "engine/loaders/b3dloader.h"
 #include "engine/mesh.h"
 #include "engine/skeletal/animcontroller.h"
@@ -279,7 +279,7 @@ void Skeleton::SetEffectBones(Effect* effect, const std::string& array_name, con
 SkinPalette Skeleton::Palette() const { return SkinPalette{slot_of_, points_.data(), normals_.data()}; }
 
 pgpu::VertexBuffer* Skeleton::ApplySkin(Surface* surface) {
-  if (!posed_ || surface->bind_pose_buffer == nullptr || surface->vertex_count <= 0) return nullptr;
+  if (!posed_ || surface->vertex_buffer == nullptr || surface->vertex_count <= 0) return nullptr;
   VertexBuffer* buffer = nullptr;
   CheckAs(Succeeded(Device->CreateVertexBuffer(static_cast<DWORD>(surface->vertex_count) * sizeof(Vertex),
                                                D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer)),
@@ -305,7 +305,7 @@ pgpu::VertexBuffer* Skeleton::ApplySkin(Surface* surface) {
 }
 
 void Skeleton::ApplySkinAndDraw(Surface* surface, const Matrix4& world, const Vector3& scale, bool layers_bound) {
-  if (posed_ && surface->bind_pose_buffer != nullptr && surface->vertex_buffer != nullptr) {
+  if (posed_ && surface->vertex_buffer != nullptr) {
     int count = 0;
     const Vertex* from = surface->LockBindPose(&count);
     Vertex* to = surface->LockVB();

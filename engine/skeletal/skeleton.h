@@ -145,7 +145,7 @@ class Skeleton {
   SkinPalette Palette() const;
   // A new temporary vertex buffer holding the surface's bind pose skinned into world space;
   // the caller releases it. Null when the skeleton has not been posed yet or the surface has
-  // no bind pose.
+  // no vertices.
   pgpu::VertexBuffer* ApplySkin(Surface* surface);
   // Skins the surface's bind pose into its own vertex buffer and draws it; the caller has set
   // an identity world transform, the skinned vertices being in world space already.

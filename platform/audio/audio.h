@@ -26,6 +26,12 @@ enum ChannelStatus { kNone = 0, kPlaying = 1, kPaused = 2 };
 using TraceHook = void (*)(const char* call);
 void SetTraceHook(TraceHook hook);
 
+// Seconds of sound the output device has mixed since it was opened (the silent device too):
+// the clock a play is heard by. A mixer thread that a busy machine holds up catches up with the
+// wall clock in a burst, so tests wait on this clock rather than on the wall clock to know how
+// long something was heard. Below 0 without Init.
+double OutputSeconds();
+
 // Opens the output device. `config` is reserved and must be null. 0 on success, also when
 // already open (the open device is kept); below 0: failure.
 int Init(const void* config);

@@ -13,6 +13,8 @@ LibraryState& State() {
 
 void SetTraceHook(TraceHook hook) { State().trace = hook; }
 
+double OutputSeconds() { return State().device.MixedSeconds(); }
+
 int Init(const void* config) {
   Trace("Init");
   LibraryState& state = State();

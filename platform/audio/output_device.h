@@ -17,6 +17,8 @@ class OutputDevice {
   bool Open();
   void Close();
   bool IsOpen() const { return context_ != nullptr; }
+  // Seconds mixed since the device was opened; below 0 when closed.
+  double MixedSeconds() const;
 
  private:
   bool OpenDefault();

@@ -67,6 +67,13 @@ void OutputDevice::RenderSilently() {
   }
 }
 
+double OutputDevice::MixedSeconds() const {
+  if (!IsOpen()) return -1;
+  ALCint64SOFT nanoseconds = 0;
+  alcGetInteger64vSOFT(device_, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+  return static_cast<double>(nanoseconds) / 1e9;
+}
+
 void OutputDevice::Close() {
   if (rendering_.exchange(false)) renderer_.join();
   if (context_ != nullptr) {

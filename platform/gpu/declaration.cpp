@@ -90,6 +90,7 @@ VertexDeclaration::VertexDeclaration(Device* device, const D3DVERTEXELEMENT9* el
     const int location = AttributeLocation(static_cast<D3DDECLUSAGE>(e.Usage), e.UsageIndex);
     if (location >= 0 && e.Stream == 0) attribute_mask_ |= 1u << location;
     if (e.Usage == D3DDECLUSAGE_POSITIONT) pretransformed_ = true;
+    if (e.Usage == D3DDECLUSAGE_BLENDINDICES && e.UsageIndex == 0) raw_blend_indices_ = e.Type == D3DDECLTYPE_UBYTE4;
   }
 }
 

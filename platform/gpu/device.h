@@ -297,6 +297,7 @@ class VertexDeclaration : public Resource {
   DWORD fvf_;
   std::uint32_t attribute_mask_ = 0;
   bool pretransformed_ = false;
+  bool raw_blend_indices_ = false;  // BLENDINDICES as UBYTE4 (integers) rather than D3DCOLOR
   int vertex_bytes_ = 0;  // end of the last element in stream 0
   std::uint64_t serial_;
 };

@@ -394,6 +394,7 @@ VertexBuffer::VertexArray& DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, Vertex
   }
   inputs.attribute_mask = decl->attribute_mask_;
   inputs.pretransformed = decl->pretransformed_;
+  inputs.raw_blend_indices = decl->raw_blend_indices_;
   inputs.points = type == D3DPT_POINTLIST;
   pipeline->Prepare(state, inputs, vertex_shader ? vertex_shader->program_ : nullptr,
                     pixel_shader ? pixel_shader->program_ : nullptr);

@@ -94,6 +94,7 @@ struct DrawInputs {
   std::uint32_t attribute_mask = 0;  // bit AttributeLocation(...) per element present
   bool pretransformed = false;       // XYZRHW / POSITIONT positions in render-target pixels
   bool points = false;               // D3DPT_POINTLIST
+  bool raw_blend_indices = false;    // BLENDINDICES arrive as integers (UBYTE4), not as a colour
   TextureKind textures[kSamplerCount]{};
   int target_width = 0;  // the current render target, in pixels
   int target_height = 0;

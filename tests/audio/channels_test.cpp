@@ -39,22 +39,24 @@ TEST(Channels, IdsKeepGrowingAndTheOldestPlayMakesRoomWhenAllAreBusy) {
   EXPECT_GT(paudio::Sample_Play(sample, 0, 0, 1), channels[kPlays - 1]);
 }
 
+// The tones last long enough that a mixer thread catching up after a stall cannot play one out
+// between two calls the test makes in a row.
 TEST(Channels, LoopRepeatsThePlayUntilTurnedOff) {
   WaveSession session;
-  int sample = LoadTone(0.1);
+  int sample = LoadTone(0.3);
   int once = paudio::Sample_Play(sample, 0, 0, 1);
   int looped = paudio::Sample_Play(sample, 1, 0, 1);
   int looped_later = paudio::Sample_Play(sample, 0, 0, 1);
   int unlooped_later = paudio::Sample_Play(sample, 1, 0, 1);
   paudio::Channel_SetLoop(looped_later, 1);
   paudio::Channel_SetLoop(unlooped_later, 0);
-  Wait(0.25);
+  Wait(0.45);
   EXPECT_EQ(paudio::Channel_Status(once), paudio::kNone);
   EXPECT_EQ(paudio::Channel_Status(looped), paudio::kPlaying);
   EXPECT_EQ(paudio::Channel_Status(looped_later), paudio::kPlaying);
   EXPECT_EQ(paudio::Channel_Status(unlooped_later), paudio::kNone);
   paudio::Channel_SetLoop(looped, 0);
-  Wait(0.3);  // the turn in progress, at most 0.1 s, plays out
+  Wait(0.45);  // the turn in progress, at most 0.3 s, plays out
   EXPECT_EQ(paudio::Channel_Status(looped), paudio::kNone);
 }
 
@@ -93,13 +95,13 @@ TEST(Channels, CallsOnChannelZeroUnknownOrEndedChannelsChangeNothing) {
 
 TEST(Channels, StartZeroLeavesTheChannelPausedUntilResumed) {
   WaveSession session;
-  int sample = LoadTone(0.1);
+  int sample = LoadTone(0.3);
   int channel = paudio::Sample_Play(sample, 0, 0, 0);
   Wait(0.15);
   EXPECT_EQ(paudio::Channel_Status(channel), paudio::kPaused);
   paudio::Channel_Pause(channel, 0);
   EXPECT_EQ(paudio::Channel_Status(channel), paudio::kPlaying);
-  Wait(0.2);
+  Wait(0.45);
   EXPECT_EQ(paudio::Channel_Status(channel), paudio::kNone);
 }
 

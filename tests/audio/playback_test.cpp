@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "audio/sound_fixtures.h"
 #include "audio/wave_output.h"
@@ -12,23 +12,23 @@
 namespace audio_test {
 namespace {
 
-// Durations the test measures with the wall clock against what the wave writer recorded: on a
-// loaded machine the writer's thread and the test's own waits drift by several hundredths.
-constexpr double kWallClockSlack = 0.08;
-
 constexpr double kPlay = 0.15;  // seconds each play is heard
 constexpr double kGap = 0.06;   // quiet between plays, long enough to split segments
 
-// Plays `sample` once per entry of `setups`, each for kPlay seconds, then stops it.
+// Plays `sample` once per entry of `setups`, each for kPlay seconds, then stops it. Returns how
+// long each set-up took in the output: until then a play may still sound as it started.
 template <class Setup>
-void PlayEach(int sample, int count, Setup setup) {
+std::vector<double> PlayEach(int sample, int count, Setup setup) {
+  std::vector<double> settle;
   for (int i = 0; i < count; ++i) {
-    int channel = setup(i, sample);
-    ASSERT_GT(channel, 0);
+    int channel = 0;
+    settle.push_back(Timed([&] { channel = setup(i, sample); }).Seconds());
+    EXPECT_GT(channel, 0);
     Wait(kPlay);
     paudio::Channel_Stop(channel);
     Wait(kGap);
   }
+  return settle;
 }
 
 int Play2D(int sample) { return paudio::Sample_Play(sample, 1, 0, 1); }
@@ -37,16 +37,6 @@ int Play3DAt(int sample, float x, float y, float z, const paudio::Vector* veloci
   paudio::Vector at{x, y, z};
   return paudio::Sample_Play3D(sample, 1, 0, 1, &at, velocity);
 }
-
-class Stopwatch {
- public:
-  double Seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 double Mid(const WaveRecording& out, const Segment& s) {
   return std::hypot(out.Rms(0, s), out.Rms(1, s));
@@ -89,7 +79,7 @@ TEST(Playback, PanMovesAMonoSampleBetweenTheSpeakers) {
   WaveSession session;
   int sample = paudio::Sample_LoadFile(WriteTone("a.wav", 440, 1).c_str(), 1, nullptr);
   const int pans[] = {0, 25, 50, 75, 100, 50};
-  PlayEach(sample, 6, [&](int i, int s) {
+  auto settle = PlayEach(sample, 6, [&](int i, int s) {
     if (i == 5) {
       // A 2D play goes with the listener, wherever it stands and looks.
       paudio::Vector away{40, 0, 30}, turned{1, 0, 0};
@@ -104,7 +94,7 @@ TEST(Playback, PanMovesAMonoSampleBetweenTheSpeakers) {
   ASSERT_EQ(segments.size(), 6u);
   double left[6], right[6];
   for (int i = 0; i < 6; ++i) {
-    Segment s = out.Inner(segments[i]);
+    Segment s = out.Inner(out.Skip(segments[i], settle[i]));
     left[i] = out.Rms(0, s);
     right[i] = out.Rms(1, s);
   }
@@ -121,34 +111,34 @@ TEST(Playback, VolumeScalesTheAmplitudeLinearly) {
   WaveSession session;
   int sample = paudio::Sample_LoadFile(WriteTone("a.wav", 440, 1).c_str(), 1, nullptr);
   const int volumes[] = {100, 50, 25};
-  PlayEach(sample, 3, [&](int i, int s) {
+  auto settle = PlayEach(sample, 3, [&](int i, int s) {
     int channel = Play2D(s);
     paudio::Channel_SetVolume(channel, volumes[i]);
     return channel;
   });
   // A change while playing is heard at once.
-  Stopwatch clock;
-  int channel = Play2D(sample);
+  int channel = 0;
+  Heard started = Timed([&] { channel = Play2D(sample); });
   Wait(kPlay);
-  paudio::Channel_SetVolume(channel, 0);
-  double heard = clock.Seconds();
+  Heard silenced = Timed([&] { paudio::Channel_SetVolume(channel, 0); });
   Wait(kPlay);
   EXPECT_EQ(paudio::Channel_Status(channel), paudio::kPlaying);
   WaveRecording out = session.Finish();
   auto segments = out.Segments();
   ASSERT_EQ(segments.size(), 4u);
-  double full = Mid(out, out.Inner(segments[0]));
+  auto level = [&](int i) { return Mid(out, out.Inner(out.Skip(segments[i], settle[i]))); };
+  double full = level(0);
   EXPECT_GT(full, 0.2);
-  EXPECT_NEAR(Mid(out, out.Inner(segments[1])) / full, 0.5, 0.02);
-  EXPECT_NEAR(Mid(out, out.Inner(segments[2])) / full, 0.25, 0.02);
-  EXPECT_NEAR(out.Seconds(segments[3].end - segments[3].begin), heard, kWallClockSlack);
+  EXPECT_NEAR(level(1) / full, 0.5, 0.02);
+  EXPECT_NEAR(level(2) / full, 0.25, 0.02);
+  ExpectHeardBetween(out.Seconds(segments[3].end - segments[3].begin), started, silenced);
 }
 
 TEST(Playback, FrequencySetsThePitchAgainstTheFileRate) {
   WaveSession session;
   int sample = paudio::Sample_LoadFile(WriteTone("a.wav", 440, 1, 22050).c_str(), 1, nullptr);
   const int hertz[] = {22050, 44100, 11025, 100000};
-  PlayEach(sample, 4, [&](int i, int s) {
+  auto settle = PlayEach(sample, 4, [&](int i, int s) {
     int channel = Play2D(s);
     paudio::Channel_SetFrequency(channel, hertz[i]);
     return channel;
@@ -158,7 +148,8 @@ TEST(Playback, FrequencySetsThePitchAgainstTheFileRate) {
   ASSERT_EQ(segments.size(), 4u);
   for (int i = 0; i < 4; ++i) {
     double expected = 440.0 * hertz[i] / 22050;
-    EXPECT_NEAR(out.ToneFrequency(0, out.Inner(segments[i])), expected, expected * 0.01)
+    EXPECT_NEAR(out.ToneFrequency(0, out.Inner(out.Skip(segments[i], settle[i]))), expected,
+                expected * 0.01)
         << hertz[i];
   }
 }
@@ -166,18 +157,16 @@ TEST(Playback, FrequencySetsThePitchAgainstTheFileRate) {
 TEST(Playback, PauseSilencesAndResumeGoesOnWhereItStopped) {
   WaveSession session;
   int sample = paudio::Sample_LoadFile(WriteTone("a.wav", 440, 0.5).c_str(), 1, nullptr);
-  Stopwatch clock;
-  int channel = paudio::Sample_Play(sample, 0, 0, 1);
+  int channel = 0;
+  Heard started = Timed([&] { channel = paudio::Sample_Play(sample, 0, 0, 1); });
   Wait(0.1);
   paudio::Channel_Pause(channel, 0);  // already playing: must not start again
   Wait(0.05);
-  paudio::Channel_Pause(channel, 1);
-  double paused_at = clock.Seconds();
+  Heard paused = Timed([&] { paudio::Channel_Pause(channel, 1); });
   EXPECT_EQ(paudio::Channel_Status(channel), paudio::kPaused);
   Wait(0.2);
   EXPECT_EQ(paudio::Channel_Status(channel), paudio::kPaused);
-  paudio::Channel_Pause(channel, 0);
-  double resumed_at = clock.Seconds();
+  Heard resumed = Timed([&] { paudio::Channel_Pause(channel, 0); });
   EXPECT_EQ(paudio::Channel_Status(channel), paudio::kPlaying);
   Wait(0.5);
   EXPECT_EQ(paudio::Channel_Status(channel), paudio::kNone);  // ended by itself
@@ -186,16 +175,16 @@ TEST(Playback, PauseSilencesAndResumeGoesOnWhereItStopped) {
   ASSERT_EQ(segments.size(), 2u);
   double heard = out.Seconds(segments[0].end - segments[0].begin) +
                  out.Seconds(segments[1].end - segments[1].begin);
-  EXPECT_NEAR(heard, 0.5, kWallClockSlack);
-  EXPECT_NEAR(out.Seconds(segments[0].end - segments[0].begin), paused_at, kWallClockSlack);
-  EXPECT_NEAR(out.Seconds(segments[1].begin - segments[0].end), resumed_at - paused_at, kWallClockSlack);
+  EXPECT_NEAR(heard, 0.5, 2 * kEdgeSeconds);
+  ExpectHeardBetween(out.Seconds(segments[0].end - segments[0].begin), started, paused);
+  ExpectHeardBetween(out.Seconds(segments[1].begin - segments[0].end), paused, resumed);
 }
 
 TEST(Playback, StopEndsTheChannelAndItsIdThenNamesNothing) {
   WaveSession session;
   int sample = paudio::Sample_LoadFile(WriteTone("a.wav", 440, 0.2).c_str(), 1, nullptr);
-  Stopwatch clock;
-  int stopped = paudio::Sample_Play(sample, 1, 0, 1);
+  int stopped = 0;
+  Heard started = Timed([&] { stopped = paudio::Sample_Play(sample, 1, 0, 1); });
   Wait(0.1);
   EXPECT_EQ(paudio::Channel_Stop(stopped), 0);
   EXPECT_EQ(paudio::Channel_Status(stopped), paudio::kNone);
@@ -212,13 +201,12 @@ TEST(Playback, StopEndsTheChannelAndItsIdThenNamesNothing) {
   EXPECT_EQ(paudio::Channel_Status(stopped), paudio::kNone);
   EXPECT_EQ(paudio::Channel_Status(next), paudio::kPlaying);
   Wait(0.3);  // past the sample's length: the loop still holds
-  paudio::Channel_Stop(next);
-  double heard = clock.Seconds();
+  Heard ended = Timed([&] { paudio::Channel_Stop(next); });
   Wait(0.1);
   WaveRecording out = session.Finish();
   auto segments = out.Segments();
   ASSERT_EQ(segments.size(), 1u);  // the second play follows the first without a gap
-  EXPECT_NEAR(out.Seconds(segments[0].end - segments[0].begin), heard, kWallClockSlack);
+  ExpectHeardBetween(out.Seconds(segments[0].end - segments[0].begin), started, ended);
   Segment s = out.Inner(segments[0]);
   EXPECT_NEAR(out.ToneFrequency(0, s), 440, 4.4);
   EXPECT_NEAR(out.Rms(0, s), out.Rms(1, s), 0.02 * out.Rms(0, s));
@@ -234,7 +222,7 @@ TEST(Playback, AStereoFileKeepsItsChannelsAndPanMovesThemToOneSide) {
   int sample = paudio::Sample_LoadFile(path.c_str(), 1, nullptr);
   ASSERT_GT(sample, 0);
   const int pans[] = {50, 100, 0};
-  PlayEach(sample, 3, [&](int i, int s) {
+  auto settle = PlayEach(sample, 3, [&](int i, int s) {
     int channel = Play2D(s);
     paudio::Channel_SetPan(channel, pans[i]);
     return channel;
@@ -242,11 +230,12 @@ TEST(Playback, AStereoFileKeepsItsChannelsAndPanMovesThemToOneSide) {
   WaveRecording out = session.Finish();
   auto segments = out.Segments();
   ASSERT_EQ(segments.size(), 3u);
-  Segment centre = out.Inner(segments[0]);
+  auto settled = [&](int i) { return out.Inner(out.Skip(segments[i], settle[i])); };
+  Segment centre = settled(0);
   EXPECT_NEAR(out.ToneFrequency(0, centre), 440, 4.4);
   EXPECT_NEAR(out.ToneFrequency(1, centre), 660, 6.6);
   EXPECT_NEAR(out.Rms(0, centre), out.Rms(1, centre), 0.02 * out.Rms(0, centre));
-  Segment right = out.Inner(segments[1]), left = out.Inner(segments[2]);
+  Segment right = settled(1), left = settled(2);
   EXPECT_LT(out.Rms(0, right), 0.01 * out.Rms(1, right));
   EXPECT_LT(out.Rms(1, left), 0.01 * out.Rms(0, left));
 }
@@ -269,9 +258,10 @@ TEST(Playback, DistanceAttenuatesByInverseDistanceWithTheRolloff) {
   paudio::Listener_SetParameters(&origin, nullptr, nullptr, nullptr);
   // A new rolloff reaches a play already going.
   paudio::Listener_SetRolloffFactor(1);
-  int channel = Play3DAt(sample, 0, 0, 4);
+  int channel = 0;
+  Heard started = Timed([&] { channel = Play3DAt(sample, 0, 0, 4); });
   Wait(kPlay);
-  paudio::Listener_SetRolloffFactor(0);
+  Heard changed = Timed([&] { paudio::Listener_SetRolloffFactor(0); });
   Wait(kPlay);
   paudio::Channel_Stop(channel);
   Wait(kGap);
@@ -284,10 +274,12 @@ TEST(Playback, DistanceAttenuatesByInverseDistanceWithTheRolloff) {
     double expected = 1 / (1 + cases[i].rolloff * (d - 1));
     EXPECT_NEAR(Mid(out, out.Inner(segments[i])) / near, expected, 0.02) << i;
   }
+  // Before and after the change, each as far as the calls place it.
   Segment both = segments[7];
-  long half = (both.end - both.begin) / 2;
-  EXPECT_NEAR(Mid(out, out.Inner({both.begin, both.begin + half})) / near, 0.25, 0.02);
-  EXPECT_NEAR(Mid(out, out.Inner({both.begin + half, both.end})) / near, 1, 0.02);
+  Segment before{both.begin, out.Skip(both, changed.from - started.to).begin};
+  Segment after = out.Skip(both, changed.to - started.from);
+  EXPECT_NEAR(Mid(out, out.Inner(before)) / near, 0.25, 0.02);
+  EXPECT_NEAR(Mid(out, out.Inner(after)) / near, 1, 0.02);
 }
 
 TEST(Playback, LeftHandedPositionsAreHeardOnTheRightSide) {

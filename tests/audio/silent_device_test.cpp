@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
+#include "audio/output_clock.h"
 #include "audio/sound_fixtures.h"
 #include "platform/audio/audio.h"
 
@@ -19,16 +19,24 @@ const bool no_device = setenv("ALSOFT_DRIVERS", "no-such-driver", 1) == 0;
 
 TEST(SilentDevice, InitSucceedsAndPlaysStillEndInRealTime) {
   ASSERT_TRUE(no_device);
+  const auto opened = std::chrono::steady_clock::now();
   ASSERT_EQ(paudio::Init(nullptr), 0);
   int sample = paudio::Sample_LoadFile(WriteTone("tone.wav", 440, 0.5).c_str(), 1, nullptr);
   ASSERT_GT(sample, 0);
   int channel = paudio::Sample_Play(sample, 0, 0, 1);
   int looped = paudio::Sample_Play(sample, 1, 0, 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The silent device's own clock moves on (Wait fails if it stalls), and plays end by it.
+  Wait(0.1);
   EXPECT_EQ(paudio::Channel_Status(channel), paudio::kPlaying);
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  Wait(0.5);
   EXPECT_EQ(paudio::Channel_Status(channel), paudio::kNone);
   EXPECT_EQ(paudio::Channel_Status(looped), paudio::kPlaying);
+  // It never runs ahead of real time (it mixes in 10 ms steps, the first one at once).
+  double mixed = paudio::OutputSeconds();
+  double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+  EXPECT_LE(mixed, elapsed + 0.011);
+  EXPECT_GE(mixed, 0.6);
   paudio::Free();
 }
 

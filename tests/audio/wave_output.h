@@ -2,10 +2,9 @@
 // first OpenAL call (OpenAL Soft reads its configuration once a process).
 #pragma once
 
-#include <chrono>
 #include <string>
-#include <thread>
 
+#include "audio/output_clock.h"
 #include "audio/wave_recording.h"
 
 namespace audio_test {
@@ -20,10 +19,5 @@ class WaveSession {
   ~WaveSession();
   WaveRecording Finish();
 };
-
-// The wave writer mixes in real time.
-inline void Wait(double seconds) {
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
 
 }  // namespace audio_test

@@ -40,6 +40,11 @@ Segment WaveRecording::Inner(const Segment& segment, double trim_seconds) const 
   return Segment{segment.begin + trim, std::max(segment.begin + trim, segment.end - trim)};
 }
 
+Segment WaveRecording::Skip(const Segment& segment, double seconds) const {
+  long skip = static_cast<long>(seconds * rate_);
+  return Segment{std::min(segment.begin + skip, segment.end), segment.end};
+}
+
 double WaveRecording::Rms(int channel, const Segment& segment) const {
   if (segment.end <= segment.begin) return 0;
   double sum = 0;

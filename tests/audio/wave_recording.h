@@ -25,6 +25,8 @@ class WaveRecording {
   std::vector<Segment> Segments(double threshold = 0.01, double gap_seconds = 0.025) const;
   // The middle of a segment, without the `trim_seconds` where the sound starts and stops.
   Segment Inner(const Segment& segment, double trim_seconds = 0.015) const;
+  // The segment without its first `seconds`: what was heard once a play's set-up had settled.
+  Segment Skip(const Segment& segment, double seconds) const;
 
   // channel 0 left, 1 right.
   double Rms(int channel, const Segment& segment) const;

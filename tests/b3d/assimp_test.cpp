@@ -17,6 +17,9 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
+#include <set>
+
+#include "skeletal/arm.h"
 #include "support.h"
 
 namespace {
@@ -123,6 +126,107 @@ TEST(B3DAssimp, AgreesOnTheSampleScenes) {
       EXPECT_EQ(ours.textures[std::size_t(id)].file, BaseName(path.C_Str())) << "brush " << i;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Bones and keys of the skinned arm: assimp gives every bone of the mesh with its weights (on
+// its own unshared vertices), and one channel per keyed node.
+const aiNodeAnim* Channel(const aiScene& scene, const std::string& name) {
+  if (scene.mNumAnimations == 0) return nullptr;
+  const aiAnimation& a = *scene.mAnimations[0];
+  for (unsigned i = 0; i < a.mNumChannels; ++i)
+    if (name == a.mChannels[i]->mNodeName.C_Str()) return a.mChannels[i];
+  return nullptr;
+}
+
+void CollectBones(const B3DNode& n, std::vector<const B3DNode*>* out) {
+  if (n.bone_index > 0 && n.bone_index != B3DNode::kRootBone) out->push_back(&n);
+  for (const B3DNode& c : n.children) CollectBones(c, out);
+}
+
+TEST(B3DAssimp, AgreesOnBonesWeightsAndKeys) {
+  const std::vector<std::uint8_t> bytes = b3dw::Write(skeletal_test::Arm::Standard().Scene());
+  b3dtest::TempFile file("arm.b3d", bytes);
+  b3dtest::Loaded ours = b3dtest::Read(bytes);
+  Assimp::Importer importer;
+  const aiScene* theirs = importer.ReadFile(file.path, 0);
+  ASSERT_NE(theirs, nullptr) << importer.GetErrorString();
+  ASSERT_EQ(theirs->mNumMeshes, 1u);
+  const aiMesh& mesh = *theirs->mMeshes[0];
+  const pelm::B3DTriSet& set = ours.root.tri_sets.at(0);
+  // Their vertex i is our vertex at the same face corner (faces wound the other way).
+  std::vector<int> ours_of(mesh.mNumVertices, -1);
+  for (unsigned f = 0; f < mesh.mNumFaces; ++f)
+    for (int k = 0; k < 3; ++k) ours_of[mesh.mFaces[f].mIndices[2 - k]] = set.triangles[f].index[k];
+
+  std::vector<const B3DNode*> bones;
+  CollectBones(ours.root, &bones);
+  ASSERT_EQ(bones.size(), 3u);
+  ASSERT_EQ(mesh.mNumBones, 3u);
+  for (const B3DNode* bone : bones) {
+    SCOPED_TRACE(bone->name);
+    const aiBone* b = nullptr;
+    for (unsigned i = 0; i < mesh.mNumBones; ++i)
+      if (bone->name == mesh.mBones[i]->mName.C_Str()) b = mesh.mBones[i];
+    ASSERT_NE(b, nullptr);
+    // Every weight they give lands on a vertex of ours that names this bone with that weight,
+    // and every vertex of ours naming it is among them.
+    std::set<int> named;
+    for (unsigned w = 0; w < b->mNumWeights; ++w) {
+      const int v = ours_of.at(b->mWeights[w].mVertexId);
+      ASSERT_GE(v, 0);
+      named.insert(v);
+      EXPECT_EQ(set.vertices[std::size_t(v)].bone[0], bone->bone_index);
+      EXPECT_FLOAT_EQ(set.vertices[std::size_t(v)].weight[0], b->mWeights[w].mWeight);
+    }
+    for (std::size_t v = 0; v < set.vertices.size(); ++v) {
+      if (set.vertices[v].bone[0] == bone->bone_index) {
+        EXPECT_TRUE(named.count(int(v))) << "vertex " << v;
+      }
+    }
+
+    // Keys: positions mirrored in z; a rotation turns the mirrored vector as ours turns the
+    // vector, mirrored.
+    const aiNodeAnim* channel = Channel(*theirs, bone->name);
+    std::vector<const pelm::AnimKey*> positions, rotations;
+    for (const pelm::AnimKey& k : bone->keys) {
+      if (k.flags & pelm::AnimKey::kPosition) positions.push_back(&k);
+      if (k.flags & pelm::AnimKey::kRotation) rotations.push_back(&k);
+    }
+    if (positions.empty() && rotations.empty()) continue;
+    ASSERT_NE(channel, nullptr);
+    if (!positions.empty()) {
+      ASSERT_EQ(channel->mNumPositionKeys, positions.size());
+      for (std::size_t i = 0; i < positions.size(); ++i) {
+        EXPECT_DOUBLE_EQ(channel->mPositionKeys[i].mTime, positions[i]->frame);
+        ExpectMirrored(positions[i]->position, channel->mPositionKeys[i].mValue, "key position");
+      }
+    }
+    if (!rotations.empty()) {
+      ASSERT_EQ(channel->mNumRotationKeys, rotations.size());
+      for (std::size_t i = 0; i < rotations.size(); ++i) {
+        EXPECT_DOUBLE_EQ(channel->mRotationKeys[i].mTime, rotations[i]->frame);
+        const pelm::B3DRotation& r = rotations[i]->rotation;
+        const skeletal_test::Quat q{r.x, r.y, r.z, r.w};
+        const aiMatrix3x3 m = channel->mRotationKeys[i].mValue.GetMatrix();
+        for (const skeletal_test::Vec v : {skeletal_test::Vec{1, 0, 0}, skeletal_test::Vec{0, 1, 0}, skeletal_test::Vec{0, 0, 1}}) {
+          const skeletal_test::Vec mine = skeletal_test::Rotate(q, v);
+          const aiVector3D other = m * aiVector3D(float(v.x), float(v.y), float(-v.z));
+          EXPECT_NEAR(mine.x, other.x, 1e-5);
+          EXPECT_NEAR(mine.y, other.y, 1e-5);
+          EXPECT_NEAR(mine.z, -other.z, 1e-5);
+        }
+      }
+    }
+  }
+  // The sequence: its length in frames and its rate.
+  ASSERT_EQ(theirs->mNumAnimations, 1u);
+  ASSERT_EQ(ours.root.sequences.size(), 1u);
+  EXPECT_DOUBLE_EQ(theirs->mAnimations[0]->mTicksPerSecond, ours.root.sequences[0].fps);
+  EXPECT_DOUBLE_EQ(theirs->mAnimations[0]->mDuration, ours.root.sequences[0].end_frame + 1);
 }
 
 }  // namespace

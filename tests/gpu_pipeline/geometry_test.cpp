@@ -25,12 +25,13 @@ TEST_F(Geometry, IndexedBlendingPicksWorldMatrixK) {
   s.world[5] = Translation(1, 0, 0);
   s.world[255] = Translation(1, 0, 0);
   struct Case {
-    std::uint32_t index;  // BLENDINDICES as D3DCOLOR: k in memory byte 2
+    std::uint32_t index;  // BLENDINDICES as D3DCOLOR: the first index is memory byte 0
     bool right;
   };
   for (const Case& c : {Case{0u, false}, Case{5u, true}, Case{255u, true}, Case{7u, false}}) {
     SCOPED_TRACE(c.index);
-    gl.SetColors(2, std::vector<std::uint32_t>(6, c.index << 16));
+    // The other bytes (further indices) do not choose the matrix.
+    gl.SetColors(2, std::vector<std::uint32_t>(6, c.index | 0x07070700u));
     ++s.transform_serial;
     gl.Clear();
     gl.Draw(GL_TRIANGLES, 6);

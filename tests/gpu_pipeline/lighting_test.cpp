@@ -89,7 +89,7 @@ TEST_F(Lighting, NormalsTurnByTheInverseTransposeAlsoWhenBlended) {
     s.world[9] = stretch;
     s.render[D3DRS_VERTEXBLEND] = blended ? D3DVBF_0WEIGHTS : D3DVBF_DISABLE;
     s.render[D3DRS_INDEXEDVERTEXBLENDENABLE] = blended;
-    gl.SetColors(2, std::vector<std::uint32_t>(6, 9u << 16));
+    gl.SetColors(2, std::vector<std::uint32_t>(6, 9u));
     ++s.transform_serial;
     ExpectColor(Middle(), ndl, ndl, ndl);
     EXPECT_EQ(gl.CountCovered(32), kTargetSize);

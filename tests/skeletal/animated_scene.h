@@ -13,9 +13,11 @@
 
 #include "arm.h"
 #include "b3dwriter.h"
+#include "engine/effect.h"
 #include "engine/globals.h"
 #include "engine/mesh.h"
 #include "engine/render.h"
+#include "engine/vshader.h"
 #include "pelm3d.h"
 
 namespace skeletal_test {
@@ -62,6 +64,11 @@ class AnimatedScene : public testing::Test {
   }
   void TearDown() override {
     pClearWorld(1, 1, 1);
+    // Programs live as long as the process for the host; the tests own theirs.
+    for (pelm::VertexShader* s : pelm::VertexShaderList) delete s;
+    pelm::VertexShaderList.Clear();
+    for (pelm::Effect* e : pelm::EffectList) delete e;
+    pelm::EffectList.Clear();
     std::filesystem::remove_all(folder);
   }
 

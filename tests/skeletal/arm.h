@@ -206,13 +206,19 @@ class Arm {
     return world;
   }
 
+  std::vector<Pose> LocalPoses(double frame) const {
+    std::vector<Pose> local;
+    for (const ArmBone& b : bones) local.push_back(LocalPose(b, frame));
+    return local;
+  }
+
   // Where each vertex lies at `frame`, in model space.
-  std::vector<Vec> Posed(double frame) const {
-    std::vector<Pose> rest_local, local;
-    for (const ArmBone& b : bones) {
-      rest_local.push_back(Pose{b.rest_position, b.rest_rotation});
-      local.push_back(LocalPose(b, frame));
-    }
+  std::vector<Vec> Posed(double frame) const { return PosedFrom(LocalPoses(frame)); }
+
+  // Where each vertex lies with the bones at these local poses.
+  std::vector<Vec> PosedFrom(const std::vector<Pose>& local) const {
+    std::vector<Pose> rest_local;
+    for (const ArmBone& b : bones) rest_local.push_back(Pose{b.rest_position, b.rest_rotation});
     const std::vector<Pose> rest = Chain(rest_local), posed = Chain(local);
     std::vector<Vec> out = vertices;
     for (std::size_t i = 0; i < bones.size(); ++i)

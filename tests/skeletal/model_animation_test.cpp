@@ -76,6 +76,21 @@ TEST_F(ModelAnimation, PlayOnceEndsOnItsLastFrame) {
   EXPECT_EQ(pAnimating(h, ""), 0);
 }
 
+TEST_F(ModelAnimation, StepsStayExactAfterHoursAndAcrossTheClocksWrap) {
+  const Arm arm = Arm::Standard();
+  PHandle h = LoadArm(arm);
+  // Half a second before the 32-bit millisecond clock wraps, after 49 days of uptime.
+  pwindow::SetClockForTesting(0xFFFFFFFFu - 500u);
+  pAnimate(h, 1, 1.0f, 0, 0, "");
+  pUpdateWorld(1);
+  for (int step = 1; step <= 4; ++step) {
+    pwindow::AdvanceClockForTesting(250);
+    pUpdateWorld(1);
+    // Real time runs on between the calls: a few milliseconds at most.
+    EXPECT_NEAR(pAnimTime(h, ""), 0.25 * step, 0.03) << "step " << step;
+  }
+}
+
 TEST_F(ModelAnimation, RiggedModelWithoutSequencesStandsInItsRestPose) {
   const Arm arm = Arm::Standard();
   b3dw::Scene scene = arm.Scene();

@@ -214,6 +214,7 @@ TEST(AnimController, CutsAreRebasedOnTheirFirstFrame) {
   set->fps = 10;
   for (int f : {0, 10, 20}) set->AddKey(1, f / 10.0f, f, Vector3(float(f), 0, 0), Quaternion(), BoneKey::kPosition);
   for (int f : {5, 15}) set->AddKey(2, f / 10.0f, f, Vector3(float(f), 0, 0), Quaternion(), BoneKey::kPosition);
+  set->AddKey(3, 3.0f, 30, Vector3(1, 1, 1), Quaternion(), BoneKey::kPosition);
   c.sets.push_back(std::move(set));
   ASSERT_EQ(c.ExtractAnimationSet(0, 10, 20), 1);
   const AnimationSet& cut = *c.sets[1];
@@ -221,10 +222,19 @@ TEST(AnimController, CutsAreRebasedOnTheirFirstFrame) {
   EXPECT_FLOAT_EQ(cut.duration, 1);
   ASSERT_EQ(cut.keys.at(1).size(), 2u);
   EXPECT_FLOAT_EQ(cut.keys.at(1)[0].time, 0);
-  // The second bone's first key in the range is half a second in: it stays half a second in.
-  ASSERT_EQ(cut.keys.at(2).size(), 1u);
-  EXPECT_FLOAT_EQ(cut.keys.at(2)[0].time, 0.5f);
-  EXPECT_EQ(cut.keys.at(2)[0].frame, 15);
+  // The second bone's keys stay half a second in, between keys at the cut's ends sampled
+  // from the source: the bones stay in step.
+  const std::vector<BoneKey>& second = cut.keys.at(2);
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_FLOAT_EQ(second[0].time, 0);
+  EXPECT_FLOAT_EQ(second[0].position.x, 10);
+  EXPECT_FLOAT_EQ(second[1].time, 0.5f);
+  EXPECT_EQ(second[1].frame, 15);
+  EXPECT_FLOAT_EQ(second[2].time, 1);
+  EXPECT_FLOAT_EQ(second[2].position.x, 15);
+  // A bone keyed only outside the cut holds that key's pose throughout.
+  ASSERT_EQ(cut.keys.at(3).size(), 2u);
+  EXPECT_FLOAT_EQ(cut.keys.at(3)[0].position.x, 1);
 }
 
 using AnimControllerDeathTest = testing::Test;
@@ -276,7 +286,7 @@ pelm::B3DNode KeyedNode() {
 
 TEST(SelfAnimator, OneSetPerSequenceWithItsOwnFrames) {
   pelm::Mesh mesh;
-  pelm::SelfAnimator::Create(&mesh, KeyedNode());
+  pelm::SelfAnimator::Create(&mesh, KeyedNode(), {});
   pelm::SelfAnimator& a = *mesh.self_animator;
   ASSERT_EQ(a.sets.size(), 2u);
   EXPECT_FLOAT_EQ(a.sets[0]->duration, 1);
@@ -305,7 +315,7 @@ TEST(SelfAnimator, ScaleUnderAScaledParentAppliesOnce) {
   parent.anim_scale = Vector3(3, 3, 3);
   child.SetParent(&parent);
   pelm::B3DNode node = KeyedNode();
-  pelm::SelfAnimator::Create(&child, node);
+  pelm::SelfAnimator::Create(&child, node, {});
   child.anim_scale = Vector3(6, 6, 6);  // as the model builder leaves it: 2 x the parent's 3
   pelm::SelfAnimator& a = *child.self_animator;
   // Keys loaded later without a scale fill it with the node's own 2, not the total 6.

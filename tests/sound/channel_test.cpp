@@ -15,30 +15,41 @@ TEST_F(SoundTest, ChannelVolumeAndPanChangeThePlayingChannel) {
   const Case cases[] = {{0.999f, 0, 99, 50}, {2, 0, 100, 50},   {0.5f, -1, 50, 0},
                         {1, 0, 100, 50},     {1, 1, 100, 100}, {1, 5, 100, 100}, {1, -0.5f, 100, 25}};
   PHandle sound = pLoadSound(Tone("a.wav", 1000, 1).c_str());
+  std::vector<double> settle;
   for (const Case& c : cases) {
-    int channel = pPlaySound(sound);
-    pChannelVolume(channel, c.volume);
-    pChannelPan(channel, c.pan);
+    int channel = 0;
+    Heard setup = Timed([&] {
+      channel = pPlaySound(sound);
+      pChannelVolume(channel, c.volume);
+      pChannelPan(channel, c.pan);
+    });
+    settle.push_back(setup.Seconds());
     Wait(kPlay);
     pStopChannel(channel);
     Wait(kGap);
-    PlayInLibrary(sound, c.library_volume, c.library_pan);
+    settle.push_back(PlayInLibrary(sound, c.library_volume, c.library_pan));
   }
   WaveRecording out = Finish();
   auto segments = out.Segments();
   ASSERT_EQ(segments.size(), 2 * std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i) ExpectSameLevels(out, segments[2 * i], segments[2 * i + 1], i);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    ExpectSameLevels(out, segments[2 * i], segments[2 * i + 1], i, settle[2 * i], settle[2 * i + 1]);
   // 99 is told apart from 100.
-  EXPECT_LT(Mid(out, out.Inner(segments[0], 0.03)) / Mid(out, out.Inner(segments[2], 0.03)), 0.995);
+  auto level = [&](std::size_t i) { return Mid(out, out.Inner(out.Skip(segments[i], settle[i]), 0.03)); };
+  EXPECT_LT(level(0) / level(2), 0.995);
 }
 
 TEST_F(SoundTest, ChannelPitchIsClampedAndHeardAtOnce) {
   PHandle sound = pLoadSound(Tone("a.wav", 400, 1).c_str());
   const int asked[] = {24000, 200000};
   const double heard[] = {200, 400.0 * 100000 / 48000};
+  std::vector<double> settle;
   for (int hertz : asked) {
-    int channel = pPlaySound(sound);
-    pChannelPitch(channel, hertz);
+    int channel = 0;
+    settle.push_back(Timed([&] {
+                       channel = pPlaySound(sound);
+                       pChannelPitch(channel, hertz);
+                     }).Seconds());
     Wait(kPlay);
     pStopChannel(channel);
     Wait(kGap);
@@ -47,7 +58,9 @@ TEST_F(SoundTest, ChannelPitchIsClampedAndHeardAtOnce) {
   auto segments = out.Segments();
   ASSERT_EQ(segments.size(), 2u);
   for (int i = 0; i < 2; ++i)
-    EXPECT_NEAR(out.ToneFrequency(0, out.Inner(segments[i], 0.03)), heard[i], heard[i] * 0.01) << i;
+    EXPECT_NEAR(out.ToneFrequency(0, out.Inner(out.Skip(segments[i], settle[i]), 0.03)), heard[i],
+                heard[i] * 0.01)
+        << i;
 }
 
 TEST_F(SoundTest, PlayingAgainStopsAPlayingChannelAndLeavesAPausedOne) {
@@ -71,15 +84,17 @@ TEST_F(SoundTest, PlayingAgainStopsAPlayingChannelAndLeavesAPausedOne) {
   EXPECT_EQ(paudio::Channel_Status(third), paudio::kPlaying);
 }
 
+// The sound lasts long enough that a mixer thread catching up after a stall cannot play it out
+// between two calls the test makes in a row.
 TEST_F(SoundTest, ChannelPlayingFollowsTheChannel) {
-  PHandle sound = pLoadSound(Tone("short.wav", 440, 0.05).c_str());
+  PHandle sound = pLoadSound(Tone("short.wav", 440, 0.3).c_str());
   int channel = pPlaySound(sound);
   EXPECT_EQ(pChannelPlaying(channel), 1);
   pPauseChannel(channel);
-  Wait(0.1);
+  Wait(0.35);
   EXPECT_EQ(pChannelPlaying(channel), 1);
   pResumeChannel(channel);
-  Wait(0.15);
+  Wait(0.45);
   EXPECT_EQ(pChannelPlaying(channel), 0);  // ended
   int stopped = pPlaySound(sound);
   pStopChannel(stopped);

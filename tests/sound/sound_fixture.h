@@ -23,7 +23,9 @@
 
 namespace sound_test {
 
+using audio_test::Heard;
 using audio_test::Segment;
+using audio_test::Timed;
 using audio_test::Wait;
 using audio_test::WaveRecording;
 
@@ -73,23 +75,30 @@ class SoundTest : public pelm_test::HeadlessScene {
     return std::hypot(out.Rms(0, s), out.Rms(1, s));
   }
 
-  // The engine's play sounds like the library's own play of the same sample on each speaker.
+  // The engine's play sounds like the library's own play of the same sample on each speaker,
+  // each measured once the calls that set it up (`settle` seconds of output) were heard.
   static void ExpectSameLevels(const WaveRecording& out, const Segment& engine, const Segment& library,
-                               std::size_t index) {
+                               std::size_t index, double engine_settle = 0, double library_settle = 0) {
+    Segment e = out.Inner(out.Skip(engine, engine_settle), 0.03);
+    Segment l = out.Inner(out.Skip(library, library_settle), 0.03);
     for (int speaker = 0; speaker < 2; ++speaker)
-      EXPECT_NEAR(out.Rms(speaker, out.Inner(engine, 0.03)), out.Rms(speaker, out.Inner(library, 0.03)),
-                  kFullMid * 0.003)
+      EXPECT_NEAR(out.Rms(speaker, e), out.Rms(speaker, l), kFullMid * 0.003)
           << "case " << index << " speaker " << speaker;
   }
 
-  // Plays a sample through the library alone for kPlay seconds.
-  static void PlayInLibrary(PHandle sound, int volume, int pan) {
-    int channel = paudio::Sample_Play(reinterpret_cast<pelm::Sound*>(sound)->sample, 0, 0, 1);
-    paudio::Channel_SetVolume(channel, volume);
-    paudio::Channel_SetPan(channel, pan);
+  // Plays a sample through the library alone for kPlay seconds. Returns how long its set-up
+  // took in the output.
+  static double PlayInLibrary(PHandle sound, int volume, int pan) {
+    int channel = 0;
+    Heard setup = Timed([&] {
+      channel = paudio::Sample_Play(reinterpret_cast<pelm::Sound*>(sound)->sample, 0, 0, 1);
+      paudio::Channel_SetVolume(channel, volume);
+      paudio::Channel_SetPan(channel, pan);
+    });
     Wait(kPlay);
     paudio::Channel_Stop(channel);
     Wait(kGap);
+    return setup.Seconds();
   }
 
   static std::string Tone(const std::string& name, double hertz, double seconds, int rate = 48000) {

@@ -24,7 +24,7 @@ TEST_F(SoundTest, ALoadedSoundPlaysOnceAtItsOwnRateFullVolumeCentred) {
   pStopChannel(channel);
   Wait(kGap);
   // Full volume and centre as the library plays them.
-  PlayInLibrary(once, 100, 50);
+  double library_settle = PlayInLibrary(once, 100, 50);
   WaveRecording out = Finish();
   auto segments = out.Segments();
   ASSERT_EQ(segments.size(), 3u);
@@ -32,7 +32,7 @@ TEST_F(SoundTest, ALoadedSoundPlaysOnceAtItsOwnRateFullVolumeCentred) {
   Segment s = out.Inner(segments[0]);
   EXPECT_NEAR(out.ToneFrequency(0, s), 440, 440 * 0.01);
   EXPECT_NEAR(out.Rms(0, s), out.Rms(1, s), out.Rms(0, s) * 0.01);
-  ExpectSameLevels(out, segments[0], segments[2], 0);
+  ExpectSameLevels(out, segments[0], segments[2], 0, 0, library_settle);
   EXPECT_GT(out.Seconds(segments[1].end - segments[1].begin), 0.3);
 }
 
@@ -75,6 +75,7 @@ TEST_F(SoundTest, SoundVolumeAndPanAreHeardAtThePlay) {
   const Case cases[] = {{0.5f, 0, 50, 50}, {7, 0, 100, 50}, {1, -1, 100, 0},
                         {1, -3, 100, 0},   {1, 1, 100, 100}, {0.25f, 0.5f, 25, 75}};
   PHandle sound = pLoadSound(Tone("a.wav", 1000, 1).c_str());
+  std::vector<double> library_settle;
   for (const Case& c : cases) {
     pSoundVolume(sound, c.volume);
     pSoundPan(sound, c.pan);
@@ -82,12 +83,13 @@ TEST_F(SoundTest, SoundVolumeAndPanAreHeardAtThePlay) {
     Wait(kPlay);
     pStopChannel(channel);
     Wait(kGap);
-    PlayInLibrary(sound, c.library_volume, c.library_pan);
+    library_settle.push_back(PlayInLibrary(sound, c.library_volume, c.library_pan));
   }
   WaveRecording out = Finish();
   auto segments = out.Segments();
   ASSERT_EQ(segments.size(), 2 * std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i) ExpectSameLevels(out, segments[2 * i], segments[2 * i + 1], i);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    ExpectSameLevels(out, segments[2 * i], segments[2 * i + 1], i, 0, library_settle[i]);
 }
 
 // Host names are Windows paths: either separator, any case.

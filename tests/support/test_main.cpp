@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 extern "C" {
 // Present only in builds with the leak checker.
@@ -28,7 +31,38 @@ const char* __lsan_default_suppressions() {
 }
 }
 
+namespace {
+
+// Every test process writes its files into a folder of its own: CTest runs tests side by side
+// (other runs of the suite may too), and two tests writing "quadrants.bmp" into one shared
+// /tmp would read each other's pictures. GoogleTest's TempDir() and std::filesystem's
+// temp_directory_path() both answer with it. A death test's child, and any program a test
+// starts, inherits the folder of the process that made it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    if (const char* inherited = std::getenv("PELM_TEST_SCRATCH"); inherited != nullptr) return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelm-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    owned_ = pattern;
+    setenv("PELM_TEST_SCRATCH", owned_.c_str(), 1);
+    setenv("TEST_TMPDIR", owned_.c_str(), 1);
+    setenv("TMPDIR", owned_.c_str(), 1);
+  }
+  ~ScratchFolder() {
+    if (owned_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(owned_, ignored);
+  }
+
+ private:
+  std::string owned_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const ScratchFolder scratch;
   // A death test's child ends through exit() on purpose, with the engine's objects still
   // alive by design; what it leaves behind is not a leak.
   for (int i = 1; i < argc; ++i)

@@ -101,8 +101,9 @@ void BuildVertexKey(const DeviceState& state, const DrawInputs& inputs, bool pix
   }
   key->has_normal = Has(inputs, kLocationNormal);
   key->lighting = rs[D3DRS_LIGHTING] != 0;
-  key->indexed_blend = rs[D3DRS_VERTEXBLEND] == D3DVBF_0WEIGHTS &&
-                       rs[D3DRS_INDEXEDVERTEXBLENDENABLE] && Has(inputs, kLocationBlendIndices);
+  if (rs[D3DRS_VERTEXBLEND] == D3DVBF_0WEIGHTS && rs[D3DRS_INDEXEDVERTEXBLENDENABLE] &&
+      Has(inputs, kLocationBlendIndices))
+    key->indexed_blend = inputs.raw_blend_indices ? 2 : 1;
   if (rs[D3DRS_FOGENABLE]) {
     // Table fog is approximated per vertex with the same equations.
     DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE]

@@ -30,6 +30,7 @@ struct VertexKey {
   std::uint8_t has_color0 = 0;
   std::uint8_t has_color1 = 0;
   std::uint8_t has_normal = 0;
+  // 1 indices as a D3DCOLOR (first index in its blue component), 2 as UBYTE4 integers.
   std::uint8_t indexed_blend = 0;
   std::uint8_t fog = kFogNone;
   std::uint8_t range_fog = 0;

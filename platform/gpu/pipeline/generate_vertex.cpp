@@ -115,7 +115,11 @@ std::string GenerateVertexHalf(const VertexKey& key) {
   } else {
     s += "  vec4 pos = vec4(pelm_in_Position.xyz, 1.0);\n";
     if (key.indexed_blend) {
-      s += "  int k = clamp(int(pelm_in_BlendIndices.x * 255.0 + 0.5), 0, 255);\n"
+      // The first index is the lowest byte of the packed DWORD, whichever type carries it: a
+      // D3DCOLOR arrives as (R, G, B, A), so that byte is its blue component.
+      s += key.indexed_blend == 2 ? "  int k = clamp(int(pelm_in_BlendIndices.x + 0.5), 0, 255);\n"
+                                  : "  int k = clamp(int(pelm_in_BlendIndices.z * 255.0 + 0.5), 0, 255);\n";
+      s += ""
            "  mat4 W = pelm_palette.World[k];\n"
            "  vec4 worldPos = W * pos;\n"
            "  vec4 eye = pelm_ff.View * worldPos;\n"
