@@ -185,8 +185,10 @@ void Sprite::DX9_LoadImage(const char* file, float width, float height, int firs
     texture = CreateTextureFromImage(image);
   CheckAs(texture != nullptr, "DX9_LoadImage", "Can't load image from file!");
   if (count > 1) {
-    frame_width = width;
-    frame_height = height;
+    // Sizes near the top of the integers are kept where they still convert back to one.
+    constexpr float kLargestFrame = 2147483520.0f;  // the largest float below 2^31
+    frame_width = std::min(width, kLargestFrame);
+    frame_height = std::min(height, kLargestFrame);
   } else {
     frame_width = static_cast<float>(image_info.Width);
     frame_height = static_cast<float>(image_info.Height);
@@ -314,7 +316,7 @@ void Sprite::DX9_SaveImage(const char* file, int frame) {
 void Sprite::UpdateRotation(float degrees) { pgpukit::MatrixRotationZ(&rotation_matrix, degrees * 0.017453292f); }
 
 Sprite::Span Sprite::Bounds() const {
-  const std::int64_t x = static_cast<int>(position_x), y = static_cast<int>(position_y);
+  const std::int64_t x = placed_x, y = placed_y;
   return Span{x, y, x + static_cast<int>(frame_width - 1.0f), y + static_cast<int>(frame_height - 1.0f)};
 }
 

@@ -63,6 +63,9 @@ class Sprite : public Live<Sprite> {
   pgpu::D3DMATRIX scale_matrix{};
   pgpu::D3DMATRIX translation_matrix{};
   float position_x = 0.0f, position_y = 0.0f;
+  // The same position as the host gave it: floats lose whole pixels past 2^24, which the
+  // overlap and collision tests must not.
+  std::int32_t placed_x = 0, placed_y = 0;
   float handle_x = 0.0f, handle_y = 0.0f;
   float frame_height = 0.0f, frame_width = 0.0f;
   std::uint32_t colour_key = 0;
