@@ -146,6 +146,8 @@ class Sprite : public Live<Sprite> {
   };
   // False when the device will not read the texture back.
   bool ReadTexels(Texels* out) const;
+  // The screen pixels of `at` whose texels can be solid: those of the cell inside the texture.
+  static Span SolidSpan(const Span& at, const pgpu::RECT& cell, const Texels& texels);
   void Draw(const pgpu::RECT& source, const char* function);
 };
 

@@ -505,6 +505,14 @@ TEST_F(Images2D, OverlapsAndCollisionsAtTheEndsOfTheIntegersAreExact) {
                             RectCase{INT_MAX - 9, INT_MAX - 9, INT_MAX - 1, INT_MAX - 2, INT_MAX, INT_MAX, 0},
                             RectCase{INT_MAX - 9, INT_MAX - 9, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0}})
     EXPECT_EQ(pImageRectCollide(da, c.x, c.y, 0, c.rx, c.ry, c.rw, c.rh), c.overlap) << c.x << " / " << c.rx;
+  // Frames as high as the integers go over 10 x 10 textures: only the texels there are can be
+  // solid, and the tests answer at once.
+  const PHandle tall_a = pLoadAnimImage(WriteBmp("tall_a.bmp", 10, 10, dot(7, 7)).c_str(), 10, INT_MAX, 0, 2);
+  const PHandle tall_b = pLoadAnimImage(WriteBmp("tall_b.bmp", 10, 10, dot(2, 2)).c_str(), 10, INT_MAX, 0, 2);
+  EXPECT_EQ(pImagesCollide(tall_a, 0, 0, 0, tall_b, 5, 5, 0), 1);
+  EXPECT_EQ(pImagesCollide(tall_a, 0, 0, 0, tall_b, 5, 6, 0), 0);
+  EXPECT_EQ(pImageRectCollide(tall_a, 0, 0, 0, 0, 0, INT_MAX, INT_MAX), 1);
+  EXPECT_EQ(pImageRectCollide(tall_a, 0, 0, 0, 0, 10, INT_MAX, INT_MAX), 0);
 }
 
 TEST_F(Images2D, MisuseIsReported) {
