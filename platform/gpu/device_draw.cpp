@@ -430,6 +430,7 @@ HRESULT Device::SetIndices(IndexBuffer* buffer) {
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD start_vertex, DWORD primitive_count) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   const DWORD count = VertexCountOf(type, primitive_count);
@@ -444,6 +445,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD start_vertex, DWORD p
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_vertex, DWORD, DWORD,
                                      DWORD start_index, DWORD primitive_count) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   IndexBuffer* ib = d.indices;
@@ -500,6 +502,7 @@ GLsizeiptr Stream(GLuint& name, GLsizeiptr& size, GLsizeiptr& used, GLenum targe
 }  // namespace
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, DWORD primitive_count, const void* vertices, DWORD stride) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   const DWORD count = VertexCountOf(type, primitive_count);
@@ -521,6 +524,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, DWORD primitive_count, co
 HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, DWORD min_index, DWORD vertex_count,
                                        DWORD primitive_count, const void* indices, D3DFORMAT index_format,
                                        const void* vertices, DWORD stride) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   const DWORD count = VertexCountOf(type, primitive_count);
