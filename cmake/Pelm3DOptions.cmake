@@ -12,9 +12,12 @@ endif()
 add_library(pelm_options INTERFACE)
 target_link_libraries(pelm_options INTERFACE pelm_warnings)
 if(PELM_SANITIZE)
+  # float-cast-overflow is not part of GCC's undefined set: a float too large for its
+  # integer is as much a fault as a signed overflow.
   target_compile_options(pelm_options INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(pelm_options INTERFACE -fsanitize=address,undefined)
+    -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(pelm_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(PELM_FUZZ)
   # Fuzz builds: everything the targets link is instrumented for libFuzzer's coverage and

@@ -1,5 +1,6 @@
 #include "engine/input.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/globals.h"
@@ -118,8 +119,13 @@ void ClampedCursor(int* x, int* y) {
 bool InputManager::UpdateMouse() {
   int x, y;
   ClampedCursor(&x, &y);
-  mouse_speed_x = static_cast<int>(static_cast<float>(x) - last_mouse_x);
-  mouse_speed_y = static_cast<int>(static_cast<float>(y) - last_mouse_y);
+  // The host may have put the mouse anywhere (pMoveMouse): a move from the far end of the
+  // integers is the largest speed there is.
+  auto speed = [](int now, float last) {
+    return static_cast<int>(std::clamp(double(now) - double(last), -2147483648.0, 2147483647.0));
+  };
+  mouse_speed_x = speed(x, last_mouse_x);
+  mouse_speed_y = speed(y, last_mouse_y);
   last_mouse_x = static_cast<float>(x);
   last_mouse_y = static_cast<float>(y);
   return true;

@@ -100,6 +100,15 @@ bool ScreenRay(Camera* camera, int x, int y, const Matrix4& world, Vector3* orig
   Matrix4 world_view, m;
   pgpukit::MatrixMultiply(&world_view, &world, &camera->view);
   if (pgpukit::MatrixInverse(&m, nullptr, &world_view) == nullptr) return false;
+  if (camera->projection_mode == 2) {
+    // An orthographic view has no eye point: every pixel looks straight ahead from its own
+    // place on the camera's plane.
+    origin->x = vx * m.m[0][0] + vy * m.m[1][0] + m.m[3][0];
+    origin->y = vx * m.m[0][1] + vy * m.m[1][1] + m.m[3][1];
+    origin->z = vx * m.m[0][2] + vy * m.m[1][2] + m.m[3][2];
+    *direction = Vector3(m.m[2][0], m.m[2][1], m.m[2][2]);
+    return true;
+  }
   direction->x = vx * m.m[0][0] + vy * m.m[1][0] + m.m[2][0];
   direction->y = vx * m.m[0][1] + vy * m.m[1][1] + m.m[2][1];
   direction->z = vx * m.m[0][2] + vy * m.m[1][2] + m.m[2][2];

@@ -91,8 +91,10 @@ void Sprite::DX9_LoadImage(const char* file, float width, float height, int firs
     texture = CreateTextureFromImage(image);
   CheckAs(texture != nullptr, "DX9_LoadImage", "Can't load image from file!");
   if (count > 1) {
-    frame_width = width;
-    frame_height = height;
+    // Sizes near the top of the integers are kept where they still convert back to one.
+    constexpr float kLargestFrame = 2147483520.0f;  // the largest float below 2^31
+    frame_width = std::min(width, kLargestFrame);
+    frame_height = std::min(height, kLargestFrame);
   } else {
     frame_width = static_cast<float>(image_info.Width);
     frame_height = static_cast<float>(image_info.Height);
@@ -218,7 +220,7 @@ void Sprite::DX9_SaveImage(const char* file, int frame) {
 void Sprite::UpdateRotation(float degrees) { pgpukit::MatrixRotationZ(&rotation_matrix, degrees * 0.017453292f); }
 
 Sprite::Span Sprite::Bounds() const {
-  const std::int64_t x = static_cast<int>(position_x), y = static_cast<int>(position_y);
+  const std::int64_t x = placed_x, y = placed_y;
   return Span{x, y, x + static_cast<int>(frame_width - 1.0f), y + static_cast<int>(frame_height - 1.0f)};
 }
 
@@ -265,15 +267,26 @@ std::uint32_t Sprite::Texels::At(const RECT& cell, std::int64_t x, std::int64_t 
   return pixels[static_cast<std::size_t>(ty * width + tx)];
 }
 
+Sprite::Span Sprite::SolidSpan(const Span& at, const RECT& cell, const Texels& texels) {
+  // Texels outside the cell, or in a part of the cell beyond the texture, are empty: only
+  // the rest is worth visiting, however large a frame the host gave.
+  const std::int64_t w = std::int64_t{cell.right} - cell.left, h = std::int64_t{cell.bottom} - cell.top;
+  return Span{at.left + std::max<std::int64_t>(0, -std::int64_t{cell.left}),
+              at.top + std::max<std::int64_t>(0, -std::int64_t{cell.top}),
+              std::min(at.right, at.left + std::min(w, texels.width - cell.left) - 1),
+              std::min(at.bottom, at.top + std::min(h, texels.height - cell.top) - 1)};
+}
+
 bool Sprite::CollideRect(int frame, int x, int y, int width, int height) const {
   if (!RectOverlap(x, y, width, height)) return false;
   const Span a = Bounds();
-  const std::int64_t left = std::max<std::int64_t>(a.left, x), right = std::min(a.right, std::int64_t{x} + width - 1);
-  const std::int64_t top = std::max<std::int64_t>(a.top, y), bottom = std::min(a.bottom, std::int64_t{y} + height - 1);
   RECT cell{};
   if (!FrameCell(frame, &cell)) return false;
   Texels texels;
   CheckAs(ReadTexels(&texels), "Sprite::Collide", "Failed lock rect #1!");
+  const Span solid = SolidSpan(a, cell, texels);
+  const std::int64_t left = std::max<std::int64_t>(solid.left, x), right = std::min(solid.right, std::int64_t{x} + width - 1);
+  const std::int64_t top = std::max<std::int64_t>(solid.top, y), bottom = std::min(solid.bottom, std::int64_t{y} + height - 1);
   for (std::int64_t row = top; row <= bottom; ++row)
     for (std::int64_t column = left; column <= right; ++column)
       if (texels.At(cell, column - a.left, row - a.top) != 0) return true;
@@ -283,13 +296,14 @@ bool Sprite::CollideRect(int frame, int x, int y, int width, int height) const {
 bool Sprite::Collide(const Sprite& other) const {
   if (!ImagesOverlap(other)) return false;
   const Span a = Bounds(), b = other.Bounds();
-  const std::int64_t left = std::max(a.left, b.left), right = std::min(a.right, b.right);
-  const std::int64_t top = std::max(a.top, b.top), bottom = std::min(a.bottom, b.bottom);
   RECT cell_a{}, cell_b{};
   if (!FrameCell(current_frame, &cell_a) || !other.FrameCell(other.current_frame, &cell_b)) return false;
   Texels texels_a, texels_b;
   CheckAs(ReadTexels(&texels_a), "Sprite::Collide", "Failed lock rect #1!");
   CheckAs(other.ReadTexels(&texels_b), "Sprite::Collide", "Failed lock rect #2!");
+  const Span solid_a = SolidSpan(a, cell_a, texels_a), solid_b = SolidSpan(b, cell_b, texels_b);
+  const std::int64_t left = std::max(solid_a.left, solid_b.left), right = std::min(solid_a.right, solid_b.right);
+  const std::int64_t top = std::max(solid_a.top, solid_b.top), bottom = std::min(solid_a.bottom, solid_b.bottom);
   for (std::int64_t row = top; row <= bottom; ++row)
     for (std::int64_t column = left; column <= right; ++column)
       if (texels_a.At(cell_a, column - a.left, row - a.top) != 0 &&

@@ -49,6 +49,9 @@ class Sprite : public Live<Sprite> {
   pgpu::D3DMATRIX scale_matrix{};
   pgpu::D3DMATRIX translation_matrix{};
   float position_x = 0.0f, position_y = 0.0f;
+  // The same position as the host gave it: floats lose whole pixels past 2^24, which the
+  // overlap and collision tests must not.
+  std::int32_t placed_x = 0, placed_y = 0;
   float handle_x = 0.0f, handle_y = 0.0f;
   float frame_height = 0.0f, frame_width = 0.0f;
   std::uint32_t colour_key = 0;
@@ -129,6 +132,8 @@ class Sprite : public Live<Sprite> {
   };
   // False when the device will not read the texture back.
   bool ReadTexels(Texels* out) const;
+  // The screen pixels of `at` whose texels can be solid: those of the cell inside the texture.
+  static Span SolidSpan(const Span& at, const pgpu::RECT& cell, const Texels& texels);
   void Draw(const pgpu::RECT& source, const char* function);
 };
 

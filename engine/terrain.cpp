@@ -264,9 +264,11 @@ void Terrain::PatchesNear(const Vector3& centre, float radius, std::vector<Surfa
   const float lo_x = (c.x - extent[0]) / cell, hi_x = (c.x + extent[0]) / cell;
   const float lo_z = (c.z - extent[2]) / cell, hi_z = (c.z + extent[2]) / cell;
   if (!(hi_x >= 0 && hi_z >= 0 && lo_x <= patch_columns_ && lo_z <= patch_rows_)) return;
-  const int c0 = std::max(0, static_cast<int>(std::floor(lo_x)));
+  // The low ends are raised to 0 before they become integers: a sphere far larger than the
+  // terrain would not fit an int.
+  const int c0 = static_cast<int>(std::max(0.0f, std::floor(lo_x)));
   const int c1 = std::min(patch_columns_ - 1, static_cast<int>(std::floor(std::min(hi_x, float(patch_columns_)))));
-  const int r0 = std::max(0, static_cast<int>(std::floor(lo_z)));
+  const int r0 = static_cast<int>(std::max(0.0f, std::floor(lo_z)));
   const int r1 = std::min(patch_rows_ - 1, static_cast<int>(std::floor(std::min(hi_z, float(patch_rows_)))));
   for (int r = r0; r <= r1; ++r)
     for (int col = c0; col <= c1; ++col) {

@@ -4,6 +4,10 @@
 // DeviceDraw (a world matrix and a draw) against GlMatrixDraw (a mat4 uniform and a draw).
 // GlMatrixRingDraw and GlMatrixMappedRingDraw send the same matrix through a ring of small
 // uniform blocks bound by offset, the other way a per-draw matrix can reach the vertex stage.
+// DeviceManyMeshesDraw draws a different small mesh (its own vertex and index buffer) each
+// time, beside GlManyMeshesDraw (all meshes in one buffer, one vertex array, a base vertex
+// a draw: what a GL program does with many small meshes) and GlManyBuffersDraw (a buffer
+// pair and vertex array per mesh).
 // Runs headless: SDL's offscreen video driver over Mesa, unless the shell chose otherwise.
 //
 //   build/release/bench/gpu/gpu_bench --benchmark_counters_tabular=true
@@ -13,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/gpu/device.h"
 
@@ -392,6 +397,105 @@ void DeviceDrawFromUserMemory(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(DeviceDrawFromUserMemory);
+
+constexpr int kMeshes = 1024;
+
+// Mesh i: the world quad moved by i / kMeshes of a pixel, so that every mesh holds other bytes.
+void MeshVertices(int i, WorldVertex* out) {
+  for (int k = 0; k < 4; ++k) {
+    out[k] = kWorldQuad[k];
+    out[k].x += kPixel * static_cast<float>(i) / kMeshes;
+  }
+}
+
+void DeviceManyMeshesDraw(benchmark::State& state) {
+  DeviceScene scene;
+  scene.device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+  std::vector<VertexBuffer*> vbs(kMeshes);
+  std::vector<IndexBuffer*> ibs(kMeshes);
+  for (int i = 0; i < kMeshes; ++i) {
+    void* p = nullptr;
+    scene.device->CreateVertexBuffer(sizeof kWorldQuad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vbs[i]);
+    vbs[i]->Lock(0, 0, &p, 0);
+    MeshVertices(i, static_cast<WorldVertex*>(p));
+    vbs[i]->Unlock();
+    scene.device->CreateIndexBuffer(sizeof kIndices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ibs[i]);
+    ibs[i]->Lock(0, 0, &p, 0);
+    std::memcpy(p, kIndices, sizeof kIndices);
+    ibs[i]->Unlock();
+  }
+  D3DMATRIX world{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  int n = 0;
+  for (auto _ : state) {
+    const int i = n % kMeshes;
+    world.m[3][0] = static_cast<float>(n & 7) * 0.01f;
+    scene.device->SetTransform(D3DTS_WORLD, &world);
+    scene.device->SetStreamSource(0, vbs[i], 0, sizeof(WorldVertex));
+    scene.device->SetIndices(ibs[i]);
+    scene.Draw();
+    if (++n % kBatch == 0) glFinish();
+  }
+  glFinish();
+  state.SetItemsProcessed(state.iterations());
+  scene.device->SetStreamSource(0, scene.vb, 0, sizeof(Vertex));
+  scene.device->SetIndices(scene.ib);
+  for (VertexBuffer* vb : vbs) vb->Release();
+  for (IndexBuffer* ib : ibs) ib->Release();
+}
+BENCHMARK(DeviceManyMeshesDraw);
+
+template <bool kOneBuffer>
+void GlManyMeshesLoop(benchmark::State& state) {
+  GlScene scene;
+  scene.UseMatrixProgram();
+  std::vector<WorldVertex> all(4 * kMeshes);
+  std::vector<std::uint16_t> all_indices(6 * kMeshes);
+  for (int i = 0; i < kMeshes; ++i) {
+    MeshVertices(i, &all[4 * static_cast<std::size_t>(i)]);
+    std::memcpy(&all_indices[6 * static_cast<std::size_t>(i)], kIndices, sizeof kIndices);
+  }
+  const int arrays = kOneBuffer ? 1 : kMeshes;
+  std::vector<GLuint> vaos(static_cast<std::size_t>(arrays)), names(2 * static_cast<std::size_t>(arrays));
+  glGenVertexArrays(arrays, vaos.data());
+  glGenBuffers(2 * arrays, names.data());
+  for (int a = 0; a < arrays; ++a) {
+    const std::size_t vertices = kOneBuffer ? all.size() : 4, indices = kOneBuffer ? all_indices.size() : 6;
+    glBindVertexArray(vaos[static_cast<std::size_t>(a)]);
+    glBindBuffer(GL_ARRAY_BUFFER, names[2 * static_cast<std::size_t>(a)]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices * sizeof(WorldVertex)), &all[4 * a],
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, names[2 * static_cast<std::size_t>(a) + 1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices * 2), &all_indices[6 * a], GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), nullptr);
+    glEnableVertexAttribArray(6);
+    glVertexAttribPointer(6, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldVertex), reinterpret_cast<void*>(12));
+  }
+  float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  int n = 0;
+  for (auto _ : state) {
+    const int i = n % kMeshes;
+    world[12] = static_cast<float>(n & 7) * 0.01f;
+    glUniformMatrix4fv(scene.matrix, 1, GL_FALSE, world);
+    if (kOneBuffer) {
+      glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(12 * i)), 4 * i);
+    } else {
+      glBindVertexArray(vaos[static_cast<std::size_t>(i)]);
+      glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    }
+    if (++n % kBatch == 0) glFinish();
+  }
+  glFinish();
+  state.SetItemsProcessed(state.iterations());
+  glBindVertexArray(0);
+  glDeleteBuffers(2 * arrays, names.data());
+  glDeleteVertexArrays(arrays, vaos.data());
+}
+void GlManyMeshesDraw(benchmark::State& state) { GlManyMeshesLoop<true>(state); }
+void GlManyBuffersDraw(benchmark::State& state) { GlManyMeshesLoop<false>(state); }
+BENCHMARK(GlManyMeshesDraw);
+BENCHMARK(GlManyBuffersDraw);
 
 }  // namespace
 

@@ -18,6 +18,16 @@ namespace {
 
 constexpr int kGlyphs = 255;   // characters 0..254 are drawn into the atlas
 constexpr int kGlyphGap = 7;  // pixels left after every glyph, so filtering never bleeds
+// Pens and measures stay within this many pixels of the origin: far beyond any screen, and
+// small enough that no integer or float conversion of a pen or a size can overflow.
+constexpr int kFarPixels = 1 << 24;
+constexpr float kFarPixelsF = static_cast<float>(kFarPixels);
+
+// (int)(total + step), held at kFarPixels so that the texts of any length measure safely.
+int Advance(int total, float step) {
+  const float next = static_cast<float>(total) + step;
+  return next < kFarPixelsF ? static_cast<int>(next) : kFarPixels;
+}
 
 std::unique_ptr<pfonts::Font> MakeGdiFont(const char* face, int em_pixels, std::uint32_t style) {
   return pfonts::CreateFont(-em_pixels, 0, 0, 0, (style & kFontBold) ? pfonts::FW_BOLD : pfonts::FW_NORMAL,
@@ -125,8 +135,8 @@ void Font::CreateFont(const char* face, int points, std::uint32_t style_bits) {
     glyph_rects[c][1] = static_cast<float>(y) / atlas_h;
     glyph_rects[c][2] = static_cast<float>(x + extent.cx) / atlas_w;
     glyph_rects[c][3] = static_cast<float>(y + extent.cy) / atlas_h;
-    glyph_sizes[c][0] = static_cast<float>(extent.cx);
-    glyph_sizes[c][1] = static_cast<float>(extent.cy);
+    glyph_sizes[c][0] = static_cast<float>(extent.cx) / scale;
+    glyph_sizes[c][1] = static_cast<float>(extent.cy) / scale;
   });
 
   D3DLOCKED_RECT locked{};
@@ -181,9 +191,12 @@ void Font::DrawText(const char* text, int x, int y, std::uint32_t colour, std::u
   Device->SetFVF(kTextFvf);
   Device->SetIndices(nullptr);
 
+  // A text placed where no pen can reach the screen draws nothing (the states are still set
+  // and given back, as for an empty text).
+  const bool reachable = x > -kFarPixels && x < kFarPixels && y > -kFarPixels && y < kFarPixels;
+  if (!reachable) text = "", x = 0, y = 0;
   if (flags & kTextCentreY) y -= StringHeight(text) / 2;
 
-  const float atlas_w = static_cast<float>(atlas_width), atlas_h = static_cast<float>(atlas_height);
   auto line_start = [&](const char* line) {
     return (flags & kTextCentreX) ? static_cast<int>(static_cast<float>(x) - static_cast<float>(LineWidth(line) / 2)) : x;
   };
@@ -192,12 +205,14 @@ void Font::DrawText(const char* text, int x, int y, std::uint32_t colour, std::u
   for (const char* p = text; *p != '\0'; ++p) {
     if (*p == '\n') {
       pen_x = line_start(p + 1);
-      pen_y = static_cast<int>(static_cast<float>(pen_y) + glyph_sizes[0][1]);
+      pen_y = Advance(pen_y, glyph_sizes[0][1]);
+      if (pen_y >= kFarPixels) break;  // every later line is further below the screen
       continue;
     }
+    if (pen_x >= kFarPixels) continue;  // the rest of the line is far right of the screen
     const float* rect = glyph_rects[GlyphOf(static_cast<std::uint8_t>(*p))];
-    const float w = (rect[2] - rect[0]) * atlas_w / scale;
-    const float h = (rect[3] - rect[1]) * atlas_h / scale;
+    const float* cell = glyph_sizes[GlyphOf(static_cast<std::uint8_t>(*p))];
+    const float w = cell[0], h = cell[1];
     const float left = static_cast<float>(pen_x) - 0.5f, top = static_cast<float>(pen_y) - 0.5f;
     const float right = left + w, bottom = top + h;
     const QuadVertex bottom_left{left, bottom, 0, 1, colour, rect[0], rect[3]};
@@ -211,7 +226,7 @@ void Font::DrawText(const char* text, int x, int y, std::uint32_t colour, std::u
     vertex[3] = top_right;
     vertex[4] = bottom_right;
     vertex[5] = top_left;
-    pen_x = static_cast<int>(static_cast<float>(pen_x) + w);
+    pen_x = Advance(pen_x, w);
   }
 
   Device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
@@ -231,7 +246,7 @@ int Font::Width() const {
 int Font::LineWidth(const char* text) const {
   int width = 0;
   for (const char* p = text; *p != '\0' && *p != '\n'; ++p)
-    width = static_cast<int>(static_cast<float>(width) + glyph_sizes[GlyphOf(static_cast<std::uint8_t>(*p))][0]);
+    width = Advance(width, glyph_sizes[GlyphOf(static_cast<std::uint8_t>(*p))][0]);
   return width;
 }
 
@@ -242,7 +257,7 @@ int Font::StringWidth(const char* text) const {
     int width = LineWidth(line);
     line += std::strcspn(line, "\n");
     if (*line == '\0') return std::max(widest, width);
-    width = static_cast<int>(static_cast<float>(width) + glyph_sizes['\n'][0]);
+    width = Advance(width, glyph_sizes['\n'][0]);
     widest = std::max(widest, width);
     ++line;
   }
@@ -252,7 +267,7 @@ int Font::StringHeight(const char* text) const {
   if (*text == '\0') return 0;
   int height = static_cast<int>(glyph_sizes[0][1]);
   for (const char* p = text; *p != '\0'; ++p)
-    if (*p == '\n') height = static_cast<int>(static_cast<float>(height) + glyph_sizes[0][1]);
+    if (*p == '\n') height = Advance(height, glyph_sizes[0][1]);
   return height;
 }
 

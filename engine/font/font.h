@@ -33,7 +33,8 @@ class Font : public Live<Font> {
   float scale = 1.0f;
   // left, top, right, bottom in atlas coordinates 0..1.
   float glyph_rects[256][4] = {};
-  // width, height in atlas pixels.
+  // width, height on screen: the atlas cell enlarged by 1 / scale, so measures, pen advances
+  // and line steps all agree with the quads drawn.
   float glyph_sizes[256][2] = {};
   std::uint32_t atlas_width = 0;
   std::uint32_t atlas_height = 0;

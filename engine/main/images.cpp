@@ -1,5 +1,9 @@
 // 2D images: loading and creating, handles, rotation and scale, drawing and tiling, and the
 // overlap and pixel collision tests.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
@@ -38,6 +42,40 @@ PHandle LoadedImage(const char* file, float frame_width, float frame_height, int
 void Place(Sprite* image, int x, int y) {
   image->position_x = static_cast<float>(x);
   image->position_y = static_cast<float>(y);
+  image->placed_x = x;
+  image->placed_y = y;
+}
+
+// start + length, held to the integers: a rectangle reaching past them reaches their end.
+int End(int start, int length) {
+  return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{start} + length, INT32_MIN, INT32_MAX));
+}
+
+// The first of the tiles start, start + step, ... (step > 0) whose drawn frame can reach
+// pixel 0 of the screen, given how far right of its position a tile's frame reaches. Tiles
+// wholly left of the screen are skipped rather than drawn one by one, so a start far out
+// costs nothing. None (the screen's end) when the reach is not a number.
+std::int64_t FirstReachingTile(std::int64_t start, std::int64_t step, float reach, std::int64_t screen_end) {
+  if (!std::isfinite(reach)) return screen_end;
+  const double gap = -1.0 - static_cast<double>(reach) - static_cast<double>(start);
+  if (gap <= 0) return start;
+  const double skipped = std::floor(gap / static_cast<double>(step));
+  if (skipped * static_cast<double>(step) > static_cast<double>(screen_end) - static_cast<double>(start))
+    return screen_end;
+  return start + static_cast<std::int64_t>(skipped) * step;
+}
+
+// How far right of and below its position a drawn frame reaches: its corners about the
+// handle through the image's scale and rotation.
+void TileReach(const Sprite& image, float w, float h, float* right, float* bottom) {
+  pgpu::D3DMATRIX turn;
+  pgpukit::MatrixMultiply(&turn, &image.scale_matrix, &image.rotation_matrix);
+  *right = -INFINITY, *bottom = -INFINITY;
+  for (float cx : {-image.handle_x, w - image.handle_x})
+    for (float cy : {-image.handle_y, h - image.handle_y}) {
+      *right = std::max(*right, cx * turn.m[0][0] + cy * turn.m[1][0]);
+      *bottom = std::max(*bottom, cx * turn.m[0][1] + cy * turn.m[1][1]);
+    }
 }
 
 }  // namespace
@@ -109,17 +147,20 @@ PELM_API void pDrawImageRect(PHandle handle, int x, int y, int rect_x, int rect_
                              int frame) {
   Sprite* image = Need<Sprite>(handle, kNoImage);
   Place(image, x, y);
-  image->DX9_DrawImageRect(rect_x, rect_y, rect_x + rect_width, rect_y + rect_height, frame);
+  image->DX9_DrawImageRect(rect_x, rect_y, End(rect_x, rect_width), End(rect_y, rect_height), frame);
 }
 
 PELM_API void pTileImage(PHandle handle, int x, int y, int frame) {
   Sprite* image = Need<Sprite>(handle, kNoImage);
-  const int w = static_cast<int>(image->frame_width), h = static_cast<int>(image->frame_height);
+  const std::int64_t w = static_cast<int>(image->frame_width), h = static_cast<int>(image->frame_height);
   // A frame under a pixel would never leave the screen.
   if (w < 1 || h < 1) return;
-  for (int row_y = y; row_y < RenderInstance.height; row_y += h)
-    for (int column_x = x; column_x < RenderInstance.width; column_x += w) {
-      Place(image, column_x, row_y);
+  float right = 0, bottom = 0;
+  TileReach(*image, static_cast<float>(w), static_cast<float>(h), &right, &bottom);
+  const std::int64_t width = RenderInstance.width, height = RenderInstance.height;
+  for (std::int64_t row_y = FirstReachingTile(y, h, bottom, height); row_y < height; row_y += h)
+    for (std::int64_t column_x = FirstReachingTile(x, w, right, width); column_x < width; column_x += w) {
+      Place(image, static_cast<int>(column_x), static_cast<int>(row_y));
       image->DX9_DrawImage(frame);
     }
 }

@@ -1,7 +1,7 @@
-// Vertex and index buffers: one GL buffer each, with a CPU copy that every lock hands out (so
-// write-only buffers still answer reads) and every last unlock uploads, only the bytes locked.
+// Vertex and index buffers: a CPU copy that every lock hands out (so write-only buffers still
+// answer reads) and every last unlock uploads, only the bytes locked, into the buffer's GL
+// storage: a GL buffer of its own, or for small static buffers a range of a shared block.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "platform/gpu/device_impl.h"
@@ -16,17 +16,37 @@ std::uint64_t NextSerial() {
 VertexBuffer::VertexBuffer(Device* device, DWORD size, DWORD usage, DWORD fvf, D3DPOOL pool, unsigned target)
     : Resource(device), size_(size), usage_(usage), fvf_(fvf), pool_(pool), target_(target), serial_(NextSerial()),
       cpu_(size, 0) {
+  if (!(usage & D3DUSAGE_DYNAMIC)) return;  // static: storage at the first draw
   device_->MakeCurrent();
   glGenBuffers(1, &gl_name_);
   // Element buffers are bound through a vertex array; upload through the copy-write target.
   glBindBuffer(GL_COPY_WRITE_BUFFER, gl_name_);
-  glBufferData(GL_COPY_WRITE_BUFFER, size, cpu_.data(), (usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  glBufferData(GL_COPY_WRITE_BUFFER, size, cpu_.data(), GL_DYNAMIC_DRAW);
 }
 
 VertexBuffer::~VertexBuffer() {
   device_->MakeCurrent();
-  device_->impl_->ForgetBuffer(this);
-  glDeleteBuffers(1, &gl_name_);
+  DeviceImpl& d = *device_->impl_;
+  d.ForgetBuffer(this);
+  if (block_) (target_ == GL_ELEMENT_ARRAY_BUFFER ? d.index_arena : d.vertex_arena).Free(block_, gl_offset_, size_);
+  else if (gl_name_) glDeleteBuffers(1, &gl_name_);
+}
+
+bool VertexBuffer::Shared() const { return !(usage_ & D3DUSAGE_DYNAMIC) && size_ <= BufferArena::kLargestShared; }
+
+bool VertexBuffer::Place(DWORD align) {
+  if (gl_name_) return true;
+  DeviceImpl& d = *device_->impl_;
+  if (Shared()) {
+    BufferArena& arena = target_ == GL_ELEMENT_ARRAY_BUFFER ? d.index_arena : d.vertex_arena;
+    block_ = arena.Place(size_, align, cpu_.data(), &gl_offset_);
+    if (block_) gl_name_ = block_->gl_name;
+    return block_ != nullptr;
+  }
+  glGenBuffers(1, &gl_name_);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, gl_name_);
+  glBufferData(GL_COPY_WRITE_BUFFER, size_, cpu_.data(), GL_STATIC_DRAW);
+  return true;
 }
 
 IndexBuffer::IndexBuffer(Device* device, DWORD size, DWORD usage, D3DFORMAT format, D3DPOOL pool)
@@ -65,13 +85,20 @@ HRESULT VertexBuffer::Unlock() {
 
 void VertexBuffer::OnUnlocked() {
   if (dirty_end_ <= dirty_begin_ && !discard_) return;
-  device_->MakeCurrent();
-  glBindBuffer(GL_COPY_WRITE_BUFFER, gl_name_);
-  if (discard_) {
-    // A fresh store: draws still queued keep reading the old one.
-    glBufferData(GL_COPY_WRITE_BUFFER, size_, cpu_.data(), GL_DYNAMIC_DRAW);
-  } else {
-    glBufferSubData(GL_COPY_WRITE_BUFFER, dirty_begin_, dirty_end_ - dirty_begin_, cpu_.data() + dirty_begin_);
+  if (gl_name_) {
+    device_->MakeCurrent();
+    glBindBuffer(GL_COPY_WRITE_BUFFER, gl_name_);
+    if (discard_ && !block_) {
+      // A fresh store: draws still queued keep reading the old one.
+      glBufferData(GL_COPY_WRITE_BUFFER, size_, cpu_.data(), GL_DYNAMIC_DRAW);
+    } else if (discard_) {
+      // A range of a shared block cannot be orphaned on its own: GL orders the write after
+      // the draws already queued.
+      glBufferSubData(GL_COPY_WRITE_BUFFER, gl_offset_, size_, cpu_.data());
+    } else {
+      glBufferSubData(GL_COPY_WRITE_BUFFER, gl_offset_ + dirty_begin_, dirty_end_ - dirty_begin_,
+                      cpu_.data() + dirty_begin_);
+    }
   }
   if (target_ == GL_ELEMENT_ARRAY_BUFFER) {
     auto* ib = static_cast<IndexBuffer*>(this);
@@ -110,6 +137,19 @@ HRESULT Device::CreateIndexBuffer(DWORD length, DWORD usage, D3DFORMAT format, D
     return D3DERR_INVALIDCALL;
   *buffer = new IndexBuffer(this, length, usage, format, pool);
   return D3D_OK;
+}
+
+Device::SharedBufferFigures Device::SharedBuffers() const {
+  SharedBufferFigures f{};
+  DWORD blocks = 0;
+  std::uint64_t reserved = 0, used = 0;
+  for (const BufferArena* arena : {&impl_->vertex_arena, &impl_->index_arena}) {
+    arena->Figures(&blocks, &reserved, &used);
+    f.blocks += blocks;
+    f.reserved_bytes += reserved;
+    f.used_bytes += used;
+  }
+  return f;
 }
 
 }  // namespace pgpu

@@ -108,6 +108,8 @@ void DeviceImpl::Teardown() {
   back_buffer = auto_depth = nullptr;
   pipeline.reset();
   while (buffers_with_arrays) ForgetBuffer(buffers_with_arrays);
+  vertex_arena.Clear();
+  index_arena.Clear();
   for (const auto& a : stream_arrays) glDeleteVertexArrays(1, &a.vao);
   stream_arrays.clear();
   if (context) {

@@ -222,6 +222,8 @@ class Surface : public Resource {
   RECT lock_rect_{};
 };
 
+struct BufferBlock;
+
 class VertexBuffer : public Resource {
  public:
   // size 0 = to the end; a range past the end fails.
@@ -250,6 +252,15 @@ class VertexBuffer : public Resource {
   int lock_count_ = 0;
   DWORD dirty_begin_ = 0, dirty_end_ = 0;
   bool discard_ = false;
+  // Static buffers get their GL storage when first drawn, small ones as a range of a shared
+  // block (block_, at gl_offset_ bytes), others a GL buffer of their own; buffers that are
+  // never drawn (copies kept for skinning, collision-only geometry) hold none.
+  BufferBlock* block_ = nullptr;
+  DWORD gl_offset_ = 0;
+  bool Shared() const;
+  // Storage in GL (the context is current); `align` is the stride the first draw reads at.
+  bool Place(DWORD align);
+  bool Placed() const { return gl_name_ != 0; }
   void OnUnlocked();
 
  public:
@@ -472,6 +483,13 @@ class Device : public Object {
     draw(pending_owner_);
   }
   bool HasPendingDraw() const { return pending_draw_ != nullptr; }
+
+  // What the shared blocks of small static buffers hold, vertices and indices together.
+  struct SharedBufferFigures {
+    DWORD blocks;
+    std::uint64_t reserved_bytes, used_bytes;
+  };
+  SharedBufferFigures SharedBuffers() const;
 
  private:
   friend class Direct3D;

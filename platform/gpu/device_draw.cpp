@@ -342,6 +342,7 @@ void DeviceImpl::ForgetDeclaration(std::uint64_t serial) {
     });
   };
   forget(stream_arrays);
+  vertex_arena.ForEachBlock([&](BufferBlock& block) { forget(block.arrays); });
   for (VertexBuffer* b = buffers_with_arrays; b;) {
     VertexBuffer* next = b->next_with_arrays_;
     forget(b->arrays_);
@@ -351,7 +352,7 @@ void DeviceImpl::ForgetDeclaration(std::uint64_t serial) {
 }
 
 VertexBuffer::VertexArray& DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD offset,
-                                                   DWORD stride, const IndexBuffer* index_buffer) {
+                                                   DWORD stride, IndexBuffer* index_buffer, DWORD* skip) {
   VertexDeclaration* decl = CurrentDeclaration();
   self->MakeCurrent();
   if (dirty) ApplyStates();
@@ -362,35 +363,48 @@ VertexBuffer::VertexArray& DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, Vertex
   }
   if (dirty_textures) BindTextures();
 
-  // The buffer's own vertex arrays: almost always one, the first looked at.
-  std::vector<VertexBuffer::VertexArray>& arrays = buffer ? buffer->arrays_ : stream_arrays;
+  // Vertex arrays read a buffer from a whole number of strides before the stream, so that
+  // streams sharing a block (or one buffer at several offsets) share one array.
+  std::vector<VertexBuffer::VertexArray>* arrays = &stream_arrays;
+  GLuint name = stream_vertices;
+  if (buffer) {
+    offset += buffer->gl_offset_;
+    arrays = buffer->block_ ? &buffer->block_->arrays : &buffer->arrays_;
+    name = buffer->gl_name_;
+  }
+  *skip = stride ? offset / stride : 0;
+  const DWORD phase = stride ? offset % stride : offset;
   const std::uint64_t serial = decl->serial_;
   std::size_t i = 0;
-  while (i < arrays.size() &&
-         (arrays[i].declaration != serial || arrays[i].offset != offset || arrays[i].stride != stride))
+  while (i < arrays->size() && ((*arrays)[i].declaration != serial || (*arrays)[i].offset != phase ||
+                                (*arrays)[i].stride != stride))
     ++i;
-  if (i == arrays.size()) {
+  if (i == arrays->size()) {
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer ? buffer->gl_name_ : stream_vertices);
-    SetupAttributes(decl->elements_, offset, stride);
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    SetupAttributes(decl->elements_, phase, stride);
     bound_vao = vao;
-    if (buffer && arrays.empty()) {
+    if (buffer && !buffer->block_ && arrays->empty()) {
       buffer->next_with_arrays_ = buffers_with_arrays;
       if (buffers_with_arrays) buffers_with_arrays->prev_with_arrays_ = buffer;
       buffers_with_arrays = buffer;
     }
-    arrays.push_back({serial, offset, stride, vao, 0});
+    arrays->push_back({serial, phase, stride, vao, 0});
   }
-  VertexBuffer::VertexArray& array = arrays[i];
+  VertexBuffer::VertexArray& array = (*arrays)[i];
   if (bound_vao != array.vao) {
     glBindVertexArray(array.vao);
     bound_vao = array.vao;
   }
-  if (index_buffer && array.elements != index_buffer->serial_) {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer->gl_name_);
-    array.elements = index_buffer->serial_;
+  if (index_buffer) {
+    // A shared block's serial stands for all the index buffers in it.
+    const std::uint64_t elements = index_buffer->block_ ? index_buffer->block_->serial : index_buffer->serial_;
+    if (array.elements != elements) {
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer->gl_name_);
+      array.elements = elements;
+    }
   }
   inputs.attribute_mask = decl->attribute_mask_;
   inputs.pretransformed = decl->pretransformed_;
@@ -438,8 +452,11 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD start_vertex, DWORD p
   if (primitive_count == 0) return D3D_OK;
   const DWORD capacity = StreamCapacity(d.stream->size_, d.stream_offset, d.stream_stride, decl->vertex_bytes_);
   if (start_vertex > capacity || count > capacity - start_vertex) return D3DERR_INVALIDCALL;
-  d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, nullptr);
-  glDrawArrays(PrimitiveMode(type), static_cast<GLint>(start_vertex), static_cast<GLsizei>(count));
+  MakeCurrent();
+  if (!d.stream->Place(d.stream_stride)) return D3DERR_OUTOFVIDEOMEMORY;
+  DWORD skip = 0;
+  d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, nullptr, &skip);
+  glDrawArrays(PrimitiveMode(type), static_cast<GLint>(start_vertex + skip), static_cast<GLsizei>(count));
   return D3D_OK;
 }
 
@@ -472,11 +489,14 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_ve
       if (vertex < 0 || vertex >= static_cast<std::int64_t>(capacity)) return D3DERR_INVALIDCALL;
     }
   }
-  d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, ib);
+  MakeCurrent();
+  if (!d.stream->Place(d.stream_stride) || !ib->Place(index_bytes)) return D3DERR_OUTOFVIDEOMEMORY;
+  DWORD skip = 0;
+  d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, ib, &skip);
+  const std::uintptr_t first = std::uintptr_t{ib->gl_offset_} + std::uintptr_t{start_index} * index_bytes;
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
-                           index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start_index) * index_bytes),
-                           base_vertex);
+                           index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, reinterpret_cast<const void*>(first),
+                           base_vertex + static_cast<GLint>(skip));
   return D3D_OK;
 }
 
@@ -522,7 +542,8 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, DWORD primitive_count, co
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(count - 1) * stride + vertex_bytes;
   const GLsizeiptr at = Stream(d.stream_vertices, d.stream_vertices_size, d.stream_vertices_used, GL_ARRAY_BUFFER,
                                vertices, bytes, stride);
-  d.PrepareDraw(type, nullptr, 0, stride, nullptr);
+  DWORD skip = 0;
+  d.PrepareDraw(type, nullptr, 0, stride, nullptr, &skip);
   glDrawArrays(PrimitiveMode(type), static_cast<GLint>(at / stride), static_cast<GLsizei>(count));
   // As in Direct3D, stream 0 is unset afterwards.
   DeviceImpl::Rebind<VertexBuffer>(d.stream, nullptr);
@@ -559,7 +580,8 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, DWORD min_index, D
   const GLsizeiptr at = Stream(d.stream_vertices, d.stream_vertices_size, d.stream_vertices_used, GL_ARRAY_BUFFER,
                                static_cast<const std::uint8_t*>(vertices) + std::size_t{min_index} * stride, bytes,
                                stride);
-  VertexBuffer::VertexArray& array = d.PrepareDraw(type, nullptr, 0, stride, nullptr);
+  DWORD skip = 0;
+  VertexBuffer::VertexArray& array = d.PrepareDraw(type, nullptr, 0, stride, nullptr, &skip);
   // The index stream belongs to the vertex array bound now.
   const GLsizeiptr index_at = Stream(d.stream_indices, d.stream_indices_size, d.stream_indices_used,
                                      GL_ELEMENT_ARRAY_BUFFER, indices, GLsizeiptr{count} * index_bytes, index_bytes);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gpu/buffer_arena.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/formats.h"
 #include "platform/gpu/pipeline/pipeline.h"
@@ -87,6 +88,9 @@ struct DeviceImpl {
   // Vertex arrays over the user-memory stream, by declaration and stride.
   std::vector<VertexBuffer::VertexArray> stream_arrays;
   VertexBuffer* buffers_with_arrays = nullptr;  // head of their list
+  // Small static buffers, placed at their first draw.
+  BufferArena vertex_arena{this};
+  BufferArena index_arena{this};
 
   // What GL holds now, to skip redundant calls.
   std::uint32_t dirty = kDirtyAll;
@@ -158,8 +162,11 @@ struct DeviceImpl {
   void BindTextures();
   // Applies what changed, binds the vertex array (and the index buffer when given) and
   // prepares the program; returns the vertex array bound.
+  // `offset` is where the stream starts in its GL buffer; a shared block's vertex array reads
+  // from the start of the block, so the whole vertices before the stream are added to every
+  // draw's first or base vertex: *skip gets their number.
   VertexBuffer::VertexArray& PrepareDraw(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD offset, DWORD stride,
-                                         const IndexBuffer* index_buffer);
+                                         IndexBuffer* index_buffer, DWORD* skip);
   VertexDeclaration* CurrentDeclaration() { return declaration ? declaration : fvf ? fvf_declaration : nullptr; }
   void ForgetBuffer(VertexBuffer* buffer);
   void ForgetDeclaration(std::uint64_t serial);

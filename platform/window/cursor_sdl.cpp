@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/window/cursor.h"
@@ -76,6 +77,11 @@ bool GetCursorPosition(Window handle, int* x, int* y) {
 bool SetCursorPosition(Window handle, int x, int y) {
   WindowObject* window = internal::Find(handle);
   if (window == nullptr) return false;
+  // No desktop reaches this far: a point beyond it is held there, which keeps the screen
+  // arithmetic below inside the integers.
+  constexpr int kFar = 1 << 24;
+  x = std::clamp(x, -kFar, kFar);
+  y = std::clamp(y, -kFar, kFar);
   int rx = x, ry = y, ox = 0, oy = 0;
   internal::FromClient(*window, &rx, &ry);
   internal::ClientOrigin(*window, &ox, &oy);

@@ -3,6 +3,7 @@
 // screen is computed from the draw's position, handle, scale and angle alone.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -400,6 +401,118 @@ TEST_F(Images2D, SavedFrameIsTheFramesCellAsBmp) {
       // The colour key leaves transparent black.
       ASSERT_EQ(pixels[static_cast<std::size_t>(y * w + x)], texel == 0xFF000000u ? 0u : texel) << x << ", " << y;
     }
+}
+
+// Positions, handles and rectangles at the ends of the integers: what lies off the screen
+// draws nothing, what the arithmetic brings back onto it draws there, and tiling from far
+// out still covers the screen in step.
+TEST_F(Images2D, DrawsAtTheEndsOfTheIntegersStaySafe) {
+  const std::string file = WriteBmp("extremes.bmp", 20, 10, Pattern);
+  enum Draw { kImage, kRect, kTile };
+  struct Case {
+    Draw draw;
+    int x, y, handle_x, handle_y;
+    int rect_x, rect_y, rect_width, rect_height;
+    bool drawn;  // at (0, 0) for images, texels (rect_x, rect_y) on for rectangles
+  };
+  const Case cases[] = {
+      {kImage, INT_MIN, 10, 0, 0, 0, 0, 0, 0, false},
+      {kImage, INT_MAX, 10, 0, 0, 0, 0, 0, 0, false},
+      {kImage, 10, INT_MAX - 5, 0, 0, 0, 0, 0, 0, false},
+      {kImage, INT_MIN, INT_MIN, 0, 0, 0, 0, 0, 0, false},
+      {kImage, INT_MAX, INT_MAX, INT_MIN, INT_MIN, 0, 0, 0, 0, false},
+      {kImage, 0, 0, INT_MAX, INT_MAX, 0, 0, 0, 0, false},
+      {kRect, 0, 0, 0, 0, 5, 2, INT_MAX, INT_MAX, true},               // the rest of the image
+      {kRect, 0, 0, 0, 0, INT_MAX - 5, INT_MAX - 5, 100, 100, false},
+      {kRect, INT_MIN, INT_MAX, 0, 0, 0, 0, 20, 10, false},
+      {kTile, INT_MAX, 0, 0, 0, 0, 0, 0, 0, false},
+      {kTile, 0, INT_MAX - 5, 0, 0, 0, 0, 0, 0, false},
+      {kTile, INT_MIN, INT_MIN, 0, 0, 0, 0, 0, 0, true},
+      {kTile, INT_MIN + 3, -7, 4, 2, 0, 0, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "draw " << c.draw << " at " << c.x << ", " << c.y << " handle " << c.handle_x
+                                    << ", " << c.handle_y << " rect " << c.rect_x << ", " << c.rect_y);
+    pelm::Device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+    const PHandle image = pLoadImage(file.c_str());
+    pHandleImage(image, c.handle_x, c.handle_y);
+    switch (c.draw) {
+      case kImage: pDrawImage(image, c.x, c.y, 0); break;
+      case kRect: pDrawImageRect(image, c.x, c.y, c.rect_x, c.rect_y, c.rect_width, c.rect_height, 0); break;
+      case kTile: pTileImage(image, c.x, c.y, 0); break;
+    }
+    if (!c.drawn) {
+      ExpectScreen([](int, int) -> std::int64_t { return kBackground; });
+    } else if (c.draw == kImage) {
+      ExpectPlaced(0, 0, 20, 10, Pattern);
+    } else if (c.draw == kRect) {
+      ExpectPlaced(0, 0, 20 - c.rect_x, 10 - c.rect_y, [&](int x, int y) { return Pattern(c.rect_x + x, c.rect_y + y); });
+    } else {
+      // Tiles sit every 20 x 10 pixels from (x, y), each moved back by the handle.
+      ExpectScreen([&](int x, int y) -> std::int64_t {
+        const std::int64_t tx = ((std::int64_t{x} + c.handle_x - c.x) % 20 + 20) % 20;
+        const std::int64_t ty = ((std::int64_t{y} + c.handle_y - c.y) % 10 + 10) % 10;
+        return Shown(Pattern(static_cast<int>(tx), static_cast<int>(ty)));
+      });
+    }
+    pFreeImage(image);
+  }
+  // Frames as wide and high as the integers go are kept measurable.
+  const PHandle huge = pLoadAnimImage(file.c_str(), INT_MAX, INT_MAX, 0, 2);
+  EXPECT_GT(pImageWidth(huge), INT_MAX - 256);
+  EXPECT_GT(pImageHeight(huge), INT_MAX - 256);
+  pMidHandle(huge);
+  EXPECT_GT(pImageXHandle(huge), INT_MAX / 2 - 256);
+  const PHandle small = pCreateImage(10, 10, 1);
+  EXPECT_EQ(pImagesOverlap(huge, INT_MIN, INT_MIN, small, -1000, -1000), 1);
+  EXPECT_EQ(pImagesOverlap(huge, INT_MIN, INT_MIN, small, 0, 0), 0);
+}
+
+// The bounding and pixel tests count every pixel at the ends of the integers, where a float
+// position could no longer tell neighbouring pixels apart.
+TEST_F(Images2D, OverlapsAndCollisionsAtTheEndsOfTheIntegersAreExact) {
+  const PHandle a = pCreateImage(10, 10, 1), b = pCreateImage(10, 10, 1);
+  struct Case {
+    int x1, y1, x2, y2, overlap;
+  };
+  for (const Case& c : {Case{INT_MAX - 9, INT_MAX - 9, INT_MAX, INT_MAX, 1}, Case{INT_MAX - 10, 0, INT_MAX, 0, 0},
+                        Case{INT_MIN, 0, INT_MAX, 0, 0}, Case{INT_MIN, INT_MIN, INT_MIN + 9, INT_MIN + 9, 1},
+                        Case{INT_MIN, 0, INT_MIN + 10, 0, 0}, Case{INT_MAX, INT_MIN, INT_MAX, INT_MIN, 1}})
+    EXPECT_EQ(pImagesOverlap(a, c.x1, c.y1, b, c.x2, c.y2), c.overlap) << c.x1 << ", " << c.y1 << " / " << c.x2;
+  struct RectCase {
+    int x, y, rx, ry, rw, rh, overlap;
+  };
+  // A rectangle from INT_MIN of width INT_MAX ends at -2.
+  for (const RectCase& c : {RectCase{INT_MAX - 9, 0, INT_MAX, 0, INT_MAX, 1, 1}, RectCase{INT_MAX - 9, 0, INT_MIN, 0, INT_MAX, 1, 0},
+                            RectCase{-2, 0, INT_MIN, 0, INT_MAX, 1, 1}, RectCase{-1, 0, INT_MIN, 0, INT_MAX, 1, 0},
+                            RectCase{0, 0, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0}})
+    EXPECT_EQ(pImageRectOverlap(a, c.x, c.y, c.rx, c.ry, c.rw, c.rh), c.overlap) << c.x << " / " << c.rx;
+
+  auto dot = [](int sx, int sy) {
+    return [=](int x, int y) { return x == sx && y == sy ? 0xFF80FF80u : 0xFF000000u; };
+  };
+  const PHandle da = pLoadImage(WriteBmp("far_dot_a.bmp", 10, 10, dot(7, 7)).c_str());
+  const PHandle db = pLoadImage(WriteBmp("far_dot_b.bmp", 10, 10, dot(2, 2)).c_str());
+  // da's solid texel is at its position + 7, db's at its position + 2.
+  for (const Case& c : {Case{INT_MAX - 9, INT_MAX - 9, INT_MAX - 4, INT_MAX - 4, 1},
+                        Case{INT_MAX - 9, INT_MAX - 9, INT_MAX - 3, INT_MAX - 4, 0},
+                        Case{INT_MIN, INT_MIN, INT_MIN + 5, INT_MIN + 5, 1}, Case{INT_MIN, INT_MIN, INT_MIN + 6, INT_MIN + 5, 0},
+                        Case{INT_MIN, 0, INT_MAX, 0, 0}})
+    EXPECT_EQ(pImagesCollide(da, c.x1, c.y1, 0, db, c.x2, c.y2, 0), c.overlap) << c.x1 << " / " << c.x2;
+  for (const RectCase& c : {RectCase{INT_MIN, INT_MIN, INT_MIN + 7, INT_MIN + 7, 1, 1, 1},
+                            RectCase{INT_MIN, INT_MIN, INT_MIN + 6, INT_MIN + 6, 1, 1, 0},
+                            RectCase{INT_MAX - 9, INT_MAX - 9, INT_MAX - 2, INT_MAX - 2, INT_MAX, INT_MAX, 1},
+                            RectCase{INT_MAX - 9, INT_MAX - 9, INT_MAX - 1, INT_MAX - 2, INT_MAX, INT_MAX, 0},
+                            RectCase{INT_MAX - 9, INT_MAX - 9, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0}})
+    EXPECT_EQ(pImageRectCollide(da, c.x, c.y, 0, c.rx, c.ry, c.rw, c.rh), c.overlap) << c.x << " / " << c.rx;
+  // Frames as high as the integers go over 10 x 10 textures: only the texels there are can be
+  // solid, and the tests answer at once.
+  const PHandle tall_a = pLoadAnimImage(WriteBmp("tall_a.bmp", 10, 10, dot(7, 7)).c_str(), 10, INT_MAX, 0, 2);
+  const PHandle tall_b = pLoadAnimImage(WriteBmp("tall_b.bmp", 10, 10, dot(2, 2)).c_str(), 10, INT_MAX, 0, 2);
+  EXPECT_EQ(pImagesCollide(tall_a, 0, 0, 0, tall_b, 5, 5, 0), 1);
+  EXPECT_EQ(pImagesCollide(tall_a, 0, 0, 0, tall_b, 5, 6, 0), 0);
+  EXPECT_EQ(pImageRectCollide(tall_a, 0, 0, 0, 0, 0, INT_MAX, INT_MAX), 1);
+  EXPECT_EQ(pImageRectCollide(tall_a, 0, 0, 0, 0, 10, INT_MAX, INT_MAX), 0);
 }
 
 TEST_F(Images2D, MisuseIsReported) {

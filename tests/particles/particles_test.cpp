@@ -124,6 +124,8 @@ TEST_F(Particles, NewParticleDefaultsAndColourClamps) {
   } cases[] = {
       {{300, -5, 128}, {255, 0, 128}},
       {{0.000005f, -0.000005f, 254.5f}, {0, 0, 254.5f}},
+      // Not numbers: NaN takes the low end, infinities the nearer one.
+      {{std::nanf(""), INFINITY, -INFINITY}, {0, 255, 0}},
   };
   for (const Case& k : cases) {
     pParticleColor(system, id, k.in[0], k.in[1], k.in[2]);
@@ -131,6 +133,16 @@ TEST_F(Particles, NewParticleDefaultsAndColourClamps) {
     EXPECT_EQ(pParticleGreen(system, id), k.out[1]);
     EXPECT_EQ(pParticleBlue(system, id), k.out[2]);
   }
+}
+
+// A particle given colours that are not numbers draws in their clamps.
+TEST_F(Particles, NonNumberColoursDrawAsTheirClamps) {
+  PHandle system = pCreateParticleSystem(0, 0, 1, 64, 0);
+  const int id = pCreateParticle(system, 10);
+  pPositionParticle(system, id, 0, 0, 11);
+  pParticleColor(system, id, std::nanf(""), INFINITY, -INFINITY);
+  Draw();
+  EXPECT_EQ(At(ReadBackBuffer(), kCx, kCy) & 0xFFFFFF, 0x00FF00u);
 }
 
 // Direct3D's point scale with A = B = C = 1: height x size / sqrt(1 + De + De^2), clamped to

@@ -111,6 +111,39 @@ TEST_F(Picking, CameraPickNormalsAreInTheWorldAndOfTheNearestHit) {
   ExpectNormal(0, 0, -1);
 }
 
+// An orthographic 64 x 48 view spans 64 x 48 world units: pixel (px, py) looks along the
+// camera's Z from (px - 32, 24 - py) about the camera's position.
+TEST_F(Picking, OrthographicPicksCastParallelRaysFromEachPixel) {
+  PHandle camera = pCreateCamera(0);
+  pCameraProjMode(camera, 2);
+  PHandle cube = Cube(10.5f, -6.5f, 5, 2);  // front face x 9.5..11.5, y -7.5..-5.5, z 4
+  struct Case {
+    float camera_x, camera_y;
+    float px, py;
+    bool hit;
+    float x, y;  // world point on the front face
+  } cases[] = {
+      {0, 0, 42, 30, true, 10, -6},
+      {0, 0, 42.9f, 30.9f, true, 10, -6},  // fractions of a pixel are dropped
+      {0, 0, 43, 31, true, 11, -7},
+      {0, 0, 46, 30, false, 0, 0},  // beside, to the right
+      {0, 0, 42, 33, false, 0, 0},  // below
+      {0, 0, 32, 24, false, 0, 0},  // the centre, where a perspective ray would look
+      {3, 2, 39, 32, true, 10, -6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "camera " << c.camera_x << "," << c.camera_y << " pixel " << c.px << ","
+                                    << c.py);
+    pPositionEntity(camera, c.camera_x, c.camera_y, -20, 1);
+    pRenderWorld(0);
+    EXPECT_EQ(pCameraPick(camera, c.px, c.py), c.hit ? cube : 0u);
+    if (c.hit) {
+      ExpectPoint(c.x, c.y, 4);
+      ExpectNormal(0, 0, -1);
+    }
+  }
+}
+
 TEST_F(Picking, MissesLeaveNothing) {
   PHandle camera = pCreateCamera(0);
   PHandle cube = Cube(0.5f, 0, 5, 2);

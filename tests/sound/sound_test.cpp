@@ -72,8 +72,11 @@ TEST_F(SoundTest, SoundVolumeAndPanAreHeardAtThePlay) {
     float volume, pan;
     int library_volume, library_pan;
   };
-  const Case cases[] = {{0.5f, 0, 50, 50}, {7, 0, 100, 50}, {1, -1, 100, 0},
-                        {1, -3, 100, 0},   {1, 1, 100, 100}, {0.25f, 0.5f, 25, 75}};
+  // Not numbers clamp: NaN to the low end, infinities to the nearer one.
+  const float nan = std::nanf(""), inf = INFINITY;
+  const Case cases[] = {{0.5f, 0, 50, 50}, {7, 0, 100, 50},      {1, -1, 100, 0},   {1, -3, 100, 0},
+                        {1, 1, 100, 100},  {0.25f, 0.5f, 25, 75}, {inf, 0.5f, 100, 75}, {1, nan, 100, 0},
+                        {1, inf, 100, 100}, {1, -inf, 100, 0}};
   PHandle sound = pLoadSound(Tone("a.wav", 1000, 1).c_str());
   std::vector<double> library_settle;
   for (const Case& c : cases) {
@@ -84,6 +87,15 @@ TEST_F(SoundTest, SoundVolumeAndPanAreHeardAtThePlay) {
     pStopChannel(channel);
     Wait(kGap);
     library_settle.push_back(PlayInLibrary(sound, c.library_volume, c.library_pan));
+  }
+  // A volume of NaN or minus infinity is silence: the plays add no sound to the output.
+  for (float volume : {nan, -inf}) {
+    pSoundVolume(sound, volume);
+    EXPECT_EQ(reinterpret_cast<pelm::Sound*>(sound)->volume, 0.0f);
+    int channel = pPlaySound(sound);
+    Wait(kPlay);
+    pStopChannel(channel);
+    Wait(kGap);
   }
   WaveRecording out = Finish();
   auto segments = out.Segments();

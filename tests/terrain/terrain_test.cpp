@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "terrain/terrain_fixture.h"
@@ -222,6 +223,10 @@ TEST_F(TerrainScene, PatchesNearASphereAreThoseItsBoxMeets) {
   // Too high above the flat patches, and off the terrain.
   EXPECT_TRUE(near(90, 5, 160, 1).empty());
   EXPECT_TRUE(near(-120, 0, 10, 5).empty());
+  // A sphere far beyond the integers meets every patch.
+  std::vector<int> all(16);
+  std::iota(all.begin(), all.end(), 0);
+  EXPECT_EQ(near(0, 0, 0, 1e30f), all);
   EXPECT_EQ(t->PatchColumns(), 4);
   EXPECT_EQ(t->GridPatch(1, 2), t->patches[9]);
   EXPECT_EQ(t->GridPatch(4, 0), nullptr);

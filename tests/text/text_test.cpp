@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,11 +33,11 @@ using pelm_test::ReadBackBuffer;
 
 // The box of the pixels whose blue is over half: left, top, right, bottom (inclusive), or
 // right -1 when there are none.
-std::array<int, 4> InkBox(const std::vector<std::uint32_t>& pixels) {
-  std::array<int, 4> box{kWidth, kHeight, -1, -1};
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      if ((pixels[std::size_t(y) * kWidth + std::size_t(x)] & 0xFF) > 127)
+std::array<int, 4> InkBox(const std::vector<std::uint32_t>& pixels, int width = kWidth, int height = kHeight) {
+  std::array<int, 4> box{width, height, -1, -1};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if ((pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFF) > 127)
         box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
   return box;
 }
@@ -257,6 +258,67 @@ TEST_F(Text, OversizedFontsKeepTheirLastGlyphsAtTheirSize) {
   EXPECT_NEAR(top, 10 + face.ascent - ya.top, 6);
 }
 
+// Large point sizes on a screen big enough for two lines of them: what is measured must be
+// what lands on the screen, whatever the atlas had to do to hold the glyphs.
+class LargeText : public Text {
+ protected:
+  static constexpr int kLargeWidth = 640, kLargeHeight = 960;
+  void SetUp() override { default_font_ = pGraphics3D(kLargeWidth, kLargeHeight, 32, 0, 0); }
+
+  // The first pixel of each run of inked columns (across_rows false) or rows (true).
+  static std::vector<int> InkRunStarts(const std::vector<std::uint32_t>& pixels, bool across_rows) {
+    const int lines = across_rows ? kLargeHeight : kLargeWidth, along = across_rows ? kLargeWidth : kLargeHeight;
+    std::vector<int> starts;
+    bool inked_before = false;
+    for (int i = 0; i < lines; ++i) {
+      bool inked = false;
+      for (int j = 0; j < along && !inked; ++j) {
+        const int x = across_rows ? j : i, y = across_rows ? i : j;
+        inked = (pixels[std::size_t(y) * kLargeWidth + std::size_t(x)] & 0xFF) > 127;
+      }
+      if (inked && !inked_before) starts.push_back(i);
+      inked_before = inked;
+    }
+    return starts;
+  }
+};
+
+TEST_F(LargeText, MeasuresAndLineStepsMatchTheDrawnGlyphsAtAnySize) {
+  for (int points : {40, 150, 300}) {
+    SCOPED_TRACE(testing::Message() << points << " points");
+    pLoadFont("Arial", points, 0, 0, 0);
+    // The measures are the face's at the size asked for (96 dots an inch)...
+    ReferenceFace face("Arial", points * 96 / 72);
+    EXPECT_NEAR(pStringHeight("H"), face.height, face.height / 50 + 1);
+    EXPECT_NEAR(pStringWidth("H"), face.Glyph(U'H').advance, face.Glyph(U'H').advance / 50 + 1);
+
+    // ... and the pen moves by them: the second H starts one measured H to the right, the
+    // second line one measured line lower.
+    Clear();
+    pText(10, 10, "HH", 0, 0);
+    const std::vector<int> columns = InkRunStarts(ReadBackBuffer(), false);
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_NEAR(columns[1] - columns[0], pStringWidth("H"), 1);
+    Clear();
+    pText(10, 10, "H\nH", 0, 0);
+    const std::vector<int> rows = InkRunStarts(ReadBackBuffer(), true);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NEAR(rows[1] - rows[0], pStringHeight("H\nH") - pStringHeight("H"), 1);
+
+    // Everything inked lies inside the measured box and fills most of it.
+    Clear();
+    pText(10, 10, "Hg", 0, 0);
+    const auto [left, top, right, bottom] = InkBox(ReadBackBuffer(), kLargeWidth, kLargeHeight);
+    const int width = pStringWidth("Hg"), height = pStringHeight("Hg");
+    EXPECT_GE(left, 10);
+    EXPECT_GE(top, 10);
+    EXPECT_LT(right, 10 + width);
+    EXPECT_LT(bottom, 10 + height);
+    EXPECT_GT(right - left + 1, width * 8 / 10);
+    EXPECT_GT(bottom - top + 1, height * 7 / 10);
+  }
+}
+
 // Graphics on a device whose textures are at most 1024 pixels wide.
 class CappedText : public Text {
  protected:
@@ -272,10 +334,11 @@ TEST_F(CappedText, AtlasesShrinkToTheLimitAndEnlargeTheirGlyphs) {
   auto* font = reinterpret_cast<pelm::Font*>(pLoadFont("Arial", 41, 0, 0, 0));
   EXPECT_EQ(font->atlas_width, 1024u);
   EXPECT_FLOAT_EQ(font->scale, 0.5f);
-  // Drawn at 27 pixels (41 points at 48 dots an inch), measured in atlas pixels.
+  // Drawn into the atlas at 27 pixels (41 points at 48 dots an inch) and shown twice as
+  // large; measured as shown.
   ReferenceFace small("Arial", 27);
-  EXPECT_EQ(pStringWidth("H"), small.Glyph(U'H').advance);
-  EXPECT_EQ(pStringHeight("H"), small.height);
+  EXPECT_EQ(pStringWidth("H"), 2 * small.Glyph(U'H').advance);
+  EXPECT_EQ(pStringHeight("H"), 2 * small.height);
   Clear();
   pText(10, 10, "H", 0, 0);
   const auto [left, top, right, bottom] = InkBox(ReadBackBuffer());
@@ -284,6 +347,27 @@ TEST_F(CappedText, AtlasesShrinkToTheLimitAndEnlargeTheirGlyphs) {
   EXPECT_NEAR(top, 10 + 2 * (small.ascent - hb.top), 3);
   EXPECT_NEAR(right, 10 + 2 * (hb.left + hb.width) - 1, 3);
   EXPECT_NEAR(bottom, 10 + 2 * (small.ascent - hb.top + hb.rows) - 1, 3);
+}
+
+// Texts placed at the ends of the integers reach no pixel and draw nothing; their pens and
+// centring never overflow.
+TEST_F(Text, TextsAtTheEndsOfTheIntegersDrawNothing) {
+  const int far = 1 << 24;
+  struct Case {
+    int x, y, centre_x, centre_y;
+  } cases[] = {
+      {INT_MIN, 10, 0, 0},     {INT_MIN, INT_MIN, 1, 1},  {INT_MAX, 10, 0, 0},      {INT_MAX - 5, 10, 1, 0},
+      {10, INT_MAX, 0, 0},     {10, INT_MAX - 5, 0, 1},   {10, INT_MIN, 0, 1},      {INT_MAX, INT_MAX, 1, 1},
+      {far, 10, 0, 0},         {-far, 10, 1, 0},          {10, far, 0, 1},          {10, -far, 0, 0},
+  };
+  const std::string text = std::string(300, 'H') + "\n\nHello\n" + std::string(300, 'W');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " centred " << c.centre_x << c.centre_y);
+    Clear();
+    pText(c.x, c.y, text.c_str(), c.centre_x, c.centre_y);
+    const auto box = InkBox(ReadBackBuffer());
+    EXPECT_EQ(box[2], -1) << "ink at " << box[0] << ", " << box[1];
+  }
 }
 
 TEST_F(Text, LoadingMakesCurrentAndSettingAcceptsAnyFont) {

@@ -106,6 +106,31 @@ TEST_F(Cameras, UpdatePutsTheCameraOnTheDevice) {
   EXPECT_NEAR(view.m[3][2], -3, 1e-5);
 }
 
+// Colours that are not numbers take their clamp: NaN the low end, infinities the nearer end.
+TEST_F(Cameras, NonNumberColoursAreClampedBeforeUse) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  struct Case {
+    float r, g, b;
+    std::uint32_t argb;
+  } cases[] = {
+      {nan, nan, nan, 0xFF000000u},
+      {inf, -inf, nan, 0xFFFF0000u},
+      {-inf, inf, 64, 0xFF00FF40u},
+  };
+  PHandle cam = pCreateCamera(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.r << " " << c.g << " " << c.b);
+    pCameraFogMode(cam, 1);
+    pCameraFogColor(cam, c.r, c.g, c.b);
+    pCameraClsColor(cam, c.r, c.g, c.b);
+    pRenderWorld(0);
+    pgpu::DWORD fog = 0;
+    pelm::Device->GetRenderState(pgpu::D3DRS_FOGCOLOR, &fog);
+    EXPECT_EQ(fog, c.argb);
+    EXPECT_EQ(pelm_test::Pixel(pelm_test::ReadBackBuffer(), 80, 60) & 0xFFFFFFu, c.argb & 0xFFFFFFu);
+  }
+}
+
 TEST_F(Cameras, ClipPlaneIndexOutsideTheTableIsReported) {
   PHandle cam = pCreateCamera(0);
   EXPECT_GE(pMaxClipPlanes(), 6);

@@ -94,6 +94,12 @@ TEST_F(Input, MoveMouseLeavesNoSpeedAndPositionsAreClamped) {
   Pump(2);
   EXPECT_EQ(pMouseX(), 0);
   EXPECT_EQ(pMouseY(), 119);
+  // Moved to the ends of the integers, the cursor stays on the window and the speeds of the
+  // next update are as large as the integers allow.
+  pMoveMouse(INT_MIN, INT_MAX);
+  pUpdateIM();
+  EXPECT_EQ(pMouseXSpeed(), INT_MAX);  // 0 - INT_MIN does not fit
+  EXPECT_EQ(pMouseYSpeed(), 119 - 2147483648LL);
 }
 
 TEST_F(Input, KeyMessagesBeyondTheKeyTableAreIgnored) {
