@@ -11,8 +11,8 @@ Font* GUIManager::LoadFont(const char* face_name, int size, int bold, int italic
   const std::uint32_t style = (bold ? kFontBold : 0u) | (italic ? kFontItalic : 0u) | (underline ? kFontUnderline : 0u);
   auto* font = new Font;
   font->CreateFont(face_name, size, style);
-  current_font = font;
   font_list.Add(font);
+  SetCurrentFont(font);
   return font;
 }
 
@@ -20,6 +20,13 @@ void GUIManager::DeleteFont(Font* font) {
   Check(font_list.Remove(font), "Font does not exists!");
   font->Release();
   font->Unlist();
+  if (font != current_font) delete font;
+}
+
+void GUIManager::SetCurrentFont(Font* font) {
+  Font* previous = current_font;
+  current_font = font;
+  if (previous != nullptr && previous != font && !font_list.Contains(previous)) delete previous;
 }
 
 std::uint32_t GUIManager::ColourArgb() const {

@@ -31,9 +31,12 @@ class GUIManager {
   // A new font from the face name, size in points and styles (each 0 or 1); it becomes the
   // current font and the last of the list.
   Font* LoadFont(const char* face_name, int size, int bold, int italic, int underline);
-  // Takes a loaded font out of the list and releases its atlas and vertex buffer. The record
-  // stays, and stays current when it was: text drawn with it draws nothing.
+  // Takes a loaded font out of the list and releases its atlas and vertex buffer. A font that
+  // is current stays current (text drawn with it draws nothing, measures still answer) until
+  // another font becomes current; any other is deleted at once.
   void DeleteFont(Font* font);
+  // Makes `font` (or none) current; a deleted font that was current goes now.
+  void SetCurrentFont(Font* font);
   // Draws with the current font in the current colour; nothing before any font exists.
   void Text(const char* text, int x, int y, std::uint32_t flags);
   // The current colour as an opaque ARGB value.

@@ -24,11 +24,33 @@ const char* Text(const char* s) { return s != nullptr ? s : ""; }
 // from them are kept here, made once at the first pass that binds them.
 class Effect::DeviceSink : public pgpukit::EffectStateSink {
  public:
-  ~DeviceSink() override { ReleaseShaders(); }
+  ~DeviceSink() override {
+    ReleaseShaders();
+    ReleaseFrames();
+  }
 
   void ReleaseShaders() {
     for (auto& entry : shaders_) entry.second->Release();
     shaders_.clear();
+  }
+
+  // A texture parameter keeps its frame until another one is set: the effect binds it at
+  // every pass, also for entities that never set it, after the texture may have been freed.
+  void HoldFrame(pgpukit::EffectHandle parameter, BaseTexture* frame) {
+    for (auto& entry : frames_)
+      if (entry.first == parameter) {
+        if (entry.second == frame) return;
+        frame->AddRef();
+        entry.second->Release();
+        entry.second = frame;
+        return;
+      }
+    frame->AddRef();
+    frames_.emplace_back(parameter, frame);
+  }
+  void ReleaseFrames() {
+    for (auto& entry : frames_) entry.second->Release();
+    frames_.clear();
   }
 
   void SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override { Device->SetRenderState(state, value); }
@@ -106,6 +128,7 @@ class Effect::DeviceSink : public pgpukit::EffectStateSink {
   }
 
   std::vector<std::pair<const pgpukit::CompiledShader*, pgpu::Shader*>> shaders_;
+  std::vector<std::pair<pgpukit::EffectHandle, BaseTexture*>> frames_;
 };
 
 Effect::Effect() : sink_(std::make_unique<DeviceSink>()) {}
@@ -125,6 +148,7 @@ bool Effect::Create(const char* file) {
 void Effect::Release() {
   sink_->ReleaseShaders();
   effect.reset();
+  sink_->ReleaseFrames();
 }
 
 namespace {
@@ -175,6 +199,7 @@ void Effect::SetTexture(const char* name, Texture* texture, int frame) {
   if (texture == nullptr) return;
   BaseTexture* f = texture->Frame(frame);
   if (f == nullptr) return;
+  sink_->HoldFrame(h, f);
   effect->SetTexture(h, {static_cast<void*>(f), f->kind()});
 }
 

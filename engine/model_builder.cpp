@@ -2,7 +2,6 @@
 #include "engine/model_builder.h"
 
 #include <cstring>
-#include <memory>
 
 #include "engine/frame/report.h"
 #include "engine/globals.h"
@@ -24,17 +23,12 @@ static_assert(sizeof(B3DTriangle) == sizeof(Triangle), "model triangles are copi
 
 constexpr int kSecondCoordinateSet = 65536;
 
-// Model textures are referred to by surfaces of any number of meshes and their copies, which
-// keep no count; they live as long as the process.
-std::vector<std::unique_ptr<Texture>>& ModelTextures() {
-  static std::vector<std::unique_ptr<Texture>> list;
-  return list;
-}
-
-void LoadModelTextures(std::vector<B3DTexture>& entries) {
+// A model's textures are held by the surfaces that draw with them (and by their copies); the
+// load holds them only until its surfaces are built, so a texture no brush names goes at once.
+void LoadModelTextures(std::vector<B3DTexture>& entries, std::vector<Ref<Texture>>* held) {
   for (B3DTexture& entry : entries) {
-    auto texture = std::make_unique<Texture>();
-    if (!DX9_LoadTexture(texture.get(), entry.file.c_str(), entry.flags, true)) continue;
+    Ref<Texture> texture = new Texture();
+    if (!DX9_LoadTexture(texture, entry.file.c_str(), entry.flags, true)) continue;
     TextureTransform& t = texture->transform;
     t.coordinate_set = (entry.flags & kSecondCoordinateSet) ? 1 : 0;
     t.blend = entry.blend;
@@ -45,8 +39,8 @@ void LoadModelTextures(std::vector<B3DTexture>& entries) {
     t.rotation = entry.rotation;
     t.flags = entry.flags;
     t.Update();
-    entry.texture = texture.get();
-    ModelTextures().push_back(std::move(texture));
+    entry.texture = texture;
+    held->push_back(std::move(texture));
   }
 }
 
@@ -60,7 +54,8 @@ void LoadInto(Mesh* mesh, const char* file_name, bool animated, const char* func
     std::vector<B3DBrush> brushes;
     CheckAs(loader.LoadFile(file_name, root, textures, brushes), function, "Failed loading mesh from B3D file!");
     SetModelDirectory(file_name);
-    LoadModelTextures(textures);
+    std::vector<Ref<Texture>> held;
+    LoadModelTextures(textures, &held);
     DX9_BuildMeshFromB3D(mesh, root, textures, brushes, animated);
   }
   mesh->standalone = 1;

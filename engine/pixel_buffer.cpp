@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "engine/frame/report.h"
@@ -16,11 +17,22 @@ namespace pelm {
 
 using namespace pgpu;
 
+namespace {
+
+// An object in static storage that is never destroyed; one per tag.
+template <class T, int Tag>
+T& Lasting() {
+  alignas(T) static unsigned char storage[sizeof(T)];
+  return *new (storage) T;
+}
+
+}  // namespace
+
 ImageFrame SelectedImageBuffer;
-TextureFrame SelectedTextureBuffer;
+TextureFrame& SelectedTextureBuffer = Lasting<TextureFrame, 0>();
 int CurrentBuffer = BufferCode::Back;
 ImageFrame CurrentImageTarget;
-TextureFrame CurrentTextureTarget;
+TextureFrame& CurrentTextureTarget = Lasting<TextureFrame, 1>();
 BackBufferLockState BackBufferLock;
 
 namespace {
@@ -236,6 +248,11 @@ void CopyBufferRect(int sx, int sy, int w, int h, int dx, int dy, int source_kin
   for (std::int64_t x = x0; x < x1; ++x)
     for (std::int64_t y = y0; y < y1; ++y)
       WriteBufferPixel(dest_kind, static_cast<int>(x + ox), static_cast<int>(y + oy), pixels[i++], true);
+}
+
+void ForgetImageBuffer(const Sprite* image) {
+  if (SelectedImageBuffer.image == image) SelectedImageBuffer = ImageFrame{};
+  if (CurrentImageTarget.image == image) CurrentImageTarget = ImageFrame{};
 }
 
 void SetBuffer(int kind) {

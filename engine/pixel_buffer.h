@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include "engine/texture.h"
 #include "platform/gpu/types.h"
 
 namespace pelm {
 
 class Sprite;
-class Texture;
 
 // 0 the back buffer, 1 the chosen image frame, 2 the chosen texture frame; any other code
 // means the kind of the current render target.
@@ -17,21 +17,28 @@ struct BufferCode {
   enum : int { Back = 0, Image = 1, Texture = 2 };
 };
 
+// A freed image is no buffer any more (ForgetImageBuffer). A chosen texture is held by the
+// choice, since its record lives on after the host frees it for as long as anything draws
+// with it.
 struct ImageFrame {
   Sprite* image = nullptr;
   int frame = 0;
 };
 struct TextureFrame {
-  Texture* texture = nullptr;
+  Ref<Texture> texture;
   int frame = 0;
 };
 
 extern ImageFrame SelectedImageBuffer;
-extern TextureFrame SelectedTextureBuffer;
+// Never destroyed, so that no texture is let go of while the process exits.
+extern TextureFrame& SelectedTextureBuffer;
 // The kind of the current render target and the frame it is.
 extern int CurrentBuffer;
 extern ImageFrame CurrentImageTarget;
-extern TextureFrame CurrentTextureTarget;
+extern TextureFrame& CurrentTextureTarget;
+
+// An image about to be deleted stops being the chosen buffer and the render target's image.
+void ForgetImageBuffer(const Sprite* image);
 
 // The locked copy of the back buffer: filled between the back-buffer lock and unlock, empty
 // otherwise so that no access uses a rectangle that is gone.

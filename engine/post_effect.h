@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/texture.h"
 #include "platform/gpu/device.h"
 #include "platform/gpukit/shader_compiler.h"
 
@@ -76,7 +77,7 @@ class PostEffect : public Live<PostEffect> {
   };
   struct HostTexture {
     int stage = 0;
-    Texture* texture = nullptr;
+    Ref<Texture> texture;  // held while the post effect keeps it
     int filter = -1;  // a D3DTEXTUREFILTERTYPE for all three filters, or -1 to leave them
   };
 

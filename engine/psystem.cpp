@@ -28,6 +28,13 @@ PSystem::PSystem() {
 PSystem::~PSystem() {
   if (vertex_buffer != nullptr) vertex_buffer->Release();
   vertex_buffer = nullptr;
+  SetTexture(nullptr);
+}
+
+void PSystem::SetTexture(pgpu::BaseTexture* frame) {
+  if (frame != nullptr) frame->AddRef();
+  if (texture != nullptr) texture->Release();
+  texture = frame;
 }
 
 void PSystem::Create(float size, float max_size) {

@@ -39,6 +39,8 @@ class PSystem : public Entity {
   ~PSystem() override;
 
   pgpu::VertexBuffer* vertex_buffer = nullptr;
+  // One frame of a texture, or none. The system holds a reference to it (SetTexture), so the
+  // frame stays drawable after the host frees the texture it came from.
   pgpu::BaseTexture* texture = nullptr;
   std::map<int, Particle> particles;
   float max_point_size = 0;
@@ -46,6 +48,8 @@ class PSystem : public Entity {
   int last_id = 0;
 
   void Create(float size, float max_size);
+  // Takes a reference to `frame` (or none) and lets go of the one held before.
+  void SetTexture(pgpu::BaseTexture* frame);
   // Ids grow from 1 and are never given twice, so a freed id never names a newer particle.
   int AddParticle(const Particle& particle);
   Particle* FindParticle(int id);

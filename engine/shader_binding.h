@@ -12,6 +12,7 @@
 
 #include "engine/effect.h"
 #include "engine/math.h"
+#include "engine/texture.h"
 
 namespace pelm {
 
@@ -41,7 +42,7 @@ struct ShaderConstant {
   float vector[4] = {0, 0, 0, 0};
   Matrix4 matrix;  // zeros
   int semantic = 0;
-  Texture* texture = nullptr;  // not owned
+  Ref<Texture> texture;  // held while the constant is kept
 };
 
 // The internal matrix-semantic code of an API code: 0 W, 1 W*V*P, 2 V*P, 3 V, 4 P, 5 W*V,

@@ -3,10 +3,10 @@
 // pixel-exact overlap tests between images and screen rectangles.
 #pragma once
 
-#include "engine/frame/live.h"
 #include <cstdint>
 #include <vector>
 
+#include "engine/frame/live.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/types.h"
 #include "platform/gpukit/image.h"
@@ -73,6 +73,9 @@ class Sprite : public Live<Sprite> {
   pgpu::RECT target_cell{};
 
   Sprite();
+  ~Sprite() { Release(); }
+  Sprite(const Sprite&) = delete;
+  Sprite& operator=(const Sprite&) = delete;
 
   // One frame (count 1: the whole file), or `count` frames of frame_width x frame_height
   // starting at cell `first`; texels equal to `colour_key` become transparent black.

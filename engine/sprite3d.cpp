@@ -65,7 +65,8 @@ void Sprite3D::Build() {
 void Sprite3D::Load(const char* file, int flags) {
   if (built) return;
   Build();
-  auto* texture = new Texture();
+  // The sprite's surfaces hold the texture: it goes with the last of them.
+  Ref<Texture> texture = new Texture();
   DX9_LoadTexture(texture, file, flags, false);
   for (Surface* s : surfaces) s->layers[0] = TextureLayer{0, texture};
 }

@@ -50,7 +50,6 @@ void Texture::Create(int width, int height, int flags, int /*unused*/) {
   }
   transform.Reset();
   transform.flags = flags;
-  owns_frames = 1;
 }
 
 int Texture::FrameCount() const {
@@ -86,10 +85,9 @@ void LevelSize(const Texture& t, unsigned* width, unsigned* height) {
 }
 
 template <class T>
-void ReleaseFrames(std::vector<T*>* list, bool owned) {
-  if (owned)
-    for (T* frame : *list)
-      if (frame) frame->Release();
+void ReleaseFrames(std::vector<T*>* list) {
+  for (T* frame : *list)
+    if (frame) frame->Release();
   std::vector<T*>().swap(*list);
 }
 
@@ -108,9 +106,14 @@ unsigned Texture::Height() const {
 }
 
 void Texture::Release() {
-  ReleaseFrames(&frames, owns_frames == 1);
-  ReleaseFrames(&cube_frames, owns_frames == 1);
-  ReleaseFrames(&volume_frames, owns_frames == 1);
+  ReleaseFrames(&frames);
+  ReleaseFrames(&cube_frames);
+  ReleaseFrames(&volume_frames);
+}
+
+Texture::~Texture() {
+  if (lock_surface != nullptr) lock_surface->Release();
+  Release();
 }
 
 }  // namespace pelm

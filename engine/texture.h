@@ -3,11 +3,12 @@
 // texture cache and the one stage binding every draw goes through.
 #pragma once
 
-#include "engine/frame/live.h"
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/frame/live.h"
+#include "engine/frame/shared.h"
 #include "engine/math.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/types.h"
@@ -83,19 +84,21 @@ struct TextureTransform {
   void Reset() { *this = TextureTransform(); }
 };
 
-class Texture : public Live<Texture> {
+// Shared by its users: the host's handle while the texture is listed, the layers of surfaces,
+// brushes and particle systems, shader and effect constants, the chosen texture buffer and
+// the model loader's cache. Each holds a reference to every frame, so that a frame the
+// cache and several textures share lives until the last of them lets go.
+class Texture : public Live<Texture>, public Shared<Texture> {
  public:
   Texture() = default;
-  // Frees the frame lists and the name; releases no device object.
-  ~Texture() = default;
+  // Lets go of the frames and of a lockable copy still held.
+  ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
   pgpu::Surface* lock_surface = nullptr;  // lockable copy of the frame being accessed
   pgpu::D3DLOCKED_RECT locked_rect{};     // pitch and bits of the last lock
   unsigned char locked = 0;
-  // 1: Release releases the frames' device textures; 0: it only forgets them.
-  unsigned char owns_frames = 0;
   // For a texture made from a file: the current directory, "\" and the file name as passed.
   std::string name;
   std::vector<pgpu::Texture*> frames;  // 2D frames, frame 0 first
@@ -112,7 +115,7 @@ class Texture : public Live<Texture> {
   // Width and height of level 0 of frame 0 of the texture's frame list; 0 without frames.
   unsigned Width() const;
   unsigned Height() const;
-  // Releases (when owned) and forgets every frame of the three lists.
+  // Releases this texture's reference to every frame of the three lists and forgets them.
   void Release();
 
   // The kind's list: cube when the cube flag is set, else volume, else 2D.
@@ -136,7 +139,7 @@ class Texture : public Live<Texture> {
 // One of the eight texture slots of a surface or brush; slot i binds to stage i.
 struct TextureLayer {
   int frame = 0;
-  Texture* texture = nullptr;
+  Ref<Texture> texture;
 };
 
 // One frame from an image file (a volume with the Volume flag, else 2D), named after the current
@@ -155,15 +158,17 @@ pgpu::VolumeTexture* CreateVolumeFromImage(const pgpukit::Image& image);
 // rounded up to powers of two, one level. Null when the file cannot be read.
 pgpu::Texture* LoadBufferTexture(const char* file);
 
-// The model loader's cache (the TextureCache map, engine/globals.h): one cached record per key,
-// owning its one frame; a failed load is kept as a null entry and not retried.
+// The model loader's cache (the TextureCache map, engine/globals.h): one cached record per key
+// holding its one frame, which the textures loaded through the cache share; a failed load is
+// kept as a null entry and not retried.
 //
 // The key is the path actually loaded (ModelDirectory and the file) and the flags, so that
 // models in different folders naming the same file get their own textures.
 std::string TextureCacheFlagsSuffix(int flags);
 std::string TextureCacheKey(const std::string& file, int flags);
 pgpu::Texture* TextureCacheLoad(const std::string& file, int flags);
-// Releases every cached texture and empties the cache (world clear with its textures flag).
+// Lets go of every cached texture and empties the cache (world clear with its textures flag);
+// frames that loaded textures still hold live on with them.
 void ClearTextureCache();
 
 // Makes frame `frame` of `texture` the texture of `stage` with its whole sampling state, or

@@ -174,8 +174,8 @@ pgpu::Texture* TextureCacheLoad(const std::string& file, int flags) {
     if (pgpu::Texture* frame = LoadTextureFile(path.c_str(), flags)) {
       auto* record = new Texture();
       record->frames.push_back(frame);
-      record->owns_frames = 1;
       record->transform.flags = flags;
+      record->Retain();  // the cache's own reference
       entry->second = record;
     }
   }
@@ -183,11 +183,8 @@ pgpu::Texture* TextureCacheLoad(const std::string& file, int flags) {
 }
 
 void ClearTextureCache() {
-  for (auto& [key, record] : *TextureCache) {
-    if (!record) continue;
-    record->Release();
-    delete record;
-  }
+  for (auto& [key, record] : *TextureCache)
+    if (record) record->Drop();
   TextureCache->clear();
 }
 
@@ -210,14 +207,13 @@ bool DX9_LoadTexture(Texture* texture, const char* file, int flags, bool use_cac
     if (use_cache) {
       frame = TextureCacheLoad(file, flags);
       if (!frame) return false;
+      frame->AddRef();  // shared with the cache and every other load of the file
     } else {
       frame = LoadTextureFile(file, flags);
       Check(frame != nullptr, "Can't load texture from file!");
     }
     texture->frames.push_back(frame);
   }
-  // Cached frames belong to the cache; direct loads are kept for the life of the process.
-  texture->owns_frames = 0;
   texture->transform.Reset();
   texture->transform.flags = flags;
   return true;
@@ -289,7 +285,6 @@ bool DX9_LoadAnimTexture(Texture* texture, const char* file, int flags, int fram
   }
   strip_surface->Release();
   strip->Release();
-  texture->owns_frames = 0;
   texture->transform.Reset();
   texture->transform.flags = flags;
   return true;

@@ -1,7 +1,7 @@
-// A host that loads and frees in a loop: 10,000 frames, each creating and freeing pivots,
-// meshes, created textures and images, and loading and freeing a texture file, an image file,
-// a sound and a font. Prints the resident size after frame 100 and at the end; exits 1 when it
-// grew by more than 10 MB in between.
+// A host that loads and frees in a loop: 10,000 frames, each creating and freeing 20 pivots,
+// meshes, created textures, images and sounds, and loading and freeing a texture file, an
+// image file, a sound and a font. Prints the resident size after frame 100 and at the end and
+// the growth per frame between; exits 1 when it grew by more than 10 MB in between.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "pelm3d.h"
 
@@ -54,7 +56,8 @@ int main(int argc, char** argv) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   const int frames = argc > 1 ? std::atoi(argv[1]) : 10000;
-  const std::string folder = std::filesystem::temp_directory_path() / "pelm_soak";
+  // One folder a run, so that runs side by side do not rewrite each other's files.
+  const std::string folder = std::filesystem::temp_directory_path() / ("pelm_soak_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string bmp = folder + "/picture.bmp", wav = folder + "/sound.wav";
   WriteFiles(bmp, wav);
@@ -62,12 +65,13 @@ int main(int argc, char** argv) {
   PHandle camera = pCreateCamera(0);
   long after_100 = 0;
   for (int frame = 1; frame <= frames; ++frame) {
-    PHandle made[20][4];
+    PHandle made[20][5];
     for (auto& m : made) {
       m[0] = pCreatePivot(0);
       m[1] = pCreateCube(0);
       m[2] = pCreateTexture(16, 16, 0, 0);
       m[3] = pCreateImage(8, 8, 1);
+      m[4] = pLoadSound(wav.c_str());
     }
     PHandle texture = pLoadTexture(bmp.c_str(), 0);
     PHandle image = pLoadImage(bmp.c_str());
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
       pFreeEntity(m[1]);
       pFreeTexture(m[2]);
       pFreeImage(m[3]);
+      pFreeSound(m[4]);
     }
     pFreeTexture(texture);
     pFreeImage(image);
@@ -89,7 +94,9 @@ int main(int argc, char** argv) {
   }
   pFreeEntity(camera);
   const long end = ResidentKilobytes();
-  std::printf("resident after frame 100: %ld KB, after frame %d: %ld KB, growth %ld KB\n", after_100, frames, end,
-              end - after_100);
+  std::filesystem::remove_all(folder);
+  std::printf("resident after frame 100: %ld KB, after frame %d: %ld KB, growth %ld KB (%.2f KB a frame)\n",
+              after_100, frames, end, end - after_100,
+              frames > 100 ? static_cast<double>(end - after_100) / (frames - 100) : 0.0);
   return end - after_100 > 10 * 1024 ? 1 : 0;
 }

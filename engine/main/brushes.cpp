@@ -73,9 +73,10 @@ PELM_API void pBrushTexture(PHandle brush, PHandle texture, int frame, int index
 }
 
 PELM_API PHandle pGetBrushTexture(PHandle brush, int index) {
-  if (brush == 0) FailAs("pBrushColor", kNoBrush);
+  const Brush* b = Resolve<Brush>(brush);
+  if (b == nullptr) FailAs("pBrushColor", kNoBrush);
   index = Clamp(index, 0, 7);
-  return HandleOf(reinterpret_cast<Brush*>(brush)->layers[static_cast<std::size_t>(index)].texture);
+  return HandleOf(b->layers[static_cast<std::size_t>(index)].texture.get());
 }
 
 }  // extern "C"

@@ -185,9 +185,11 @@ PELM_API void pClearWorld(int entities, int brushes, int textures) {
     BrushList.Clear();
   }
   if (textures) {
+    // The host lets go of every texture; those still on surfaces, brushes or particle
+    // systems (a loaded model's among them) stay with them.
     for (Texture* texture : TextureList) {
-      texture->Release();
       texture->Unlist();
+      texture->Drop();
     }
     TextureList.Clear();
     ClearTextureCache();

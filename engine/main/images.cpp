@@ -7,6 +7,7 @@
 #include "engine/context.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
+#include "engine/pixel_buffer.h"
 #include "engine/render.h"
 #include "engine/sprite.h"
 #include "pelm3d.h"
@@ -18,13 +19,6 @@ namespace {
 
 constexpr const char* kNoImage = "Image does not exists!";
 constexpr std::uint32_t kColourKey = 0xFF000000u;
-
-// Freed images stay allocated, as hosts may still hold their handles; they are kept here so
-// that they remain owned; the list itself outlives the library's unloading.
-ObjectList<Sprite>& FreedImages() {
-  static auto* freed = new ObjectList<Sprite>;
-  return *freed;
-}
 
 void MidHandleOf(Sprite* image) {
   image->handle_x = static_cast<float>(static_cast<int>(image->frame_width) / 2);
@@ -104,8 +98,9 @@ PELM_API void pFreeImage(PHandle handle) {
   Sprite* image = NeedListed<Sprite>(handle, ImageList, kNoImage);
   ImageList.Remove(image);
   image->Release();
-  image->Unlist();
-  FreedImages().Add(image);
+  // Nothing but the buffer choice points at an image, and the handle is dead from here on.
+  ForgetImageBuffer(image);
+  delete image;
 }
 
 PELM_API int pAutoMidHandle(int flag) {

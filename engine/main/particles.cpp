@@ -20,10 +20,11 @@ Particle& NeedParticle(PHandle system, int id, const std::source_location& at = 
   return *p;
 }
 
-// A frame outside the texture's 2D list draws untextured rather than reading past the list.
+// A frame outside the texture's 2D list draws untextured rather than reading past the list;
+// so does a handle that names no texture.
 pgpu::BaseTexture* FrameOf(PHandle texture, int frame) {
   const Texture* t = Resolve<const Texture>(texture);
-  if (frame < 0 || static_cast<std::size_t>(frame) >= t->frames.size()) return nullptr;
+  if (t == nullptr || frame < 0 || static_cast<std::size_t>(frame) >= t->frames.size()) return nullptr;
   return t->frames[static_cast<std::size_t>(frame)];
 }
 
@@ -39,7 +40,7 @@ PELM_API PHandle pCreateParticleSystem(PHandle texture, int frame, float point_s
   auto* system = new PSystem();
   system->Create(point_size, max_point_size);
   system->SetParent(Optional<Entity>(parent));
-  if (texture != 0) system->texture = FrameOf(texture, frame);
+  if (texture != 0) system->SetTexture(FrameOf(texture, frame));
   EntityList.Add(system);
   return HandleOf(system);
 }
@@ -47,7 +48,7 @@ PELM_API PHandle pCreateParticleSystem(PHandle texture, int frame, float point_s
 PELM_API void pParticleSystemTexture(PHandle system, PHandle texture, int frame) {
   PSystem* s = Need<PSystem>(system, kNoEntity, kNotSystem);
   Need<Texture>(texture, "Texture does not exists!");
-  s->texture = FrameOf(texture, frame);
+  s->SetTexture(FrameOf(texture, frame));
 }
 
 PELM_API int pParticlesCounter(PHandle system) { return static_cast<int>(Need<PSystem>(system, kNoEntity, kNotSystem)->particles.size()); }

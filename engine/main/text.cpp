@@ -25,7 +25,7 @@ PELM_API PHandle pLoadFont(const char* face_name, int size, int bold, int italic
 }
 
 PELM_API PHandle pSetFont(PHandle font) {
-  GUIManagerInstance.current_font = Optional<Font>(font);
+  GUIManagerInstance.SetCurrentFont(Optional<Font>(font));
   return font;
 }
 

@@ -19,8 +19,10 @@ Texture* NeedListedTexture(PHandle handle,
   return NeedListed<Texture>(handle, TextureList, kNoTexture, at);
 }
 
+// The list holds the host's reference.
 PHandle Listed(Texture* texture) {
   TextureList.Add(texture);
+  texture->Retain();
   return HandleOf(texture);
 }
 
@@ -54,8 +56,10 @@ PELM_API PHandle pLoadAnimTexture(const char* file, int flags, int frame_width, 
 PELM_API void pFreeTexture(PHandle texture) {
   Texture* t = NeedListedTexture(texture);
   TextureList.Remove(t);
-  t->Release();
+  // The handle is dead from here on; what still draws with the texture keeps it, frames
+  // included, and the last of them deletes it.
   t->Unlist();
+  t->Drop();
 }
 
 PELM_API int pTextureWidth(PHandle texture) {

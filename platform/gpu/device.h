@@ -89,6 +89,8 @@ class Surface;
 
 class BaseTexture : public Resource {
  public:
+  // Textures of every kind alive in the process, on any device.
+  static std::size_t LiveCount();
   D3DRESOURCETYPE GetType() const;
   DWORD GetLevelCount() const { return static_cast<DWORD>(levels_); }
   TextureKind kind() const { return kind_; }

@@ -2,6 +2,7 @@
 // system memory) keep every level on the CPU: locks hand out that copy and unlocks upload the
 // rows that were locked. Render-target textures live only in GL and refuse locks.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/gpu/device_impl.h"
@@ -12,6 +13,8 @@ namespace {
 
 // Texture unit used for creation and uploads, away from the units draws bind.
 constexpr GLenum kScratchUnit = GL_TEXTURE0 + 31;
+
+std::atomic<std::size_t> live_textures{0};
 
 bool ValidRect(const RECT& r, int width, int height) {
   return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width && r.bottom <= height;
@@ -41,9 +44,13 @@ BaseTexture::BaseTexture(Device* device, TextureKind kind, int width, int height
       l.height = std::max(1, height_ >> i);
       l.depth = std::max(1, depth_ >> i);
     }
+  ++live_textures;
 }
 
+std::size_t BaseTexture::LiveCount() { return live_textures; }
+
 BaseTexture::~BaseTexture() {
+  --live_textures;
   device_->MakeCurrent();
   for (Level& l : levels_data_) delete l.surface;
   device_->impl_->ForgetTexture(this);

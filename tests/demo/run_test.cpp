@@ -269,11 +269,10 @@ const std::vector<TextLine>& ReferenceLines() {
         for (int x = 10; x < 10 + l.width; ++x) l.ink.push_back((std::uint32_t(pReadPixelFast(x, y, code)) & 0xFF) > 128);
     }
     pUnlockBuffer(code);
-    // The engine keeps its font records for the host; the test gives them back.
+    // The fonts are freed as a host frees them; the current one goes when none is current.
     std::vector<pelm::Font*> fonts(pelm::GUIManagerInstance.font_list.begin(), pelm::GUIManagerInstance.font_list.end());
     for (pelm::Font* font : fonts) pelm::GUIManagerInstance.DeleteFont(font);
-    for (pelm::Font* font : fonts) delete font;
-    pelm::GUIManagerInstance.current_font = nullptr;
+    pelm::GUIManagerInstance.SetCurrentFont(nullptr);
     return out;
   }();
   return lines;

@@ -63,5 +63,43 @@ TEST_F(ModelDrawing, CubeCoversItsProjectedFrontFace) {
   EXPECT_GT(checked, covered);
 }
 
+// A loaded model's textures are its surfaces': clearing the host's textures and the loader's
+// cache leaves it drawn as it was, loading it again and again keeps one cached texture, and
+// clearing the model as well gives every device texture back.
+TEST_F(ModelDrawing, ClearingTexturesLeavesALoadedModelTextured) {
+  constexpr std::uint32_t kTexel = 0xFF3080C0;
+  b3dw::Scene scene = b3dw::CubeScene();
+  scene.brushes[0].fx = 1;  // full-bright: its pixels are its texels
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/cube.b3d";
+  ASSERT_TRUE(b3dw::WriteFile(scene, file));
+  std::vector<std::uint8_t> rgba;
+  for (int i = 0; i < 16; ++i)
+    for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<std::uint8_t>(kTexel >> shift));
+  ASSERT_NE(stbi_write_png((folder + "/crate.png").c_str(), 4, 4, 4, rgba.data(), 16), 0);
+  auto live_textures = [] {
+    for (pgpu::DWORD stage = 0; stage < 8; ++stage) pelm::Device->SetTexture(stage, nullptr);
+    return pgpu::BaseTexture::LiveCount();
+  };
+  const std::size_t live = live_textures();
+  auto centre = [&] {
+    Render();
+    return drawing_test::Pixel(kWidth / 2, kHeight / 2) & 0xFFFFFF;
+  };
+
+  PHandle cube = pLoadMesh(file.c_str(), 0);
+  pPositionEntity(cube, 0, 0, 6, 0);
+  EXPECT_EQ(centre(), kTexel & 0xFFFFFF);
+  pClearWorld(0, 0, 1);
+  EXPECT_TRUE(pelm::TextureCache->empty());
+  EXPECT_EQ(centre(), kTexel & 0xFFFFFF);
+  EXPECT_EQ(live_textures(), live + 1);
+  for (int i = 0; i < 5; ++i) pFreeEntity(pLoadMesh(file.c_str(), 0));
+  EXPECT_EQ(pelm::TextureCache->size(), 1u);
+  EXPECT_EQ(live_textures(), live + 2);  // the first model's and the cache's
+  pClearWorld(1, 1, 1);
+  EXPECT_EQ(live_textures(), live);
+}
+
 }  // namespace
 }  // namespace models_test

@@ -267,5 +267,32 @@ TEST_F(Particles, TextureIsAFrameOfTheTexturesList) {
   EXPECT_EQ(reinterpret_cast<pelm::PSystem*>(pCreateParticleSystem(0, 0, 1, 1, 0))->texture, nullptr);
 }
 
+// The system holds its frame: the texture freed, its particles are still drawn with it, and
+// the frame goes with the system. A handle that names no texture any more gives none.
+TEST_F(Particles, ASystemKeepsDrawingWithAFreedTexture) {
+  PHandle texture = pCreateTexture(8, 8, 1, 0);
+  auto* t = reinterpret_cast<pelm::Texture*>(texture);
+  t->Lock(0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) t->writePixel(x, y, 0xFF804020, 0);
+  t->Unlock(0);
+  const std::size_t live = pgpu::BaseTexture::LiveCount();
+  PHandle system = pCreateParticleSystem(texture, 0, 1, 64, 0);
+  pFreeTexture(texture);
+  const int id = pCreateParticle(system, 10);
+  pPositionParticle(system, id, 0, 0, 11);
+  pParticleColor(system, id, 200, 100, 50);
+  Draw();
+  // Added to black: the particle's colour times the texel.
+  const std::uint32_t centre = At(ReadBackBuffer(), kCx, kCy);
+  EXPECT_NEAR(double((centre >> 16) & 0xFF), 200.0 * 0x80 / 255, 2.0) << std::hex << centre;
+  EXPECT_NEAR(double((centre >> 8) & 0xFF), 100.0 * 0x40 / 255, 2.0) << std::hex << centre;
+  EXPECT_NEAR(double(centre & 0xFF), 50.0 * 0x20 / 255, 2.0) << std::hex << centre;
+  pFreeEntity(system);
+  pelm::Device->SetTexture(0, nullptr);  // the stage kept what it last drew with
+  EXPECT_EQ(pgpu::BaseTexture::LiveCount(), live - 1);
+  EXPECT_EQ(reinterpret_cast<pelm::PSystem*>(pCreateParticleSystem(texture, 0, 1, 1, 0))->texture, nullptr);
+}
+
 }  // namespace
 }  // namespace particles_test

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <set>
 #include <vector>
 
 #include "drawing/scene.h"
@@ -47,18 +46,8 @@ class Sprites : public drawing_test::Scene {
     std::filesystem::create_directories(folder);
   }
   void TearDown() override {
-    // Loaded sprite textures are the sprites' own, outside the texture list.
-    std::set<pelm::Texture*> loaded;
-    for (pelm::Entity* e : pelm::EntityList)
-      if (e->kind == pelm::kSpriteKind)
-        for (pelm::Surface* s : S(pelm::HandleOf(e))->surfaces)
-          if (s->layers[0].texture != nullptr) loaded.insert(s->layers[0].texture);
+    // Loaded sprite textures go with the sprites' surfaces.
     Scene::TearDown();
-    for (pelm::Texture* t : loaded) {
-      t->owns_frames = 1;
-      t->Release();
-      delete t;
-    }
     // Programs live as long as the process for the host; the tests own theirs.
     for (pelm::PixelShader* p : pelm::PixelShaderList) delete p;
     pelm::PixelShaderList.Clear();

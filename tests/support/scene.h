@@ -36,15 +36,9 @@ inline std::uint32_t Pixel(const std::vector<std::uint32_t>& pixels, int x, int 
                    static_cast<std::size_t>(x));
 }
 
-// Frees every texture record with its frames; the engine keeps loaded frames for good.
-inline void FreeTextures() {
-  for (pelm::Texture* t : pelm::TextureList) {
-    t->owns_frames = 1;
-    t->Release();
-    delete t;
-  }
-  pelm::TextureList.Clear();
-}
+// Lets go of every texture the test made and of the model loader's cache; textures that
+// entities still draw with go with those entities.
+inline void FreeTextures() { pClearWorld(0, 0, 1); }
 
 // The entities, cameras, lights and textures a test made.
 inline void ReleaseWorld() {

@@ -84,19 +84,17 @@ class Text : public testing::Test {
  protected:
   void SetUp() override { default_font_ = pGraphics3D(kWidth, kHeight, 32, 0, 0); }
   void TearDown() override {
-    // The engine keeps font records for the host's handles; the test gives them back.
+    // The fonts the test left are freed as a host frees them; the current one goes when no
+    // font is current any more.
     std::vector<pelm::Font*> fonts(GUIManagerInstance.font_list.begin(), GUIManagerInstance.font_list.end());
     for (pelm::Font* font : fonts) GUIManagerInstance.DeleteFont(font);
-    for (pelm::Font* font : fonts) delete font;
-    for (pelm::Font* font : freed_) delete font;
-    GUIManagerInstance.current_font = nullptr;
+    GUIManagerInstance.SetCurrentFont(nullptr);
   }
   void Clear() { pCls(); }
   void Colour(float r, float g, float b) {
     GUIManagerInstance.colour[0] = r, GUIManagerInstance.colour[1] = g, GUIManagerInstance.colour[2] = b;
   }
   PHandle default_font_ = 0;
-  std::vector<pelm::Font*> freed_;
 };
 
 TEST_F(Text, GraphicsStartWithTheDefaultFontCurrent) {
@@ -399,7 +397,6 @@ TEST_F(Text, AFreedFontDrawsNothingAndCannotBeFreedAgain) {
   const PHandle font = pLoadFont("Arial", 12, 0, 0, 0);
   const int width = pStringWidth("Hello");
   pFreeFont(font);
-  freed_.push_back(reinterpret_cast<pelm::Font*>(font));
   EXPECT_FALSE(GUIManagerInstance.font_list.Contains(reinterpret_cast<pelm::Font*>(font)));
   EXPECT_EQ(pStringWidth("Hello"), width);
   Clear();

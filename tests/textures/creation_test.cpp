@@ -36,7 +36,6 @@ TEST_F(Creation, SizesFormatsAndKindsFollowTheFlags) {
     EXPECT_EQ(static_cast<unsigned>(pTextureHeight(handle)), c.expected_height);
     EXPECT_EQ(pGetTextureFrames(handle), 1);
     EXPECT_EQ(t->transform.flags, c.flags);
-    EXPECT_EQ(t->owns_frames, 1);
     EXPECT_EQ(std::string(pTextureName(handle)), "");
     D3DSURFACE_DESC desc{};
     ASSERT_EQ(t->FrameCount(), 1);
@@ -58,7 +57,7 @@ TEST_F(Creation, SizesFormatsAndKindsFollowTheFlags) {
   }
 }
 
-TEST_F(Creation, FreeReleasesFramesKeepsTheRecordAndLeavesTheList) {
+TEST_F(Creation, FreeReleasesFramesOfAnUnusedTextureAndLeavesTheList) {
   const PHandle a = pCreateTexture(8, 8, 0, 0);
   const PHandle b = pCreateTexture(8, 8, 0, 0);
   const PHandle c = pCreateTexture(8, 8, 0, 0);
@@ -70,16 +69,18 @@ TEST_F(Creation, FreeReleasesFramesKeepsTheRecordAndLeavesTheList) {
   ASSERT_EQ(pelm::TextureList.Size(), 2u);
   EXPECT_EQ(pelm::HandleOf(pelm::TextureList[0]), a);
   EXPECT_EQ(pelm::HandleOf(pelm::TextureList[1]), c);
-  // Without frames the size answers are 0, and binding binds nothing.
-  EXPECT_EQ(pTextureWidth(b), 0);
-  EXPECT_EQ(pTextureHeight(b), 0);
-  EXPECT_EQ(pGetTextureFrames(b), 0);
-  EXPECT_EQ(tb->Frame(0), nullptr);
-  pelm::BindTextureStage(0, tb, 0, false);
+}
+
+// A texture without frames answers sizes of 0 and binds nothing.
+TEST_F(Creation, ATextureWithoutFramesIsEmpty) {
+  pelm::Texture empty;
+  EXPECT_EQ(empty.Width(), 0u);
+  EXPECT_EQ(empty.Height(), 0u);
+  EXPECT_EQ(empty.Frame(0), nullptr);
+  pelm::BindTextureStage(0, &empty, 0, false);
   BaseTexture* bound = nullptr;
   pelm::Device->GetTexture(0, &bound);
   EXPECT_EQ(bound, nullptr);
-  delete tb;
 }
 
 TEST_F(Creation, FrameIndexOutsideTheListIsNoFrame) {

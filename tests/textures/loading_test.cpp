@@ -33,7 +33,6 @@ TEST_F(Loading, BmpTexelsArriveWhereTheFileHasThem) {
   EXPECT_EQ(pTextureWidth(handle), 4);
   EXPECT_EQ(pTextureHeight(handle), 4);
   EXPECT_EQ(pGetTextureFrames(handle), 1);
-  EXPECT_EQ(t->owns_frames, 0);
   EXPECT_EQ(t->frames[0]->GetLevelCount(), 3u);  // 4x4, 2x2, 1x1
   EXPECT_EQ(std::string(pTextureName(handle)),
             std::filesystem::current_path().string() + "\\four.bmp");
@@ -62,20 +61,16 @@ TEST_F(Loading, RunLengthEncodedPaletteBmpLoads) {
   EXPECT_EQ(ReadFrame(t->frames[0]), expected);
 }
 
-// Frames loaded from files are not the texture's to release: freeing the texture forgets them
-// and the device texture lives on.
-TEST_F(Loading, FreeForgetsLoadedFramesWithoutReleasingThem) {
+// A loaded texture nothing draws with gives its frame back when the host frees it.
+TEST_F(Loading, FreeReleasesTheFramesOfATextureNothingUses) {
   WriteBmp("four.bmp", 4, 4, kFour);
   const PHandle handle = pLoadTexture("four.bmp", 0);
   auto* t = reinterpret_cast<pelm::Texture*>(handle);
   pgpu::Texture* frame = t->frames[0];
+  frame->AddRef();
   pFreeTexture(handle);
-  EXPECT_TRUE(t->frames.empty());
   EXPECT_FALSE(pelm::TextureList.Contains(t));
-  EXPECT_EQ(frame->AddRef(), 2u);
-  EXPECT_EQ(frame->Release(), 1u);
-  frame->Release();
-  delete t;
+  EXPECT_EQ(frame->Release(), 0u);
 }
 
 TEST_F(Loading, BackslashedNamesAndSizesRoundedUp) {
@@ -173,7 +168,6 @@ TEST_F(Loading, AnimationFramesAreCutFromTheFirstCellOn) {
       EXPECT_EQ(ReadFrame(t->frames[static_cast<std::size_t>(i)]),
                 std::vector<std::uint32_t>(16, kCells[c.first + i]))
           << i;
-    EXPECT_EQ(t->owns_frames, 0);
   }
 }
 
@@ -241,7 +235,6 @@ TEST_F(Loading, CacheKeepsOneTexturePerLoadedPathAndFlags) {
   EXPECT_EQ(ReadFrame(ta.frames[0])[0], 0xFFAA0000u);
   EXPECT_EQ(ReadFrame(tb.frames[0])[0], 0xFF00BB00u);
   EXPECT_EQ(pelm::TextureCache->size(), 3u);
-  EXPECT_EQ(ta.owns_frames, 0);
   // Cached textures are not the host's: they stay out of the list.
   EXPECT_TRUE(pelm::TextureList.Empty());
 }
@@ -268,7 +261,9 @@ TEST_F(Loading, ClearingTheCacheReleasesItsTexturesAndEmptiesIt) {
   frame->AddRef();
   pelm::ClearTextureCache();
   EXPECT_TRUE(pelm::TextureCache->empty());
-  EXPECT_EQ(frame->Release(), 0u);  // the cache's reference went with the clear
+  // The cache's reference went with the clear; the texture loaded through it keeps its own.
+  EXPECT_EQ(frame->Release(), 1u);
+  EXPECT_EQ(ReadFrame(loaded.frames[0])[0], 0xFF000080u);
 }
 
 using LoadingDeath = Graphics;

@@ -138,7 +138,7 @@ inline void ExpectEachReports(std::initializer_list<ReportCase> cases) {
 }
 
 // Graphics at 160 x 120, a scratch folder as the current directory, and every texture the
-// test made freed with its frames when it ends (the engine keeps loaded frames for good).
+// test made freed when it ends.
 class Graphics : public HeadlessScene {
  protected:
   Graphics() { width_ = 160, height_ = 120; }
