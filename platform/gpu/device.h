@@ -474,6 +474,24 @@ class Device : public Object {
   // Makes the device's GL context current on this thread (a no-op when it is).
   void MakeCurrent();
 
+  // Drawing a client holds back to send as one draw (2D quads). Anything that could change
+  // what that drawing shows, or that must see it done — a state changing value, a draw, a
+  // clear, a target or viewport change, a texture lock or upload, a read-back, Present —
+  // runs it first. One holder at a time; it is forgotten before it runs, so the work may use
+  // the device freely and holds again if it wants to.
+  using PendingDraw = void (*)(void* owner);
+  void SetPendingDraw(PendingDraw draw, void* owner) {
+    pending_draw_ = draw;
+    pending_owner_ = owner;
+  }
+  void FlushPendingDraw() {
+    if (pending_draw_ == nullptr) [[likely]] return;
+    const PendingDraw draw = pending_draw_;
+    pending_draw_ = nullptr;
+    draw(pending_owner_);
+  }
+  bool HasPendingDraw() const { return pending_draw_ != nullptr; }
+
   // What the shared blocks of small static buffers hold, vertices and indices together.
   struct SharedBufferFigures {
     DWORD blocks;
@@ -495,6 +513,8 @@ class Device : public Object {
   ~Device() override;
   void OnLastRelease() override;
   std::unique_ptr<DeviceImpl> impl_;
+  PendingDraw pending_draw_ = nullptr;
+  void* pending_owner_ = nullptr;
 };
 
 }  // namespace pgpu

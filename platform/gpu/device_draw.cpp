@@ -445,6 +445,7 @@ HRESULT Device::SetIndices(IndexBuffer* buffer) {
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD start_vertex, DWORD primitive_count) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   const DWORD count = VertexCountOf(type, primitive_count);
@@ -462,6 +463,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD start_vertex, DWORD p
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_vertex, DWORD, DWORD,
                                      DWORD start_index, DWORD primitive_count) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   IndexBuffer* ib = d.indices;
@@ -502,18 +504,27 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_ve
 namespace {
 
 // Appends to a streaming buffer at a multiple of align; a full buffer is replaced by a fresh
-// store, so draws already queued keep their data.
+// store of the same size (larger only when one draw needs more), so draws already queued keep
+// their data and the store stays as large as the largest draw asks, however long the run.
 GLsizeiptr Stream(GLuint& name, GLsizeiptr& size, GLsizeiptr& used, GLenum target, const void* data,
                   GLsizeiptr bytes, GLsizeiptr align) {
   if (!name) glGenBuffers(1, &name);
   glBindBuffer(target, name);
   GLsizeiptr at = (used + align - 1) / align * align;
   if (at + bytes > size) {
-    size = std::max<GLsizeiptr>({size * 2, bytes * 2, GLsizeiptr{1} << 20});
+    size = std::max<GLsizeiptr>({size, bytes * 2, GLsizeiptr{1} << 20});
     glBufferData(target, size, nullptr, GL_STREAM_DRAW);
     at = 0;
   }
-  glBufferSubData(target, at, bytes, data);
+  // Bytes past `used` belong to no queued draw, so they are written without waiting for the
+  // draws before (a plain sub-data upload into a buffer the GPU still reads waits, or copies).
+  void* to = glMapBufferRange(target, at, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+  if (to != nullptr) {
+    std::memcpy(to, data, static_cast<std::size_t>(bytes));
+    glUnmapBuffer(target);
+  } else {
+    glBufferSubData(target, at, bytes, data);
+  }
   used = at + bytes;
   return at;
 }
@@ -521,6 +532,7 @@ GLsizeiptr Stream(GLuint& name, GLsizeiptr& size, GLsizeiptr& used, GLenum targe
 }  // namespace
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, DWORD primitive_count, const void* vertices, DWORD stride) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   const DWORD count = VertexCountOf(type, primitive_count);
@@ -543,6 +555,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, DWORD primitive_count, co
 HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, DWORD min_index, DWORD vertex_count,
                                        DWORD primitive_count, const void* indices, D3DFORMAT index_format,
                                        const void* vertices, DWORD stride) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   const DWORD count = VertexCountOf(type, primitive_count);
