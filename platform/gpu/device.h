@@ -225,6 +225,7 @@ class Surface : public Resource {
 };
 
 struct BufferBlock;
+struct BufferContents;
 
 class VertexBuffer : public Resource {
  public:
@@ -247,22 +248,27 @@ class VertexBuffer : public Resource {
   DWORD size_, usage_, fvf_;
   D3DPOOL pool_;
   unsigned target_;
-  unsigned gl_name_ = 0;
   std::uint64_t serial_;
   std::uint64_t write_count_ = 0;
-  std::vector<std::uint8_t> cpu_;  // every lock returns it, every unlock uploads what changed
   int lock_count_ = 0;
   DWORD dirty_begin_ = 0, dirty_end_ = 0;
   bool discard_ = false;
-  // Static buffers get their GL storage when first drawn, small ones as a range of a shared
-  // block (block_, at gl_offset_ bytes), others a GL buffer of their own; buffers that are
-  // never drawn (copies kept for skinning, collision-only geometry) hold none.
-  BufferBlock* block_ = nullptr;
-  DWORD gl_offset_ = 0;
+  // Never null. Static buffers get their GL storage when first drawn, small ones as a range
+  // of a shared block, others a GL buffer of their own; buffers that are never drawn (copies
+  // kept for skinning, collision-only geometry) hold none.
+  BufferContents* contents_;
+  const std::uint8_t* bytes() const;
+  unsigned gl_name() const;
+  DWORD gl_offset() const;
+  BufferBlock* block() const;
+  // Small and static: placed in shared blocks, and shares contents with identical buffers.
   bool Shared() const;
   // Storage in GL (the context is current); `align` is the stride the first draw reads at.
   bool Place(DWORD align);
-  bool Placed() const { return gl_name_ != 0; }
+  // Contents of its own before a write; after a whole write, identical contents found.
+  void Unshare();
+  void ShareIdentical();
+  void DropContents();
   void OnUnlocked();
 
  public:
