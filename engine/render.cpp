@@ -6,6 +6,7 @@
 #include "engine/globals.h"
 #include "engine/input.h"
 #include "engine/node.h"
+#include "engine/quad_batch.h"
 #include "platform/gpukit/math.h"
 #include "platform/window/clock.h"
 #include "platform/window/cursor.h"
@@ -81,6 +82,8 @@ int Render::MaxMultiSampleType() {
 }
 
 bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* title) {
+  // 2D quads still waiting belong to the device this one replaces.
+  Quads.Flush();
   frames_per_second = 0;
   frame_counter = 0;
   input_manager = nullptr;

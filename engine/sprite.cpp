@@ -7,6 +7,7 @@
 
 #include "engine/context.h"
 #include "engine/frame/report.h"
+#include "engine/quad_batch.h"
 #include "engine/texture.h"
 #include "platform/files/files.h"
 #include "platform/gpukit/math.h"
@@ -19,95 +20,17 @@ std::uint8_t AutoMidHandleFlag = 0;
 
 // ---- Sprite object ----------------------------------------------------------------------
 
-namespace {
-
-struct SpriteVertex {
-  float x, y, z, rhw;
-  std::uint32_t colour;
-  float u, v;
-};
-static_assert(sizeof(SpriteVertex) == 28);
-constexpr DWORD kSpriteFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-constexpr D3DRENDERSTATETYPE kSavedRenderStates[] = {
-    D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ALPHATESTENABLE, D3DRS_ALPHAREF,
-    D3DRS_ALPHAFUNC,        D3DRS_ZENABLE,  D3DRS_FOGENABLE, D3DRS_CULLMODE,        D3DRS_FILLMODE};
-struct StageState {
-  DWORD stage;
-  D3DTEXTURESTAGESTATETYPE type;
-};
-constexpr StageState kSavedStageStates[] = {
-    {0, D3DTSS_COLOROP},       {0, D3DTSS_COLORARG1}, {0, D3DTSS_COLORARG2},
-    {0, D3DTSS_ALPHAOP},       {0, D3DTSS_ALPHAARG1}, {0, D3DTSS_ALPHAARG2},
-    {0, D3DTSS_TEXCOORDINDEX}, {0, D3DTSS_TEXTURETRANSFORMFLAGS}, {1, D3DTSS_COLOROP}};
-constexpr D3DSAMPLERSTATETYPE kSavedSamplerStates[] = {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER,
-                                                       D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV};
-
-}  // namespace
-
 SpriteObject* SpriteObject::Create() {
-  static_assert(std::size(kSavedRenderStates) == kRenderStates);
-  static_assert(std::size(kSavedStageStates) == kStageStates);
-  static_assert(std::size(kSavedSamplerStates) == kSamplerStates);
-  VertexBuffer* vertices = nullptr;
-  if (Failed(Device->CreateVertexBuffer(4 * sizeof(SpriteVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kSpriteFvf,
-                                        D3DPOOL_DEFAULT, &vertices)))
-    return nullptr;
   auto* sprite = new SpriteObject;
-  sprite->vertices_ = vertices;
   pgpukit::MatrixIdentity(&sprite->world_);
   return sprite;
 }
 
-void SpriteObject::Release() {
-  if (begun_) End();
-  if (vertices_ != nullptr) vertices_->Release();
-  delete this;
-}
+void SpriteObject::Release() { delete this; }
 
-void SpriteObject::Begin(std::uint32_t flags) {
-  if (begun_) return;
-  begun_ = true;
-  for (int i = 0; i < kRenderStates; ++i) Device->GetRenderState(kSavedRenderStates[i], &render_states_[i]);
-  for (int i = 0; i < kStageStates; ++i)
-    Device->GetTextureStageState(kSavedStageStates[i].stage, kSavedStageStates[i].type, &stage_states_[i]);
-  for (int i = 0; i < kSamplerStates; ++i) Device->GetSamplerState(0, kSavedSamplerStates[i], &sampler_states_[i]);
-  Device->GetFVF(&fvf_);
-  Device->GetTexture(0, &texture_);
-  Device->GetVertexShader(&vertex_shader_);
-  Device->GetPixelShader(&pixel_shader_);
-
-  const bool blend = (flags & kAlphaBlend) != 0;
-  Device->SetVertexShader(nullptr);
-  Device->SetPixelShader(nullptr);
-  Device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend ? 1 : 0);
-  Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  // Blending leaves fully transparent texels out altogether, as the sprite object does.
-  Device->SetRenderState(D3DRS_ALPHATESTENABLE, blend ? 1 : 0);
-  Device->SetRenderState(D3DRS_ALPHAREF, 0);
-  Device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-  Device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-  Device->SetRenderState(D3DRS_FOGENABLE, 0);
-  Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  Device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-  Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  Device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  Device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  Device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-  Device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-  Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  Device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-  Device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-  Device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-  Device->SetFVF(kSpriteFvf);
-}
-
-bool SpriteObject::Draw(pgpu::Texture* texture, const RECT& source, float centre_x, float centre_y, std::uint32_t colour) {
-  if (!begun_ || texture == nullptr) return false;
+bool SpriteObject::Draw(pgpu::Texture* texture, const RECT& source, float centre_x, float centre_y, std::uint32_t colour,
+                        std::uint32_t flags) {
+  if (texture == nullptr) return false;
   D3DSURFACE_DESC desc{};
   if (Failed(texture->GetLevelDesc(0, &desc)) || desc.Width == 0 || desc.Height == 0) return false;
   // An empty or inverted rectangle has nothing to show.
@@ -117,49 +40,32 @@ bool SpriteObject::Draw(pgpu::Texture* texture, const RECT& source, float centre
   const float u0 = static_cast<float>(source.left) / tw, u1 = static_cast<float>(source.right) / tw;
   const float v0 = static_cast<float>(source.top) / th, v1 = static_cast<float>(source.bottom) / th;
   const float* m = &world_.m[0][0];
-  // A corner (x, y, 0, 1) as a row vector through the world matrix, moved half a pixel up and
-  // left so that texel centres fall on pixel centres.
-  auto corner = [&](float x, float y, float u, float v) {
-    const float sx = x * m[0] + y * m[4] + m[12], sy = x * m[1] + y * m[5] + m[13];
-    return SpriteVertex{sx - 0.5f, sy - 0.5f, 0.0f, 1.0f, colour, u, v};
-  };
-  void* data = nullptr;
-  if (Failed(vertices_->Lock(0, 0, &data, D3DLOCK_DISCARD))) return false;
-  auto* v = static_cast<SpriteVertex*>(data);
-  v[0] = corner(-centre_x, -centre_y, u0, v0);
-  v[1] = corner(w - centre_x, -centre_y, u1, v0);
-  v[2] = corner(-centre_x, h - centre_y, u0, v1);
-  v[3] = corner(w - centre_x, h - centre_y, u1, v1);
-  vertices_->Unlock();
   // Unturned and unscaled, every texel centre falls on a pixel centre, where linear sampling
   // is the texel itself; sampling the nearest texel there keeps the rounding of the
   // interpolated coordinate from mixing in a sliver of the neighbours.
   const bool one_to_one = m[0] == 1.0f && m[1] == 0.0f && m[4] == 0.0f && m[5] == 1.0f;
-  const DWORD filter = one_to_one ? D3DTEXF_POINT : D3DTEXF_LINEAR;
-  Device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
-  Device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
-  Device->SetTexture(0, texture);
-  Device->SetStreamSource(0, vertices_, 0, sizeof(SpriteVertex));
-  return !Failed(Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
-}
-
-void SpriteObject::End() {
-  if (!begun_) return;
-  begun_ = false;
-  for (int i = 0; i < kRenderStates; ++i) Device->SetRenderState(kSavedRenderStates[i], render_states_[i]);
-  for (int i = 0; i < kStageStates; ++i)
-    Device->SetTextureStageState(kSavedStageStates[i].stage, kSavedStageStates[i].type, stage_states_[i]);
-  for (int i = 0; i < kSamplerStates; ++i) Device->SetSamplerState(0, kSavedSamplerStates[i], sampler_states_[i]);
-  Device->SetFVF(fvf_);
-  Device->SetTexture(0, texture_);
-  Device->SetVertexShader(vertex_shader_);
-  Device->SetPixelShader(pixel_shader_);
-  if (texture_ != nullptr) texture_->Release();
-  if (vertex_shader_ != nullptr) vertex_shader_->Release();
-  if (pixel_shader_ != nullptr) pixel_shader_->Release();
-  texture_ = nullptr;
-  vertex_shader_ = nullptr;
-  pixel_shader_ = nullptr;
+  const QuadStates states{QuadKind::kImage, texture, one_to_one ? DWORD{D3DTEXF_POINT} : DWORD{D3DTEXF_LINEAR},
+                          (flags & kAlphaBlend) != 0};
+  // A corner (x, y, 0, 1) as a row vector through the world matrix, moved half a pixel up and
+  // left so that texel centres fall on pixel centres.
+  auto corner = [&](float x, float y, float u, float v) {
+    const float sx = x * m[0] + y * m[4] + m[12], sy = x * m[1] + y * m[5] + m[13];
+    return QuadVertex{sx - 0.5f, sy - 0.5f, 0.0f, 1.0f, colour, u, v};
+  };
+  const QuadVertex top_left = corner(-centre_x, -centre_y, u0, v0);
+  const QuadVertex top_right = corner(w - centre_x, -centre_y, u1, v0);
+  const QuadVertex bottom_left = corner(-centre_x, h - centre_y, u0, v1);
+  const QuadVertex bottom_right = corner(w - centre_x, h - centre_y, u1, v1);
+  // The two triangles of the strip top left, top right, bottom left, bottom right, each with
+  // its corners in the order the strip gives them.
+  QuadVertex* v = Quads.Add(states);
+  v[0] = top_left;
+  v[1] = top_right;
+  v[2] = bottom_left;
+  v[3] = bottom_left;
+  v[4] = top_right;
+  v[5] = bottom_right;
+  return true;
 }
 
 // ---- Sprite -----------------------------------------------------------------------------
@@ -247,9 +153,7 @@ void Sprite::Draw(const RECT& source, const char* function) {
   pgpukit::MatrixMultiply(&world, &scale_matrix, &rotation_matrix);
   pgpukit::MatrixMultiply(&world, &world, &translation_matrix);
   sprite_object->SetTransform(world);
-  sprite_object->Begin(sprite_flags);
-  const bool drawn = sprite_object->Draw(texture, source, handle_x, handle_y, draw_colour);
-  sprite_object->End();
+  const bool drawn = sprite_object->Draw(texture, source, handle_x, handle_y, draw_colour, sprite_flags);
   if (!drawn) [[unlikely]] {
     const auto at = std::source_location::current();
     ReportError("Can't draw image!", function, at.file_name(), static_cast<int>(at.line()));

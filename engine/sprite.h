@@ -13,44 +13,30 @@
 
 namespace pelm {
 
-// What draws the frames: a screen-space textured quad per Draw, with its own four-vertex
-// buffer, made once with the image so that drawing allocates nothing. Begin sets the states a
-// blended 2D draw needs and End gives every one of them back.
+// What draws the frames: a screen-space textured quad per Draw, gathered with the other 2D
+// quads into as few device draws as their order allows (engine/quad_batch.h). The device
+// states a draw needs are set around that draw and given back, so drawing an image leaves
+// the device as it was.
 class SpriteObject {
  public:
   static constexpr std::uint32_t kAlphaBlend = 0x10;   // D3DXSPRITE_ALPHABLEND
   static constexpr std::uint32_t kSortTexture = 0x80;  // D3DXSPRITE_SORT_TEXTURE
 
-  // Null when the device refuses the vertex buffer.
   static SpriteObject* Create();
   void Release();
 
   void SetTransform(const pgpu::D3DMATRIX& world) { world_ = world; }
-  void Begin(std::uint32_t flags);
   // The rectangle of texture pixels with its point `centre` (x, y) at the origin of the
-  // transform; the corners go through the transform onto the screen, in pixels.
-  bool Draw(pgpu::Texture* texture, const pgpu::RECT& source, float centre_x, float centre_y, std::uint32_t colour);
-  void End();
+  // transform; the corners go through the transform onto the screen, in pixels. False when
+  // the texture cannot be drawn.
+  bool Draw(pgpu::Texture* texture, const pgpu::RECT& source, float centre_x, float centre_y, std::uint32_t colour,
+            std::uint32_t flags);
 
  private:
   SpriteObject() = default;
   ~SpriteObject() = default;
 
-  static constexpr int kRenderStates = 10;
-  static constexpr int kStageStates = 9;
-  static constexpr int kSamplerStates = 5;
-
-  pgpu::VertexBuffer* vertices_ = nullptr;
   pgpu::D3DMATRIX world_{};
-  bool begun_ = false;
-  // The device as Begin found it.
-  pgpu::DWORD render_states_[kRenderStates]{};
-  pgpu::DWORD stage_states_[kStageStates]{};
-  pgpu::DWORD sampler_states_[kSamplerStates]{};
-  pgpu::DWORD fvf_ = 0;
-  pgpu::BaseTexture* texture_ = nullptr;
-  pgpu::VertexShader* vertex_shader_ = nullptr;
-  pgpu::PixelShader* pixel_shader_ = nullptr;
 };
 
 // An image. Its handle is the address of the record.

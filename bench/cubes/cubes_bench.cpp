@@ -3,10 +3,15 @@
 // (one world matrix and one draw a cube, per-vertex lighting), each in a process of its own so
 // that resident memory is the scene's. Runs are alternated and the median is printed, with
 // the ratio of the two, so a loaded machine shows in both. KB per cube is the engine process's
-// growth from start-up to the measured frames beyond the plain program's, per cube.
+// growth from start-up to the measured frames beyond the plain program's, per cube; llvmpipe's
+// frame memory grows with the draws in flight and varies from run to run, so "KB made" adds
+// the engine's growth from start-up to the scene made, before its first frame, per cube.
 //
-//   cubes_bench [cubes...] [--runs R]              (default 1000 10000 50000, 3 runs)
-//   cubes_bench --engine N [--frames F]            one measurement, one line of figures
+//   cubes_bench [cubes...] [--runs R] [--distinct]   (default 1000 10000 50000, 3 runs)
+//   cubes_bench --engine N [--frames F] [--distinct] one measurement, one line of figures
+//
+// Copies of one primitive share their vertex memory in the engine; --distinct stretches every
+// engine cube by its own hair's breadth so that each holds vertices of its own.
 //   cubes_bench --gl N [--frames F]
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -50,12 +55,12 @@ void Placement(int i, int cubes, float* x, float* y, float* z, float* yaw) {
 }
 
 struct Figures {
-  double ms = 0, start_mb = 0, scene_mb = 0;
+  double ms = 0, start_mb = 0, scene_mb = 0, made_mb = 0;
 };
 
-void Print(const Figures& f) { std::printf("%.4f %.2f %.2f\n", f.ms, f.start_mb, f.scene_mb); }
+void Print(const Figures& f) { std::printf("%.4f %.2f %.2f %.2f\n", f.ms, f.start_mb, f.scene_mb, f.made_mb); }
 
-Figures RunEngine(int cubes, int frames) {
+Figures RunEngine(int cubes, int frames, bool distinct) {
   Figures out;
   pGraphics3D(kWidth, kHeight, 32, 0, 0);
   out.start_mb = ResidentMegabytes();
@@ -69,9 +74,11 @@ Figures RunEngine(int cubes, int frames) {
     float x, y, z, yaw;
     Placement(i, cubes, &x, &y, &z, &yaw);
     PHandle cube = pCreateCube(0);
+    if (distinct) pScaleMesh(cube, 1, 1, 1 + static_cast<float>(i) * 1e-6f);
     pPositionEntity(cube, x, y, z, 0);
     pRotateEntity(cube, 20, yaw, 0, 0);
   }
+  out.made_mb = ResidentMegabytes();
   pRenderWorld(0);  // buffers and programs made once
   pFlip();
   auto start = std::chrono::steady_clock::now();
@@ -124,6 +131,7 @@ Figures RunGl(int cubes, int frames) {
   SDL_GL_MakeCurrent(window, context);
   SDL_GL_SetSwapInterval(0);
   out.start_mb = ResidentMegabytes();
+  out.made_mb = out.start_mb;
 
   // The unit cube: 24 vertices (position, normal), 36 indices, faces clockwise from outside.
   std::vector<float> vertices;
@@ -227,14 +235,15 @@ void main() { pixel = color; })";
   return out;
 }
 
-bool RunChild(const char* self, const char* mode, int cubes, Figures* out) {
+bool RunChild(const char* self, const char* mode, int cubes, bool distinct, Figures* out) {
   std::string command = std::string("'") + self + "' " + mode + " " + std::to_string(cubes);
+  if (distinct) command += " --distinct";
   FILE* p = popen(command.c_str(), "r");
   if (!p) return false;
   char line[256] = {};
   bool ok = false;
   while (std::fgets(line, sizeof line, p))
-    if (std::sscanf(line, "%lf %lf %lf", &out->ms, &out->start_mb, &out->scene_mb) == 3) ok = true;
+    if (std::sscanf(line, "%lf %lf %lf %lf", &out->ms, &out->start_mb, &out->scene_mb, &out->made_mb) == 4) ok = true;
   return pclose(p) == 0 && ok;
 }
 
@@ -251,10 +260,12 @@ int main(int argc, char** argv) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   std::vector<int> counts;
   int frames = 0, runs = 3;
+  bool distinct = false;
   const char* mode = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--distinct") == 0) distinct = true;
     else if (std::strcmp(argv[i], "--engine") == 0 || std::strcmp(argv[i], "--gl") == 0) mode = argv[i];
     else counts.push_back(std::max(1, std::atoi(argv[i])));
   }
@@ -262,16 +273,16 @@ int main(int argc, char** argv) {
   if (mode) {
     const int n = counts.front();
     const int f = frames > 0 ? frames : FramesFor(n);
-    Print(std::strcmp(mode, "--engine") == 0 ? RunEngine(n, f) : RunGl(n, f));
+    Print(std::strcmp(mode, "--engine") == 0 ? RunEngine(n, f, distinct) : RunGl(n, f));
     return 0;
   }
-  std::printf("%8s %12s %12s %7s %14s %14s %12s\n", "cubes", "engine ms", "plain GL ms", "ratio", "engine MB",
-              "plain GL MB", "KB per cube");
+  std::printf("%8s %12s %12s %7s %14s %14s %12s %8s\n", "cubes", "engine ms", "plain GL ms", "ratio", "engine MB",
+              "plain GL MB", "KB per cube", "KB made");
   for (int n : counts) {
-    std::vector<double> engine_ms, gl_ms, engine_mb, gl_mb, per_cube;
+    std::vector<double> engine_ms, gl_ms, engine_mb, gl_mb, per_cube, made;
     for (int r = 0; r < runs; ++r) {
       Figures e, g;
-      if (!RunChild(argv[0], "--engine", n, &e) || !RunChild(argv[0], "--gl", n, &g)) {
+      if (!RunChild(argv[0], "--engine", n, distinct, &e) || !RunChild(argv[0], "--gl", n, false, &g)) {
         std::fprintf(stderr, "a measurement run failed\n");
         return 1;
       }
@@ -282,10 +293,11 @@ int main(int argc, char** argv) {
       // The engine's own growth: what the plain program's process grows by (the driver's
       // frame memory, the same for both) is left out.
       per_cube.push_back(((e.scene_mb - e.start_mb) - (g.scene_mb - g.start_mb)) * 1024.0 / n);
+      made.push_back((e.made_mb - e.start_mb) * 1024.0 / n);
     }
     const double em = Median(engine_ms), gm = Median(gl_ms);
-    std::printf("%8d %12.3f %12.3f %7.2f %14.1f %14.1f %12.2f\n", n, em, gm, gm > 0 ? em / gm : 0,
-                Median(engine_mb), Median(gl_mb), Median(per_cube));
+    std::printf("%8d %12.3f %12.3f %7.2f %14.1f %14.1f %12.2f %8.2f\n", n, em, gm, gm > 0 ? em / gm : 0,
+                Median(engine_mb), Median(gl_mb), Median(per_cube), Median(made));
     std::fflush(stdout);
   }
   return 0;

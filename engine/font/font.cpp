@@ -7,6 +7,7 @@
 
 #include "engine/context.h"
 #include "engine/frame/report.h"
+#include "engine/quad_batch.h"
 #include "platform/fonts/fonts.h"
 
 namespace pelm {
@@ -74,7 +75,6 @@ void Font::CreateFont(const char* face, int points, std::uint32_t style_bits) {
   size = points;
   style = style_bits;
   atlas = nullptr;
-  vertex_buffer = nullptr;
   scale = 1.0f;
 
   const std::uint32_t side = points > 40 ? 2048 : points > 20 ? 1024 : 512;
@@ -148,24 +148,24 @@ void Font::CreateFont(const char* face, int points, std::uint32_t style_bits) {
     for (int column = 0; column < width; ++column) to[column] = ((from[column] >> 16) & 0xFFu) << 24 | 0x00FFFFFFu;
   }
   atlas->UnlockRect(0);
-
-  Check(Succeeded(Device->CreateVertexBuffer(kBufferVertices * sizeof(TextVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                             kTextFvf, D3DPOOL_DEFAULT, &vertex_buffer)),
-        "Can't create vertex buffer for font!");
   created = 1;
 }
 
 void Font::Release() {
   if (!created) return;
   atlas->Release();
-  vertex_buffer->Release();
   atlas = nullptr;
-  vertex_buffer = nullptr;
   created = 0;
 }
 
 void Font::DrawText(const char* text, int x, int y, std::uint32_t colour, std::uint32_t flags) {
   if (!created) return;
+  const DWORD filter = (flags & kTextLinearFilter) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+  const QuadStates states{QuadKind::kText, atlas, filter, true};
+  // Quads of another batch are drawn before this text changes the states they were made
+  // under; text of this font waits, as its states are set again to the same values.
+  if (!Quads.Holds(states)) Quads.Flush();
+  Quads.Pause();
   DWORD fog = 0, fill = 0;
   Device->GetRenderState(D3DRS_FOGENABLE, &fog);
   Device->GetRenderState(D3DRS_FILLMODE, &fill);
@@ -182,7 +182,6 @@ void Font::DrawText(const char* text, int x, int y, std::uint32_t colour, std::u
   Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
   Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   Device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  const DWORD filter = (flags & kTextLinearFilter) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
   Device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
   Device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
   Device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
@@ -190,7 +189,6 @@ void Font::DrawText(const char* text, int x, int y, std::uint32_t colour, std::u
   Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   Device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
   Device->SetFVF(kTextFvf);
-  Device->SetStreamSource(0, vertex_buffer, 0, sizeof(TextVertex));
   Device->SetIndices(nullptr);
 
   // A text placed where no pen can reach the screen draws nothing (the states are still set
@@ -199,10 +197,6 @@ void Font::DrawText(const char* text, int x, int y, std::uint32_t colour, std::u
   if (!reachable) text = "", x = 0, y = 0;
   if (flags & kTextCentreY) y -= StringHeight(text) / 2;
 
-  void* data = nullptr;
-  Check(Succeeded(vertex_buffer->Lock(0, 0, &data, D3DLOCK_DISCARD)), "Can't lock vertex buffer!");
-  auto* vertex = static_cast<TextVertex*>(data);
-  int characters = 0;
   auto line_start = [&](const char* line) {
     return (flags & kTextCentreX) ? static_cast<int>(static_cast<float>(x) - static_cast<float>(LineWidth(line) / 2)) : x;
   };
@@ -221,33 +215,25 @@ void Font::DrawText(const char* text, int x, int y, std::uint32_t colour, std::u
     const float w = cell[0], h = cell[1];
     const float left = static_cast<float>(pen_x) - 0.5f, top = static_cast<float>(pen_y) - 0.5f;
     const float right = left + w, bottom = top + h;
-    const TextVertex bottom_left{left, bottom, 0, 1, colour, rect[0], rect[3]};
-    const TextVertex top_left{left, top, 0, 1, colour, rect[0], rect[1]};
-    const TextVertex bottom_right{right, bottom, 0, 1, colour, rect[2], rect[3]};
-    const TextVertex top_right{right, top, 0, 1, colour, rect[2], rect[1]};
+    const QuadVertex bottom_left{left, bottom, 0, 1, colour, rect[0], rect[3]};
+    const QuadVertex top_left{left, top, 0, 1, colour, rect[0], rect[1]};
+    const QuadVertex bottom_right{right, bottom, 0, 1, colour, rect[2], rect[3]};
+    const QuadVertex top_right{right, top, 0, 1, colour, rect[2], rect[1]};
+    QuadVertex* vertex = Quads.Add(states);
     vertex[0] = bottom_left;
     vertex[1] = top_left;
     vertex[2] = bottom_right;
     vertex[3] = top_right;
     vertex[4] = bottom_right;
     vertex[5] = top_left;
-    vertex += 6;
     pen_x = Advance(pen_x, w);
-    if (++characters == kBatchCharacters) {
-      vertex_buffer->Unlock();
-      Device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, kBatchCharacters * 2);
-      Check(Succeeded(vertex_buffer->Lock(0, 0, &data, D3DLOCK_DISCARD)), "Can't lock vertex buffer!");
-      vertex = static_cast<TextVertex*>(data);
-      characters = 0;
-    }
   }
-  vertex_buffer->Unlock();
-  if (characters > 0) Device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<DWORD>(characters * 2));
 
   Device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
   Device->SetRenderState(D3DRS_FOGENABLE, fog);
   Device->SetRenderState(D3DRS_FILLMODE, fill);
   Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+  Quads.Resume();
 }
 
 int Font::Width() const {

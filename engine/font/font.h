@@ -1,6 +1,6 @@
 // A glyph-atlas font: the first 255 characters of the OEM code page drawn once into a white
 // texture whose alpha is the glyph coverage, and text drawn from it as one textured quad a
-// character through the font's own dynamic vertex buffer.
+// character, gathered with the other 2D quads (engine/quad_batch.h).
 #pragma once
 
 #include "engine/frame/live.h"
@@ -9,14 +9,6 @@
 #include "platform/gpu/device.h"
 
 namespace pelm {
-
-// The pre-transformed vertex of text quads (FVF 0x144).
-struct TextVertex {
-  float x, y, z, rhw;
-  std::uint32_t colour;  // ARGB
-  float u, v;
-};
-static_assert(sizeof(TextVertex) == 28);
 
 // Flags of Font::DrawText.
 inline constexpr std::uint32_t kTextCentreX = 1;
@@ -31,11 +23,8 @@ inline constexpr std::uint32_t kFontUnderline = 4;
 class Font : public Live<Font> {
  public:
   static constexpr pgpu::DWORD kTextFvf = pgpu::D3DFVF_XYZRHW | pgpu::D3DFVF_DIFFUSE | pgpu::D3DFVF_TEX1;
-  static constexpr int kBatchCharacters = 100;
-  static constexpr int kBufferVertices = kBatchCharacters * 6;
 
   pgpu::Texture* atlas = nullptr;
-  pgpu::VertexBuffer* vertex_buffer = nullptr;
   char face_name[80] = {};
   int size = 0;
   std::uint32_t style = 0;
@@ -51,12 +40,12 @@ class Font : public Live<Font> {
   std::uint32_t atlas_height = 0;
   unsigned char created = 0;
 
-  // Builds the atlas and the vertex buffer; reports what the device or the font system refuses.
+  // Builds the atlas; reports what the device or the font system refuses.
   void CreateFont(const char* face, int points, std::uint32_t style_bits);
   // Draws `text` with its first character's top-left corner at pixel (x, y). Draws nothing
   // once the font has been released.
   void DrawText(const char* text, int x, int y, std::uint32_t colour, std::uint32_t flags);
-  // Gives back the atlas and the vertex buffer; the glyph tables stay, so measures still answer.
+  // Gives back the atlas; the glyph tables stay, so measures still answer.
   void Release();
 
   int Width() const;

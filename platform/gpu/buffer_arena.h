@@ -24,6 +24,20 @@ struct BufferBlock {
   std::vector<VertexBuffer::VertexArray> arrays;  // vertex arrays reading this block
 };
 
+// What a buffer holds: the CPU copy every lock hands out and where GL keeps it. Small static
+// buffers holding the same bytes (copies of one primitive, say) share one; a lock that may
+// write gives its buffer a copy of its own first.
+struct BufferContents {
+  std::vector<std::uint8_t> bytes;
+  unsigned gl_name = 0;            // 0 until placed
+  BufferBlock* block = nullptr;    // a range of a shared block, or a GL buffer of its own
+  DWORD gl_offset = 0;
+  DWORD users = 1;
+  unsigned target = 0;             // vertex or index data: never shared between the two
+  std::uint64_t hash = 0;
+  bool listed = false;             // findable by its bytes
+};
+
 // The blocks of one kind of data (vertices or indices).
 class BufferArena {
  public:

@@ -126,6 +126,7 @@ HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, Verte
 }
 
 HRESULT Device::SetVertexDeclaration(VertexDeclaration* declaration) {
+  FlushPendingDraw();
   DeviceImpl::Rebind(impl_->declaration, declaration);
   impl_->fvf = 0;
   return D3D_OK;
@@ -140,6 +141,7 @@ HRESULT Device::GetVertexDeclaration(VertexDeclaration** declaration) {
 
 HRESULT Device::SetFVF(DWORD fvf) {
   DeviceImpl& d = *impl_;
+  if (fvf != d.fvf || d.declaration) FlushPendingDraw();
   if (fvf == 0) {
     d.fvf = 0;
     return D3D_OK;

@@ -240,6 +240,7 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
   DWORD& slot = impl_->state.render[state];
   if (slot == value) return D3D_OK;
+  FlushPendingDraw();
   slot = value;
   impl_->dirty |= RenderStateGroup(state);
   return D3D_OK;
@@ -255,6 +256,7 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
   if (stage >= kTextureStageCount || type >= kTextureStageStateCount) return D3DERR_INVALIDCALL;
   DWORD& slot = impl_->state.stage[stage][type];
   if (slot == value) return D3D_OK;
+  FlushPendingDraw();
   slot = value;
   impl_->StageChanged(stage);
   return D3D_OK;
@@ -274,6 +276,7 @@ HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD v
   if (sampler >= kSamplerCount || type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
   DWORD& slot = impl_->state.sampler[sampler][type];
   if (slot == value) return D3D_OK;
+  FlushPendingDraw();
   slot = value;
   impl_->dirty_samplers |= 1u << sampler;
   impl_->StageChanged(sampler);
@@ -299,6 +302,7 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
   if (!matrix || !IsTransform(state)) return D3DERR_INVALIDCALL;
   D3DMATRIX* slot = TransformSlot(impl_->state, state);
   if (std::memcmp(slot, matrix, sizeof *matrix) == 0) return D3D_OK;
+  FlushPendingDraw();
   *slot = *matrix;
   ++impl_->state.transform_serial;
   return D3D_OK;
@@ -312,6 +316,7 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) con
 
 HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light) {
   if (!light || !ValidLight(*light)) return D3DERR_INVALIDCALL;
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   if (index >= d.lights.size()) {
     d.lights.resize(static_cast<std::size_t>(index) + 1);
@@ -331,6 +336,7 @@ HRESULT Device::GetLight(DWORD index, D3DLIGHT9* light) const {
 }
 
 HRESULT Device::LightEnable(DWORD index, int enable) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   if (index >= d.lights.size() || !d.lights[index].valid) {
     // Direct3D enables a light never set as a white directional light down +z.
@@ -354,6 +360,7 @@ HRESULT Device::GetLightEnable(DWORD index, int* enable) const {
 HRESULT Device::SetMaterial(const D3DMATERIAL9* material) {
   if (!material) return D3DERR_INVALIDCALL;
   if (std::memcmp(&impl_->state.material, material, sizeof *material) == 0) return D3D_OK;
+  FlushPendingDraw();
   impl_->state.material = *material;
   ++impl_->state.material_serial;
   return D3D_OK;
@@ -367,6 +374,7 @@ HRESULT Device::GetMaterial(D3DMATERIAL9* material) const {
 
 HRESULT Device::SetClipPlane(DWORD index, const float* plane) {
   if (!plane || index >= kMaxClipPlanes) return D3DERR_INVALIDCALL;
+  FlushPendingDraw();
   std::memcpy(impl_->state.clip_plane[index], plane, sizeof(float) * 4);
   ++impl_->state.transform_serial;
   return D3D_OK;
@@ -380,6 +388,7 @@ HRESULT Device::GetClipPlane(DWORD index, float* plane) const {
 
 HRESULT Device::SetVertexShaderConstantF(DWORD start, const float* data, DWORD count) {
   if (!data || start > kVertexConstantRegisters || count > kVertexConstantRegisters - start) return D3DERR_INVALIDCALL;
+  FlushPendingDraw();
   std::memcpy(impl_->state.vertex_constants[start], data, sizeof(float) * 4 * count);
   ++impl_->state.vertex_constant_serial;
   return D3D_OK;
@@ -387,6 +396,7 @@ HRESULT Device::SetVertexShaderConstantF(DWORD start, const float* data, DWORD c
 
 HRESULT Device::SetPixelShaderConstantF(DWORD start, const float* data, DWORD count) {
   if (!data || start > kPixelConstantRegisters || count > kPixelConstantRegisters - start) return D3DERR_INVALIDCALL;
+  FlushPendingDraw();
   std::memcpy(impl_->state.pixel_constants[start], data, sizeof(float) * 4 * count);
   ++impl_->state.pixel_constant_serial;
   return D3D_OK;
@@ -408,6 +418,7 @@ HRESULT Device::SetTexture(DWORD stage, BaseTexture* texture) {
   if (stage >= kSamplerCount) return D3DERR_INVALIDCALL;
   DeviceImpl& d = *impl_;
   if (d.textures[stage] == texture) return D3D_OK;
+  FlushPendingDraw();
   DeviceImpl::Rebind(d.textures[stage], texture);
   d.inputs.textures[stage] = texture ? texture->kind() : TextureKind::kNone;
   d.dirty_textures |= 1u << stage;
@@ -451,12 +462,14 @@ HRESULT DeviceImpl::CreateShader(ProgramStage stage, const char* glsl, Shader** 
 
 HRESULT Device::SetVertexShader(VertexShader* shader) {
   if (shader && shader->stage() != ProgramStage::kVertex) return D3DERR_INVALIDCALL;
+  if (shader != impl_->vertex_shader) FlushPendingDraw();
   DeviceImpl::Rebind(impl_->vertex_shader, shader);
   return D3D_OK;
 }
 
 HRESULT Device::SetPixelShader(PixelShader* shader) {
   if (shader && shader->stage() != ProgramStage::kPixel) return D3DERR_INVALIDCALL;
+  if (shader != impl_->pixel_shader) FlushPendingDraw();
   DeviceImpl::Rebind(impl_->pixel_shader, shader);
   return D3D_OK;
 }

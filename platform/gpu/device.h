@@ -225,6 +225,7 @@ class Surface : public Resource {
 };
 
 struct BufferBlock;
+struct BufferContents;
 
 class VertexBuffer : public Resource {
  public:
@@ -247,22 +248,27 @@ class VertexBuffer : public Resource {
   DWORD size_, usage_, fvf_;
   D3DPOOL pool_;
   unsigned target_;
-  unsigned gl_name_ = 0;
   std::uint64_t serial_;
   std::uint64_t write_count_ = 0;
-  std::vector<std::uint8_t> cpu_;  // every lock returns it, every unlock uploads what changed
   int lock_count_ = 0;
   DWORD dirty_begin_ = 0, dirty_end_ = 0;
   bool discard_ = false;
-  // Static buffers get their GL storage when first drawn, small ones as a range of a shared
-  // block (block_, at gl_offset_ bytes), others a GL buffer of their own; buffers that are
-  // never drawn (copies kept for skinning, collision-only geometry) hold none.
-  BufferBlock* block_ = nullptr;
-  DWORD gl_offset_ = 0;
+  // Never null. Static buffers get their GL storage when first drawn, small ones as a range
+  // of a shared block, others a GL buffer of their own; buffers that are never drawn (copies
+  // kept for skinning, collision-only geometry) hold none.
+  BufferContents* contents_;
+  const std::uint8_t* bytes() const;
+  unsigned gl_name() const;
+  DWORD gl_offset() const;
+  BufferBlock* block() const;
+  // Small and static: placed in shared blocks, and shares contents with identical buffers.
   bool Shared() const;
   // Storage in GL (the context is current); `align` is the stride the first draw reads at.
   bool Place(DWORD align);
-  bool Placed() const { return gl_name_ != 0; }
+  // Contents of its own before a write; after a whole write, identical contents found.
+  void Unshare();
+  void ShareIdentical();
+  void DropContents();
   void OnUnlocked();
 
  public:
@@ -468,6 +474,24 @@ class Device : public Object {
   // Makes the device's GL context current on this thread (a no-op when it is).
   void MakeCurrent();
 
+  // Drawing a client holds back to send as one draw (2D quads). Anything that could change
+  // what that drawing shows, or that must see it done — a state changing value, a draw, a
+  // clear, a target or viewport change, a texture lock or upload, a read-back, Present —
+  // runs it first. One holder at a time; it is forgotten before it runs, so the work may use
+  // the device freely and holds again if it wants to.
+  using PendingDraw = void (*)(void* owner);
+  void SetPendingDraw(PendingDraw draw, void* owner) {
+    pending_draw_ = draw;
+    pending_owner_ = owner;
+  }
+  void FlushPendingDraw() {
+    if (pending_draw_ == nullptr) [[likely]] return;
+    const PendingDraw draw = pending_draw_;
+    pending_draw_ = nullptr;
+    draw(pending_owner_);
+  }
+  bool HasPendingDraw() const { return pending_draw_ != nullptr; }
+
   // What the shared blocks of small static buffers hold, vertices and indices together.
   struct SharedBufferFigures {
     DWORD blocks;
@@ -489,6 +513,8 @@ class Device : public Object {
   ~Device() override;
   void OnLastRelease() override;
   std::unique_ptr<DeviceImpl> impl_;
+  PendingDraw pending_draw_ = nullptr;
+  void* pending_owner_ = nullptr;
 };
 
 }  // namespace pgpu

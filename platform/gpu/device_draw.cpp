@@ -368,9 +368,9 @@ VertexBuffer::VertexArray& DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, Vertex
   std::vector<VertexBuffer::VertexArray>* arrays = &stream_arrays;
   GLuint name = stream_vertices;
   if (buffer) {
-    offset += buffer->gl_offset_;
-    arrays = buffer->block_ ? &buffer->block_->arrays : &buffer->arrays_;
-    name = buffer->gl_name_;
+    offset += buffer->gl_offset();
+    arrays = buffer->block() ? &buffer->block()->arrays : &buffer->arrays_;
+    name = buffer->gl_name();
   }
   *skip = stride ? offset / stride : 0;
   const DWORD phase = stride ? offset % stride : offset;
@@ -386,7 +386,7 @@ VertexBuffer::VertexArray& DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, Vertex
     glBindBuffer(GL_ARRAY_BUFFER, name);
     SetupAttributes(decl->elements_, phase, stride);
     bound_vao = vao;
-    if (buffer && !buffer->block_ && arrays->empty()) {
+    if (buffer && !buffer->block() && arrays->empty()) {
       buffer->next_with_arrays_ = buffers_with_arrays;
       if (buffers_with_arrays) buffers_with_arrays->prev_with_arrays_ = buffer;
       buffers_with_arrays = buffer;
@@ -400,9 +400,10 @@ VertexBuffer::VertexArray& DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, Vertex
   }
   if (index_buffer) {
     // A shared block's serial stands for all the index buffers in it.
-    const std::uint64_t elements = index_buffer->block_ ? index_buffer->block_->serial : index_buffer->serial_;
+    const BufferBlock* block = index_buffer->block();
+    const std::uint64_t elements = block ? block->serial : index_buffer->serial_;
     if (array.elements != elements) {
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer->gl_name_);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer->gl_name());
       array.elements = elements;
     }
   }
@@ -444,6 +445,7 @@ HRESULT Device::SetIndices(IndexBuffer* buffer) {
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD start_vertex, DWORD primitive_count) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   const DWORD count = VertexCountOf(type, primitive_count);
@@ -461,6 +463,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD start_vertex, DWORD p
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_vertex, DWORD, DWORD,
                                      DWORD start_index, DWORD primitive_count) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   IndexBuffer* ib = d.indices;
@@ -473,7 +476,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_ve
   // Every index must name a vertex inside the stream: GL would read past the buffer.
   const DWORD capacity = StreamCapacity(d.stream->size_, d.stream_offset, d.stream_stride, decl->vertex_bytes_);
   if (base_vertex < 0 || std::uint64_t{ib->max_index_} + static_cast<std::uint64_t>(base_vertex) >= capacity) {
-    const std::uint8_t* p = ib->cpu_.data() + std::uint64_t{start_index} * index_bytes;
+    const std::uint8_t* p = ib->bytes() + std::uint64_t{start_index} * index_bytes;
     for (DWORD i = 0; i < count; ++i) {
       std::uint32_t v;
       if (index_bytes == 2) {
@@ -491,7 +494,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_ve
   if (!d.stream->Place(d.stream_stride) || !ib->Place(index_bytes)) return D3DERR_OUTOFVIDEOMEMORY;
   DWORD skip = 0;
   d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, ib, &skip);
-  const std::uintptr_t first = std::uintptr_t{ib->gl_offset_} + std::uintptr_t{start_index} * index_bytes;
+  const std::uintptr_t first = std::uintptr_t{ib->gl_offset()} + std::uintptr_t{start_index} * index_bytes;
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
                            index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, reinterpret_cast<const void*>(first),
                            base_vertex + static_cast<GLint>(skip));
@@ -501,18 +504,27 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_ve
 namespace {
 
 // Appends to a streaming buffer at a multiple of align; a full buffer is replaced by a fresh
-// store, so draws already queued keep their data.
+// store of the same size (larger only when one draw needs more), so draws already queued keep
+// their data and the store stays as large as the largest draw asks, however long the run.
 GLsizeiptr Stream(GLuint& name, GLsizeiptr& size, GLsizeiptr& used, GLenum target, const void* data,
                   GLsizeiptr bytes, GLsizeiptr align) {
   if (!name) glGenBuffers(1, &name);
   glBindBuffer(target, name);
   GLsizeiptr at = (used + align - 1) / align * align;
   if (at + bytes > size) {
-    size = std::max<GLsizeiptr>({size * 2, bytes * 2, GLsizeiptr{1} << 20});
+    size = std::max<GLsizeiptr>({size, bytes * 2, GLsizeiptr{1} << 20});
     glBufferData(target, size, nullptr, GL_STREAM_DRAW);
     at = 0;
   }
-  glBufferSubData(target, at, bytes, data);
+  // Bytes past `used` belong to no queued draw, so they are written without waiting for the
+  // draws before (a plain sub-data upload into a buffer the GPU still reads waits, or copies).
+  void* to = glMapBufferRange(target, at, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+  if (to != nullptr) {
+    std::memcpy(to, data, static_cast<std::size_t>(bytes));
+    glUnmapBuffer(target);
+  } else {
+    glBufferSubData(target, at, bytes, data);
+  }
   used = at + bytes;
   return at;
 }
@@ -520,6 +532,7 @@ GLsizeiptr Stream(GLuint& name, GLsizeiptr& size, GLsizeiptr& used, GLenum targe
 }  // namespace
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, DWORD primitive_count, const void* vertices, DWORD stride) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   const DWORD count = VertexCountOf(type, primitive_count);
@@ -542,6 +555,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, DWORD primitive_count, co
 HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, DWORD min_index, DWORD vertex_count,
                                        DWORD primitive_count, const void* indices, D3DFORMAT index_format,
                                        const void* vertices, DWORD stride) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   const VertexDeclaration* decl = d.CurrentDeclaration();
   const DWORD count = VertexCountOf(type, primitive_count);

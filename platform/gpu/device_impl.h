@@ -88,9 +88,11 @@ struct DeviceImpl {
   // Vertex arrays over the user-memory stream, by declaration and stride.
   std::vector<VertexBuffer::VertexArray> stream_arrays;
   VertexBuffer* buffers_with_arrays = nullptr;  // head of their list
-  // Small static buffers, placed at their first draw.
+  // Small static buffers, placed at their first draw, and their contents by hash of their
+  // bytes (vertex and index contents apart).
   BufferArena vertex_arena{this};
   BufferArena index_arena{this};
+  std::unordered_multimap<std::uint64_t, BufferContents*> contents_by_hash;
 
   // What GL holds now, to skip redundant calls.
   std::uint32_t dirty = kDirtyAll;
@@ -186,6 +188,11 @@ struct DeviceImpl {
   void Teardown();
   HRESULT CreateShader(ProgramStage stage, const char* glsl, Shader** out, std::string* log);
 };
+
+inline const std::uint8_t* VertexBuffer::bytes() const { return contents_->bytes.data(); }
+inline unsigned VertexBuffer::gl_name() const { return contents_->gl_name; }
+inline DWORD VertexBuffer::gl_offset() const { return contents_->gl_offset; }
+inline BufferBlock* VertexBuffer::block() const { return contents_->block; }
 
 // The device whose context is current on this thread (null after another context took over).
 extern thread_local Device* current_device;

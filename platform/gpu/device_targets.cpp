@@ -35,6 +35,7 @@ GLenum DepthAttachment(const FormatInfo& info) {
 HRESULT Device::SetRenderTarget(DWORD index, Surface* surface) {
   if (index != 0) return surface ? D3DERR_INVALIDCALL : D3D_OK;
   if (!surface || !IsRenderTarget(surface)) return D3DERR_INVALIDCALL;
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   if (d.target != surface) {
     DeviceImpl::Rebind(d.target, surface);
@@ -71,6 +72,7 @@ HRESULT Device::SetDepthStencilSurface(Surface* surface) {
   if (surface && !(surface->usage() & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
   DeviceImpl& d = *impl_;
   if (d.depth != surface) {
+    FlushPendingDraw();
     DeviceImpl::Rebind(d.depth, surface);
     d.attachments_dirty = true;
     d.Clobber(kDirtyFramebuffer | kDirtyRaster);
@@ -93,6 +95,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
   const std::uint64_t bottom = std::uint64_t{viewport->Y} + viewport->Height;
   if (right > static_cast<std::uint64_t>(d.target->width()) || bottom > static_cast<std::uint64_t>(d.target->height()))
     return D3DERR_INVALIDCALL;
+  FlushPendingDraw();
   impl_->state.viewport = *viewport;
   impl_->Clobber(kDirtyViewport);
   ++impl_->state.transform_serial;
@@ -107,6 +110,7 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* viewport) const {
 
 HRESULT Device::SetScissorRect(const RECT* rect) {
   if (!rect) return D3DERR_INVALIDCALL;
+  FlushPendingDraw();
   impl_->scissor = *rect;
   impl_->Clobber(kDirtyScissor);
   return D3D_OK;
@@ -138,6 +142,7 @@ void DeviceImpl::ApplyFramebuffer() {
 // ---- Clear --------------------------------------------------------------------------------
 
 HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return D3DERR_INVALIDCALL;
   if (count > 0 && !rects) return D3DERR_INVALIDCALL;
@@ -325,6 +330,7 @@ HRESULT DeviceImpl::ReadSurface(Surface* surface, const RECT& rect, void* pixels
 }
 
 void DeviceImpl::UploadSurface(Surface* surface, const RECT& rect, const void* pixels, std::size_t pitch) {
+  self->FlushPendingDraw();
   self->MakeCurrent();
   const FormatInfo& info = *FindFormat(surface->format());
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / static_cast<std::size_t>(info.bytes)));
@@ -412,6 +418,7 @@ HRESULT Device::StretchRect(Surface* source, const RECT* source_rect, Surface* d
   const bool dest_ok = IsRenderTarget(dest) || (dest->usage() & D3DUSAGE_DEPTHSTENCIL);
   if (!dest_ok) return D3DERR_INVALIDCALL;
   if (filter != D3DTEXF_NONE && filter != D3DTEXF_POINT && filter != D3DTEXF_LINEAR) return D3DERR_INVALIDCALL;
+  FlushPendingDraw();
   return impl_->Blit(source, sr, dest, dr, filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
 }
 
@@ -420,11 +427,13 @@ HRESULT Device::GetRenderTargetData(Surface* target, Surface* dest) {
       target->format() != dest->format() || dest->samples() > 1 || dest->is_locked())
     return D3DERR_INVALIDCALL;
   const RECT r{0, 0, target->width(), target->height()};
+  FlushPendingDraw();
   return impl_->Blit(target, r, dest, r, GL_NEAREST);
 }
 
 HRESULT Device::ReadArgb(Surface* surface, std::vector<std::uint32_t>* pixels) {
   if (!surface || !pixels) return D3DERR_INVALIDCALL;
+  FlushPendingDraw();
   const FormatInfo& info = *FindFormat(surface->format());
   if (info.compressed || info.depth) return D3DERR_INVALIDCALL;
   const int w = surface->width(), h = surface->height();
@@ -438,6 +447,7 @@ HRESULT Device::ReadArgb(Surface* surface, std::vector<std::uint32_t>* pixels) {
 
 HRESULT Device::ReadRaw(Surface* surface, std::vector<std::uint8_t>* bytes, int* pitch) {
   if (!surface || !bytes || !pitch) return D3DERR_INVALIDCALL;
+  FlushPendingDraw();
   const FormatInfo& info = *FindFormat(surface->format());
   if (info.compressed || info.depth) return D3DERR_INVALIDCALL;
   const std::size_t row = RowPitch(info, surface->width());
@@ -449,6 +459,7 @@ HRESULT Device::ReadRaw(Surface* surface, std::vector<std::uint8_t>* bytes, int*
 // ---- Present ------------------------------------------------------------------------------
 
 HRESULT Device::Present(const RECT*, const RECT*, void*, const void*) {
+  FlushPendingDraw();
   DeviceImpl& d = *impl_;
   MakeCurrent();
   Surface* back = d.back_buffer;

@@ -50,6 +50,7 @@ void Surface::Attach(unsigned framebuffer_target, unsigned attachment) const {
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
   if (container_) return container_->LockLevel(face_, level_, rect, locked, flags);
   if (!locked || !lockable_ || info_->depth || locked_) return D3DERR_INVALIDCALL;
+  device_->FlushPendingDraw();
   const RECT r = rect ? *rect : RECT{0, 0, width_, height_};
   if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > width_ || r.bottom > height_)
     return D3DERR_INVALIDCALL;

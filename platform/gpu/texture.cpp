@@ -150,6 +150,7 @@ HRESULT BaseTexture::LockLevel(int face, int index, const RECT* rect, D3DLOCKED_
   if (!out || index < 0 || index >= levels_ || face < 0 || face >= faces_ || !Lockable()) return D3DERR_INVALIDCALL;
   Level& l = level(face, index);
   if (l.locked) return D3DERR_INVALIDCALL;
+  device_->FlushPendingDraw();
   RECT r = rect ? *rect : RECT{0, 0, l.width, l.height};
   if (!ValidRect(r, l.width, l.height)) return D3DERR_INVALIDCALL;
   const std::size_t pitch = RowPitch(*info_, l.width);
@@ -173,6 +174,7 @@ HRESULT BaseTexture::UnlockLevel(int face, int index) {
   if (!l.locked) return D3DERR_INVALIDCALL;
   l.locked = false;
   if (l.read_only) return D3D_OK;
+  device_->FlushPendingDraw();
   if (kind_ != TextureKind::kVolume && !info_->compressed && !decoded_) {
     // Only the rows the lock covered.
     device_->MakeCurrent();
@@ -188,6 +190,7 @@ HRESULT BaseTexture::UnlockLevel(int face, int index) {
 }
 
 void BaseTexture::Upload(int face, int index, const std::uint8_t* pixels) {
+  device_->FlushPendingDraw();
   device_->MakeCurrent();
   Level& l = level(face, index);
   const std::uint8_t* data = pixels ? pixels : l.cpu.data();
@@ -258,6 +261,7 @@ HRESULT VolumeTexture::LockBox(DWORD index, D3DLOCKED_BOX* out, const int* box, 
   if (!out || index >= static_cast<DWORD>(levels_) || !Lockable()) return D3DERR_INVALIDCALL;
   Level& l = level(0, static_cast<int>(index));
   if (l.locked) return D3DERR_INVALIDCALL;
+  device_->FlushPendingDraw();
   int b[6] = {0, 0, 0, l.width, l.height, l.depth};
   if (box) std::copy(box, box + 6, b);
   if (b[0] < 0 || b[1] < 0 || b[2] < 0 || b[0] >= b[3] || b[1] >= b[4] || b[2] >= b[5] || b[3] > l.width ||
@@ -342,6 +346,7 @@ HRESULT Device::UpdateTexture(BaseTexture* source, BaseTexture* dest) {
       source->format_ != dest->format_ || source->width_ != dest->width_ || source->height_ != dest->height_ ||
       source->depth_ != dest->depth_)
     return D3DERR_INVALIDCALL;
+  FlushPendingDraw();
   const int levels = std::min(source->levels_, dest->levels_);
   for (int f = 0; f < source->faces_; ++f)
     for (int i = 0; i < levels; ++i) {

@@ -186,5 +186,52 @@ TEST_F(SharedBufferTest, FreedRangesAreReusedAndManyFreedMeshesGiveMemoryBack) {
   EXPECT_LE(after.reserved_bytes * 2, busy.reserved_bytes);
 }
 
+TEST_F(SharedBufferTest, IdenticalBuffersShareUntilOneIsWritten) {
+  IndexBuffer* ib = MakeIndices();
+  VertexBuffer* a = MakeColumn(0, 0xFF00FF00, 0xFF00FF00);
+  VertexBuffer* b = MakeColumn(0, 0xFF00FF00, 0xFF00FF00);
+  DrawIndexed(a, ib);
+  DrawIndexed(b, ib);
+  const std::uint64_t one = 8 * kStride + sizeof kIndices;
+  EXPECT_EQ(device_->SharedBuffers().used_bytes, one);
+  // Reading does not part them; the bytes read are the ones written.
+  void* p = nullptr;
+  ASSERT_EQ(b->Lock(0, 0, &p, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(static_cast<ScreenVertex*>(p)[5].color, 0xFF00FF00u);
+  b->Unlock();
+  DrawIndexed(b, ib);
+  EXPECT_EQ(device_->SharedBuffers().used_bytes, one);
+  // Writing b's bottom rectangle leaves a's alone.
+  ASSERT_EQ(b->Lock(4 * kStride, 4 * kStride, &p, 0), D3D_OK);
+  WriteRect(static_cast<ScreenVertex*>(p), 0, 1, 0xFFFF0000);
+  b->Unlock();
+  struct Case {
+    VertexBuffer* vb;
+    D3DCOLOR top, bottom;
+  };
+  for (const Case& c : {Case{a, 0xFF00FF00, 0xFF00FF00}, Case{b, 0xFF00FF00, 0xFFFF0000}}) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    DrawIndexed(c.vb, ib);
+    const auto pixels = BackBuffer();
+    EXPECT_EQ(At(pixels, 0, 0), c.top);
+    EXPECT_EQ(At(pixels, 0, 1), c.bottom);
+    ASSERT_EQ(c.vb->Lock(5 * kStride, kStride, &p, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<ScreenVertex*>(p)->color, c.bottom);
+    c.vb->Unlock();
+  }
+  EXPECT_EQ(device_->SharedBuffers().used_bytes, one + 8 * kStride);
+  // The first owner going does not take the shared bytes with it.
+  VertexBuffer* c = MakeColumn(0, 0xFF00FF00, 0xFF00FF00);
+  a->Release();
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  DrawIndexed(c, ib);
+  EXPECT_EQ(At(BackBuffer(), 0, 1), 0xFF00FF00u);
+  Unbind();
+  b->Release();
+  c->Release();
+  ib->Release();
+  EXPECT_EQ(device_->SharedBuffers().used_bytes, 0u);
+}
+
 }  // namespace
 }  // namespace pgpu::testing

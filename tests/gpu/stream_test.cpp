@@ -1,0 +1,125 @@
+// The user-memory stream and work held back by a client: a long run of large user-memory
+// draws keeps every draw's data and a store the size of the largest draw; held-back work runs
+// before every call that could change or read what it would draw, and only then.
+#include <epoxy/gl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gpu_fixture.h"
+
+namespace pgpu::testing {
+namespace {
+
+using StreamTest = DeviceTest;
+
+TEST_F(StreamTest, LongRunsOfLargeDrawsKeepEveryDrawAndABoundedStore) {
+  // Each draw: about 20,000 vertices (400 KB) of degenerate triangles, then one quad over the screen
+  // in its own colour; a run of 200 streams 80 MB.
+  constexpr int kFiller = 19998 - 6;  // whole triangles
+  std::vector<ScreenVertex> vertices(kFiller + 6, ScreenVertex{0, 0, 0.5f, 1, 0});
+  ASSERT_EQ(device_->SetFVF(kScreenFvf), D3D_OK);
+  GLint64 largest_store = 0;
+  for (int draw = 0; draw < 200; ++draw) {
+    const D3DCOLOR colour = 0xFF000000u | static_cast<D3DCOLOR>(draw * 0x010203);
+    const ScreenVertex a{0, 0, 0.5f, 1, colour}, b{kWidth, 0, 0.5f, 1, colour}, c{0, kHeight, 0.5f, 1, colour},
+        d{kWidth, kHeight, 0.5f, 1, colour};
+    const ScreenVertex quad[6] = {a, b, c, c, b, d};
+    std::copy(quad, quad + 6, vertices.begin() + kFiller);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<DWORD>(vertices.size() / 3), vertices.data(),
+                                       sizeof(ScreenVertex)),
+              D3D_OK);
+    GLint64 store = 0;
+    glGetBufferParameteri64v(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &store);
+    largest_store = std::max(largest_store, store);
+    if (draw % 50 == 49 || draw == 199) {
+      const auto pixels = BackBuffer();
+      ASSERT_EQ(pixels[5 * kWidth + 7], colour) << "draw " << draw;
+    }
+  }
+  const GLint64 draw_bytes = static_cast<GLint64>(vertices.size() * sizeof(ScreenVertex));
+  EXPECT_GE(largest_store, draw_bytes);
+  EXPECT_LE(largest_store, std::max<GLint64>(2 * draw_bytes, GLint64{1} << 20));
+}
+
+int held_runs = 0;
+void CountRun(void* device) {
+  ++held_runs;
+  // Forgotten before it runs: a held draw may use the device without coming back here.
+  EXPECT_FALSE(static_cast<Device*>(device)->HasPendingDraw());
+}
+
+TEST_F(StreamTest, HeldBackWorkRunsBeforeWhatCouldChangeOrReadIt) {
+  Texture* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  Texture* target = nullptr;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+  Surface* target_level = nullptr;
+  ASSERT_EQ(target->GetSurfaceLevel(0, &target_level), D3D_OK);
+  Surface* back = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  const ScreenVertex point{1, 1, 0.5f, 1, 0xFFFFFFFF};
+  const D3DMATRIX turned{{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  const float plane[4] = {1, 0, 0, 0};
+  const D3DVIEWPORT9 viewport{1, 1, 8, 8, 0, 1};
+  const RECT scissor{0, 0, 8, 8};
+  struct Case {
+    std::string what;
+    std::function<void()> call;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"a render state changing", [&] { device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1); }, true},
+      {"a render state set to its value", [&] { device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1); }, false},
+      {"a stage state", [&] { device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD); }, true},
+      {"a sampler state", [&] { device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR); }, true},
+      {"a texture", [&] { device_->SetTexture(0, texture); }, true},
+      {"the same texture", [&] { device_->SetTexture(0, texture); }, false},
+      {"a transform", [&] { device_->SetTransform(D3DTS_TEXTURE0, &turned); }, true},
+      {"a clip plane", [&] { device_->SetClipPlane(0, plane); }, true},
+      {"an FVF", [&] { device_->SetFVF(kTexturedFvf); }, true},
+      {"the same FVF", [&] { device_->SetFVF(kTexturedFvf); }, false},
+      {"a vertex constant", [&] { device_->SetVertexShaderConstantF(0, plane, 1); }, true},
+      {"a viewport", [&] { device_->SetViewport(&viewport); }, true},
+      {"a scissor rectangle", [&] { device_->SetScissorRect(&scissor); }, true},
+      {"reading states back",
+       [&] {
+         DWORD value = 0;
+         device_->GetRenderState(D3DRS_ZENABLE, &value);
+         device_->GetSamplerState(0, D3DSAMP_MINFILTER, &value);
+         device_->GetFVF(&value);
+       },
+       false},
+      {"a draw", [&] { device_->SetFVF(kScreenFvf), device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point); },
+       true},
+      {"a clear", [&] { device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0); }, true},
+      {"a texture lock", [&] {
+         D3DLOCKED_RECT locked{};
+         ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+         texture->UnlockRect(0);
+       },
+       true},
+      {"a read-back", [&] { std::vector<std::uint32_t> p; device_->ReadArgb(back, &p); }, true},
+      {"a copy", [&] { device_->StretchRect(back, nullptr, target_level, nullptr, D3DTEXF_NONE); }, true},
+      {"a render target change", [&] { device_->SetRenderTarget(0, target_level); }, true},
+      {"Present", [&] { device_->SetRenderTarget(0, back), device_->Present(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    held_runs = 0;
+    device_->SetPendingDraw(&CountRun, device_);
+    c.call();
+    EXPECT_EQ(held_runs, c.runs ? 1 : 0);
+    EXPECT_EQ(device_->HasPendingDraw(), !c.runs);
+    device_->SetPendingDraw(nullptr, nullptr);
+  }
+  device_->SetTexture(0, nullptr);
+  back->Release();
+  target_level->Release();
+  target->Release();
+  texture->Release();
+}
+
+}  // namespace
+}  // namespace pgpu::testing
