@@ -22,6 +22,27 @@ float FadeAlpha(float distance, float near_distance, float far_distance) {
   return 1.0f - (distance - near_distance) / (far_distance - near_distance);
 }
 
+namespace {
+
+// Lines of a record from its start (a mesh's draw reads fields up to its surface list and
+// skeleton; a surface's, its material, bounds, layers and buffers).
+template <std::size_t kBytes>
+void PrefetchRecord(const void* p) {
+  for (std::size_t at = 0; at < kBytes; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
+}
+
+}  // namespace
+
+void PrefetchForDraw(const Entity* e, bool surfaces) {
+  if (!surfaces) {
+    PrefetchRecord<sizeof(Mesh) < 576 ? sizeof(Mesh) : 576>(e);
+    return;
+  }
+  if (e->kind != kMeshKind) return;
+  const std::vector<Surface*>& list = static_cast<const Mesh*>(e)->surfaces;
+  for (std::size_t i = 0; i < list.size() && i < 2; ++i) PrefetchRecord<sizeof(Surface)>(list[i]);
+}
+
 void Mesh::Draw() {
   LastMove = Vector3(0, 0, 0);
   const Matrix4& world = GetWorldMatrix();

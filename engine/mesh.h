@@ -142,6 +142,11 @@ class Mesh : public Entity {
   void BakeTransform(const Matrix4& m, bool normals);
 };
 
+// Asks the memory system early for what drawing `e` will read: its own record, or (once that
+// has arrived) the records of its first surfaces. Entities are separate heap records, so a
+// pass over many small meshes otherwise waits on each in turn.
+void PrefetchForDraw(const Entity* e, bool surfaces);
+
 // The visibility of one surface placed by `world` and `scale`: its sphere, then its box; and
 // whether any surface of a list is visible so.
 bool BoxInView(const Surface& s, Camera* camera, const Matrix4& world, const Vector3& scale);

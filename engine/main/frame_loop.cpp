@@ -4,6 +4,7 @@
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/light.h"
+#include "engine/mesh.h"
 #include "engine/render.h"
 #include "engine/soundmanager.h"
 #include "engine/world_steps.h"
@@ -19,7 +20,12 @@ bool Active(const Camera* camera) { return camera->visible && camera->projection
 
 void RunPass() {
   RenderInstance.BeginFrame(PostProcessingEnabled != 0);
-  for (Entity* e : EntityList) e->Draw();
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < EntityList.Size(); ++i) {
+    if (i + kAhead < EntityList.Size()) PrefetchForDraw(EntityList[i + kAhead], false);
+    if (i + kAhead / 2 < EntityList.Size()) PrefetchForDraw(EntityList[i + kAhead / 2], true);
+    EntityList[i]->Draw();
+  }
   if (PostProcessingEnabled) RenderInstance.ApplyPostEffects();
   RenderInstance.EndFrame();
 }
