@@ -2,9 +2,10 @@
 // effect bits and eight texture layers), and the device blend states of a surface's blend mode.
 #pragma once
 
-#include "engine/frame/live.h"
 #include <vector>
 
+#include "engine/frame/live.h"
+#include "engine/frame/shared.h"
 #include "engine/math.h"
 #include "engine/texture.h"
 #include "platform/gpu/types.h"
@@ -31,7 +32,9 @@ struct BrushFX {
   };
 };
 
-class Brush : public Live<Brush> {
+// Its users are the host's handle while the brush is listed and the surfaces made from it, so
+// that a freed brush's address names nothing new while a surface still remembers it.
+class Brush : public Live<Brush>, public Shared<Brush> {
  public:
   Brush() = default;
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/brush.h"
 #include "engine/math.h"
 #include "engine/texture.h"
 #include "platform/gpu/device.h"
@@ -14,7 +15,6 @@
 
 namespace pelm {
 
-class Brush;
 
 // The one vertex of every mesh, terrain and 3D sprite: 84 bytes, described to the device by
 // kVertexElements (engine/render.h). The defaults are those of a vertex nobody has written yet: white with alpha
@@ -66,7 +66,7 @@ class Surface : public Live<Surface> {
   int triangle_count = 0;
   std::array<TextureLayer, 8> layers{};
   // The brush the surface was made from; painting does not change it.
-  Brush* brush = nullptr;
+  Ref<Brush> brush;
   unsigned char need_update_bounding_sphere = 0;
   // Some vertex colour has an alpha below 255.
   unsigned char vertex_alpha = 0;

@@ -16,8 +16,10 @@ Vector3 ClampedColour(float r, float g, float b) {
   return {Clamp(r, 0.0f, 255.0f), Clamp(g, 0.0f, 255.0f), Clamp(b, 0.0f, 255.0f)};
 }
 
+// The list holds the host's reference.
 PHandle Listed(Brush* brush) {
   BrushList.Add(brush);
+  brush->Retain();
   return HandleOf(brush);
 }
 
@@ -40,7 +42,9 @@ PELM_API PHandle pLoadBrush(const char* file, int flags, int /*unused1*/, int /*
 PELM_API void pFreeBrush(PHandle brush) {
   Brush* b = NeedListed<Brush>(brush, BrushList, kNoBrush);
   BrushList.Remove(b);
-  delete b;
+  // Surfaces made from it keep the record (not its use: their materials are their own).
+  b->Unlist();
+  b->Drop();
 }
 
 PELM_API void pBrushColor(PHandle brush, float r, float g, float b) {

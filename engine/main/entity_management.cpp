@@ -181,7 +181,10 @@ PELM_API void pClearWorld(int entities, int brushes, int textures) {
     AnimatedMeshList.Clear();
   }
   if (brushes) {
-    for (Brush* brush : BrushList) delete brush;
+    for (Brush* brush : BrushList) {
+      brush->Unlist();
+      brush->Drop();
+    }
     BrushList.Clear();
   }
   if (textures) {

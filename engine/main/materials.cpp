@@ -105,6 +105,8 @@ extern "C" {
 PELM_API PHandle pGetEntityBrush(PHandle entity) {
   Entity* e = Need<Entity>(entity, kNoEntity);
   Brush* brush = new Brush();
+  // The host's reference, which it cannot give back: such a brush is never freed.
+  brush->Retain();
   const Surface* s = FirstSurface(e);
   brush->alpha = BrushAlphaOf(e);
   brush->blend = s != nullptr ? s->blend : (KindWithSurfaces(e) ? 0 : 1);

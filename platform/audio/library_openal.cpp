@@ -35,9 +35,8 @@ void Free() {
   LibraryState& state = State();
   if (!state.device.IsOpen()) return;
   state.channels.Destroy();
-  for (LoadedSample& sample : state.samples)
-    if (sample.buffer != 0) alDeleteBuffers(1, &sample.buffer);
-  state.first_sample += static_cast<int>(state.samples.size());
+  // Ids go on counting, so none given before is given again.
+  for (auto& [id, sample] : state.samples) alDeleteBuffers(1, &sample.buffer);
   state.samples = {};
   state.device.Close();
 }

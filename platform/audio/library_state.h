@@ -3,6 +3,8 @@
 
 #include <AL/al.h>
 
+#include <climits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -12,7 +14,7 @@
 namespace paudio {
 
 struct LoadedSample {
-  ALuint buffer = 0;  // 0 once unloaded
+  ALuint buffer = 0;
   int frequency = 0;
   int channels = 0;
 };
@@ -30,17 +32,26 @@ struct ListenerState {
 struct LibraryState {
   OutputDevice device;
   ChannelPool channels;
-  // Sample id = first_sample + index; after Free the list starts again above the old ids.
-  std::vector<LoadedSample> samples;
-  int first_sample = 1;
+  // The loaded samples by id; an unloaded one leaves, so a host that loads and unloads for
+  // ever keeps only what it holds. Ids count up from 1 and are not given again until they
+  // run out at INT_MAX, after which they start from 1 again, passing over those in use.
+  std::unordered_map<int, LoadedSample> samples;
+  int next_sample = 1;
   ListenerState listener;
   TraceHook trace = nullptr;
 
   LoadedSample* FindSample(int sample) {
-    if (sample < first_sample) return nullptr;
-    size_t index = static_cast<size_t>(sample - first_sample);
-    if (index >= samples.size() || samples[index].buffer == 0) return nullptr;
-    return &samples[index];
+    auto it = samples.find(sample);
+    return it != samples.end() ? &it->second : nullptr;
+  }
+  // An id for a new sample; -1 when every id is in use.
+  int NewSampleId() {
+    for (std::size_t tried = 0; tried < static_cast<std::size_t>(INT_MAX); ++tried) {
+      const int id = next_sample;
+      next_sample = next_sample == INT_MAX ? 1 : next_sample + 1;
+      if (samples.count(id) == 0) return id;
+    }
+    return -1;
   }
 };
 

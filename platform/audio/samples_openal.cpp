@@ -1,8 +1,6 @@
 // Samples: loading, playing and unloading.
 #include <AL/alext.h>
 
-#include <climits>
-
 #include "platform/audio/library_state.h"
 #include "platform/audio/sound_file.h"
 #include "platform/audio/stereo_placement.h"
@@ -54,7 +52,8 @@ int Sample_LoadFile(const char* file_name, int /*memory_flag*/, const void* /*de
   Trace("Sample_LoadFile");
   LibraryState& state = State();
   if (!state.device.IsOpen() || file_name == nullptr) return -1;
-  if (state.first_sample + state.samples.size() > INT_MAX) return -1;
+  const int id = state.NewSampleId();
+  if (id < 0) return -1;
   DecodedSound sound;
   if (!DecodeSoundFile(file_name, sound)) return -1;
   ALuint buffer = 0;
@@ -68,8 +67,8 @@ int Sample_LoadFile(const char* file_name, int /*memory_flag*/, const void* /*de
     alDeleteBuffers(1, &buffer);
     return -1;
   }
-  state.samples.push_back(LoadedSample{buffer, sound.frequency, sound.channels});
-  return state.first_sample + static_cast<int>(state.samples.size()) - 1;
+  state.samples.emplace(id, LoadedSample{buffer, sound.frequency, sound.channels});
+  return id;
 }
 
 int Sample_GetFileFrequency(int sample) {
@@ -96,7 +95,7 @@ int Sample_Unload(int sample) {
   if (loaded == nullptr) return -1;
   state.channels.Release(sample);
   alDeleteBuffers(1, &loaded->buffer);
-  loaded->buffer = 0;
+  state.samples.erase(sample);
   return 0;
 }
 
@@ -105,11 +104,8 @@ void Sample_UnloadAll() {
   LibraryState& state = State();
   if (!state.device.IsOpen()) return;
   state.channels.Release(0);
-  for (LoadedSample& sample : state.samples) {
-    if (sample.buffer == 0) continue;
-    alDeleteBuffers(1, &sample.buffer);
-    sample.buffer = 0;
-  }
+  for (auto& [id, sample] : state.samples) alDeleteBuffers(1, &sample.buffer);
+  state.samples.clear();
 }
 
 }  // namespace paudio

@@ -182,7 +182,8 @@ struct DeviceImpl {
   HRESULT CreateSurfaceStorage(Device* device, int width, int height, const FormatInfo& info, int samples,
                                DWORD usage, bool lockable, Surface** out);
   void EnsureResolveTexture(int width, int height, const FormatInfo& info);
-  // Draws a texture rectangle (uv left, top, right, bottom) into dest_rect of a surface.
+  // Draws a texture rectangle (uv left, top, right, bottom) into dest_rect of a surface, or of
+  // the window's back buffer when dest is null.
   void DrawCopy(GLuint texture, const float* uv, Surface* dest, const RECT& dest_rect, GLenum filter);
   HRESULT ReadSurface(Surface* surface, const RECT& rect, void* pixels, std::size_t pitch);
   void Teardown();

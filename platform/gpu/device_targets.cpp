@@ -262,10 +262,15 @@ void DeviceImpl::DrawCopy(GLuint texture, const float* uv, Surface* dest, const 
     glGenSamplers(1, &copy_sampler);
     glGenVertexArrays(1, &copy_vao);
   }
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blit_draw);
-  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-  dest->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  if (dest) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blit_draw);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    dest->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  } else {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+  }
   glViewport(dr.left, dr.top, dr.right - dr.left, dr.bottom - dr.top);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
@@ -463,18 +468,21 @@ HRESULT Device::Present(const RECT*, const RECT*, void*, const void*) {
   DeviceImpl& d = *impl_;
   MakeCurrent();
   Surface* back = d.back_buffer;
-  d.AttachForRead(back, true);
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(d.window, &w, &h);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glDrawBuffer(GL_BACK);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  d.Clobber(kDirtyScissor | kDirtyColorMask);
   const bool same = w == back->width() && h == back->height();
-  // The window's row 0 is its bottom row: the image is turned over on the way.
-  glBlitFramebuffer(0, 0, back->width(), back->height(), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                    same ? GL_NEAREST : GL_LINEAR);
+  // Drawn with the device's copy program rather than blitted: a blit between the back
+  // buffer's format and the window's, turned over, is a program of the driver's own that
+  // software drivers build on first use, while the copy program is one the device already
+  // has (or builds at start-up). The window's row 0 is its bottom row: the texture is read
+  // from its last row up.
+  GLuint source = back->gl_texture_;
+  if (back->samples() > 1 || !source) {
+    d.AttachForRead(back, true);
+    source = d.resolve_texture;
+  }
+  const float uv[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+  d.DrawCopy(source, uv, nullptr, RECT{0, 0, w, h}, same ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(d.window);
   return D3D_OK;
 }

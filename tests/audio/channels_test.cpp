@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <climits>
 #include <fstream>
 #include <functional>
 
 #include "audio/sound_fixtures.h"
 #include "audio/wave_output.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/library_state.h"
 
 namespace audio_test {
 namespace {
@@ -125,6 +127,30 @@ TEST(Samples, UnloadStopsItsChannelsAndItsIdNamesNothingAfter) {
   EXPECT_EQ(paudio::Channel_Status(second_channel), paudio::kNone);
   EXPECT_LT(paudio::Sample_GetFileFrequency(second), 0);
   EXPECT_GT(LoadTone(0.1), second);
+}
+
+// A host that loads and unloads for ever keeps only what it holds, and an unloaded id names
+// nothing later: ids count up, and only once they run out start again from 1, passing over
+// the ones in use.
+TEST(Samples, UnloadedSamplesLeaveNothingAndTheirIdsAreNotGivenAgain) {
+  WaveSession session;
+  const std::string tone = WriteTone("tone.wav", 440, 0.05);
+  const int kept = paudio::Sample_LoadFile(tone.c_str(), 1, nullptr);
+  int previous = kept;
+  for (int i = 0; i < 200; ++i) {
+    const int id = paudio::Sample_LoadFile(tone.c_str(), 1, nullptr);
+    ASSERT_GT(id, previous);
+    previous = id;
+    ASSERT_EQ(paudio::Sample_Unload(id), 0);
+  }
+  EXPECT_EQ(paudio::State().samples.size(), 1u);
+  paudio::State().next_sample = INT_MAX;
+  EXPECT_EQ(paudio::Sample_LoadFile(tone.c_str(), 1, nullptr), INT_MAX);
+  paudio::State().next_sample = kept;
+  EXPECT_EQ(paudio::Sample_LoadFile(tone.c_str(), 1, nullptr), kept + 1);
+  EXPECT_GT(paudio::Sample_GetFileFrequency(kept), 0);
+  paudio::Sample_UnloadAll();
+  EXPECT_TRUE(paudio::State().samples.empty());
 }
 
 TEST(Samples, LoadFailuresAnswerBelowZero) {

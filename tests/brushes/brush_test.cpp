@@ -14,8 +14,7 @@ pelm::Brush* B(PHandle h) { return reinterpret_cast<pelm::Brush*>(h); }
 class Brushes : public Graphics {
  protected:
   void TearDown() override {
-    for (pelm::Brush* b : pelm::BrushList) delete b;
-    pelm::BrushList.Clear();
+    pClearWorld(0, 1, 0);
     Graphics::TearDown();
   }
 };

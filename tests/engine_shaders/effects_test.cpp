@@ -99,6 +99,30 @@ TEST_F(Effects, SamplerStateReadsTheTextureParameter) {
   }
 }
 
+// A texture parameter keeps the texture it was last given: an entity that never sets it draws
+// with it after the texture and the entity that set it are gone.
+TEST_F(Effects, AParameterKeepsItsTextureAfterTheHostFreesIt) {
+  const std::uint32_t quarters[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  PHandle texture = pCreateTexture(8, 8, 0, 0);
+  auto* t = reinterpret_cast<pelm::Texture*>(texture);
+  t->Lock(0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) t->writePixel(x, y, quarters[(y / 4) * 2 + x / 4], 0);
+  t->Unlock(0);
+  PHandle first = EffectQuad(fx, "Textured");
+  pSetEffectTexture(first, "tBase", texture, 0);
+  Render();
+  pFreeEntity(first);
+  pFreeTexture(texture);
+  EffectQuad(fx, "Textured");
+  std::vector<std::uint32_t> frame = Render();
+  const int d = 9;
+  EXPECT_TRUE(Near(PixelAt(frame, 32 - d, 24 - d), quarters[0]));
+  EXPECT_TRUE(Near(PixelAt(frame, 32 + d, 24 - d), quarters[1]));
+  EXPECT_TRUE(Near(PixelAt(frame, 32 - d, 24 + d), quarters[2]));
+  EXPECT_TRUE(Near(PixelAt(frame, 32 + d, 24 + d), quarters[3]));
+}
+
 // The inner nodes of a model two levels down draw with the effect, so they need the
 // technique as well: a missing one would end the process at their first draw.
 TEST_F(Effects, TechniqueReachesInnerNodesAtEveryDepth) {

@@ -87,7 +87,7 @@ TEST_F(Entities, ClearWorldByFlags) {
   pCreateCamera(0);
   PHandle light = pCreateLight(2);
   pEntityParent(light, mesh, 0);
-  pelm::BrushList.Add(new pelm::Brush());
+  pCreateBrush(1, 2, 3);
   pClearWorld(0, 1, 0);
   EXPECT_TRUE(pelm::BrushList.Empty());
   EXPECT_FALSE(pelm::EntityList.Empty());

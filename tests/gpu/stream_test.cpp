@@ -123,3 +123,55 @@ TEST_F(StreamTest, HeldBackWorkRunsBeforeWhatCouldChangeOrReadIt) {
 
 }  // namespace
 }  // namespace pgpu::testing
+
+namespace pgpu::testing {
+namespace {
+
+// The window after Present, rows top first as the back buffer holds them.
+std::vector<std::uint32_t> ReadWindow(int width, int height) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_FRONT);
+  std::vector<std::uint32_t> rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+  // GL counts the window's rows from the bottom.
+  std::vector<std::uint32_t> top_first(rows.size());
+  for (int y = 0; y < height; ++y)
+    std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
+                top_first.begin() + static_cast<std::ptrdiff_t>(height - 1 - y) * width);
+  return top_first;
+}
+
+class PresentTest : public DeviceTest, public ::testing::WithParamInterface<DWORD> {
+ protected:
+  void SetUp() override { Open(D3DFMT_A8R8G8B8, GetParam()); }
+};
+
+// Four differently coloured quarters, each with a marker pixel, land in the window upright and
+// unswapped, single-sampled or resolved from samples, frame after frame.
+TEST_P(PresentTest, TheWindowShowsTheBackBufferUpright) {
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    const D3DCOLOR quarters[4] = {0xFFE01020u, 0xFF20E010u, 0xFF1020E0u, 0xFFE0E020u};
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    for (int q = 0; q < 4; ++q) {
+      const float x0 = (q % 2) * kWidth / 2.0f, y0 = static_cast<float>(q / 2) * kHeight / 2.0f;
+      DrawRect(x0, y0, x0 + kWidth / 2.0f, y0 + kHeight / 2.0f, quarters[q] ^ static_cast<D3DCOLOR>(frame * 0x101010));
+    }
+    DrawRect(3, 2, 4, 3, 0xFFFFFFFF);
+    const std::vector<std::uint32_t> back = BackBuffer();
+    ASSERT_EQ(device_->Present(), D3D_OK);
+    const std::vector<std::uint32_t> window = ReadWindow(kWidth, kHeight);
+    int wrong = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+      if ((window[static_cast<std::size_t>(i)] & 0xFFFFFFu) != (back[static_cast<std::size_t>(i)] & 0xFFFFFFu) &&
+          wrong++ < 8)
+        ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << ") is " << std::hex
+                      << window[static_cast<std::size_t>(i)] << ", want " << back[static_cast<std::size_t>(i)];
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, PresentTest, ::testing::Values(DWORD{D3DMULTISAMPLE_NONE}, DWORD{4}));  // 4 samples
+
+}  // namespace
+}  // namespace pgpu::testing
