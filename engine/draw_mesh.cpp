@@ -33,14 +33,27 @@ void PrefetchRecord(const void* p) {
 
 }  // namespace
 
-void PrefetchForDraw(const Entity* e, bool surfaces) {
-  if (!surfaces) {
+void PrefetchForDraw(const Entity* e, int step) {
+  if (step == 0) {
     PrefetchRecord<sizeof(Mesh) < 576 ? sizeof(Mesh) : 576>(e);
     return;
   }
   if (e->kind != kMeshKind) return;
   const std::vector<Surface*>& list = static_cast<const Mesh*>(e)->surfaces;
-  for (std::size_t i = 0; i < list.size() && i < 2; ++i) PrefetchRecord<sizeof(Surface)>(list[i]);
+  if (list.empty()) return;
+  if (step == 1) {
+    __builtin_prefetch(list.data());
+    return;
+  }
+  for (std::size_t i = 0; i < list.size() && i < 2; ++i) {
+    const Surface* s = list[i];
+    if (step == 2) {
+      PrefetchRecord<sizeof(Surface)>(s);
+    } else {
+      if (s->vertex_buffer) PrefetchRecord<128>(s->vertex_buffer);
+      if (s->index_buffer) PrefetchRecord<128>(s->index_buffer);
+    }
+  }
 }
 
 void Mesh::Draw() {

@@ -142,10 +142,11 @@ class Mesh : public Entity {
   void BakeTransform(const Matrix4& m, bool normals);
 };
 
-// Asks the memory system early for what drawing `e` will read: its own record, or (once that
-// has arrived) the records of its first surfaces. Entities are separate heap records, so a
-// pass over many small meshes otherwise waits on each in turn.
-void PrefetchForDraw(const Entity* e, bool surfaces);
+// Asks the memory system early for what drawing `e` will read, one step of the chain at a
+// time, each step once the one before has arrived: 0 its own record, 1 its surface list, 2
+// its first surfaces, 3 their buffers. Entities are separate heap records, so a pass over
+// many small meshes otherwise waits on each in turn.
+void PrefetchForDraw(const Entity* e, int step);
 
 // The visibility of one surface placed by `world` and `scale`: its sphere, then its box; and
 // whether any surface of a list is visible so.

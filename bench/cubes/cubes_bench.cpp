@@ -2,7 +2,8 @@
 // drawn through the engine's exports and by a plain OpenGL 3.3 program doing the same work
 // (one world matrix and one draw a cube, per-vertex lighting), each in a process of its own so
 // that resident memory is the scene's. Runs are alternated and the median is printed, with
-// the ratio of the two, so a loaded machine shows in both. KB per cube is the engine process's
+// the ratio of the two, so a loaded machine shows in both; the host thread's CPU time per frame
+// (and its ratio) is printed too, which other load disturbs less. KB per cube is the engine process's
 // growth from start-up to the measured frames beyond the plain program's, per cube; llvmpipe's
 // frame memory grows with the draws in flight and varies from run to run, so "KB made" adds
 // the engine's growth from start-up to the scene made, before its first frame, per cube.
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -54,11 +56,21 @@ void Placement(int i, int cubes, float* x, float* y, float* z, float* yaw) {
   *yaw = static_cast<float>(i % 90);
 }
 
+// CPU time of the calling thread: the host thread's share of a frame, which a loaded machine
+// disturbs less than the wall clock.
+double ThreadMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Figures {
-  double ms = 0, start_mb = 0, scene_mb = 0, made_mb = 0;
+  double ms = 0, start_mb = 0, scene_mb = 0, made_mb = 0, cpu_ms = 0;
 };
 
-void Print(const Figures& f) { std::printf("%.4f %.2f %.2f %.2f\n", f.ms, f.start_mb, f.scene_mb, f.made_mb); }
+void Print(const Figures& f) {
+  std::printf("%.4f %.2f %.2f %.2f %.4f\n", f.ms, f.start_mb, f.scene_mb, f.made_mb, f.cpu_ms);
+}
 
 Figures RunEngine(int cubes, int frames, bool distinct) {
   Figures out;
@@ -82,10 +94,12 @@ Figures RunEngine(int cubes, int frames, bool distinct) {
   pRenderWorld(0);  // buffers and programs made once
   pFlip();
   auto start = std::chrono::steady_clock::now();
+  const double cpu = ThreadMilliseconds();
   for (int f = 0; f < frames; ++f) {
     pRenderWorld(0);
     pFlip();
   }
+  out.cpu_ms = (ThreadMilliseconds() - cpu) / frames;
   out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
   out.scene_mb = ResidentMegabytes();
   return out;
@@ -228,8 +242,10 @@ void main() { pixel = color; })";
   };
   frame();
   auto start = std::chrono::steady_clock::now();
+  const double cpu = ThreadMilliseconds();
   for (int i = 0; i < frames; ++i) frame();
   glFinish();
+  out.cpu_ms = (ThreadMilliseconds() - cpu) / frames;
   out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
   out.scene_mb = ResidentMegabytes();
   return out;
@@ -243,7 +259,9 @@ bool RunChild(const char* self, const char* mode, int cubes, bool distinct, Figu
   char line[256] = {};
   bool ok = false;
   while (std::fgets(line, sizeof line, p))
-    if (std::sscanf(line, "%lf %lf %lf %lf", &out->ms, &out->start_mb, &out->scene_mb, &out->made_mb) == 4) ok = true;
+    if (std::sscanf(line, "%lf %lf %lf %lf %lf", &out->ms, &out->start_mb, &out->scene_mb, &out->made_mb,
+                    &out->cpu_ms) == 5)
+      ok = true;
   return pclose(p) == 0 && ok;
 }
 
@@ -276,10 +294,10 @@ int main(int argc, char** argv) {
     Print(std::strcmp(mode, "--engine") == 0 ? RunEngine(n, f, distinct) : RunGl(n, f));
     return 0;
   }
-  std::printf("%8s %12s %12s %7s %14s %14s %12s %8s\n", "cubes", "engine ms", "plain GL ms", "ratio", "engine MB",
-              "plain GL MB", "KB per cube", "KB made");
+  std::printf("%8s %12s %12s %7s %10s %10s %7s %14s %14s %12s %8s\n", "cubes", "engine ms", "plain GL ms", "ratio",
+              "engine CPU", "GL CPU", "ratio", "engine MB", "plain GL MB", "KB per cube", "KB made");
   for (int n : counts) {
-    std::vector<double> engine_ms, gl_ms, engine_mb, gl_mb, per_cube, made;
+    std::vector<double> engine_ms, gl_ms, engine_cpu, gl_cpu, engine_mb, gl_mb, per_cube, made;
     for (int r = 0; r < runs; ++r) {
       Figures e, g;
       if (!RunChild(argv[0], "--engine", n, distinct, &e) || !RunChild(argv[0], "--gl", n, false, &g)) {
@@ -288,6 +306,8 @@ int main(int argc, char** argv) {
       }
       engine_ms.push_back(e.ms);
       gl_ms.push_back(g.ms);
+      engine_cpu.push_back(e.cpu_ms);
+      gl_cpu.push_back(g.cpu_ms);
       engine_mb.push_back(e.scene_mb);
       gl_mb.push_back(g.scene_mb);
       // The engine's own growth: what the plain program's process grows by (the driver's
@@ -295,9 +315,10 @@ int main(int argc, char** argv) {
       per_cube.push_back(((e.scene_mb - e.start_mb) - (g.scene_mb - g.start_mb)) * 1024.0 / n);
       made.push_back((e.made_mb - e.start_mb) * 1024.0 / n);
     }
-    const double em = Median(engine_ms), gm = Median(gl_ms);
-    std::printf("%8d %12.3f %12.3f %7.2f %14.1f %14.1f %12.2f %8.2f\n", n, em, gm, gm > 0 ? em / gm : 0,
-                Median(engine_mb), Median(gl_mb), Median(per_cube), Median(made));
+    const double em = Median(engine_ms), gm = Median(gl_ms), ec = Median(engine_cpu), gc = Median(gl_cpu);
+    std::printf("%8d %12.3f %12.3f %7.2f %10.3f %10.3f %7.2f %14.1f %14.1f %12.2f %8.2f\n", n, em, gm,
+                gm > 0 ? em / gm : 0, ec, gc, gc > 0 ? ec / gc : 0, Median(engine_mb), Median(gl_mb), Median(per_cube),
+                Median(made));
     std::fflush(stdout);
   }
   return 0;

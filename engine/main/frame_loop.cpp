@@ -20,10 +20,11 @@ bool Active(const Camera* camera) { return camera->visible && camera->projection
 
 void RunPass() {
   RenderInstance.BeginFrame(PostProcessingEnabled != 0);
-  constexpr std::size_t kAhead = 8;
+  // Each step of the fetch chain runs a few entities after the one before it.
+  constexpr std::size_t kAhead[4] = {16, 12, 8, 4};
   for (std::size_t i = 0; i < EntityList.Size(); ++i) {
-    if (i + kAhead < EntityList.Size()) PrefetchForDraw(EntityList[i + kAhead], false);
-    if (i + kAhead / 2 < EntityList.Size()) PrefetchForDraw(EntityList[i + kAhead / 2], true);
+    for (int step = 0; step < 4; ++step)
+      if (i + kAhead[step] < EntityList.Size()) PrefetchForDraw(EntityList[i + kAhead[step]], step);
     EntityList[i]->Draw();
   }
   if (PostProcessingEnabled) RenderInstance.ApplyPostEffects();
