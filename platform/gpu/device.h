@@ -476,8 +476,8 @@ class Device : public Object {
 
   // Drawing a client holds back to send as one draw (2D quads). Anything that could change
   // what that drawing shows, or that must see it done — a state changing value, a draw, a
-  // clear, a target or viewport change, a texture lock or upload, a read-back, Present —
-  // runs it first. One holder at a time; it is forgotten before it runs, so the work may use
+  // clear, a target or viewport change, a new stream 0 (held draws leave it unset), a texture
+  // lock or upload, a read-back, Present — runs it first. One holder at a time; it is forgotten before it runs, so the work may use
   // the device freely and holds again if it wants to.
   using PendingDraw = void (*)(void* owner);
   void SetPendingDraw(PendingDraw draw, void* owner) {

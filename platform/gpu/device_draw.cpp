@@ -433,6 +433,8 @@ HRESULT Device::SetStreamSource(DWORD stream, VertexBuffer* buffer, DWORD offset
   if (stream != 0) return D3D_OK;  // only stream 0 feeds draws
   if (buffer && buffer->target_ != GL_ARRAY_BUFFER) return D3DERR_INVALIDCALL;
   DeviceImpl& d = *impl_;
+  // Held-back draws go through the user-memory stream, which unsets stream 0 afterwards.
+  if (d.stream != buffer || d.stream_offset != offset || d.stream_stride != stride) FlushPendingDraw();
   DeviceImpl::Rebind(d.stream, buffer);
   d.stream_offset = offset;
   d.stream_stride = stride;

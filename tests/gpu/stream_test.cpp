@@ -59,6 +59,8 @@ TEST_F(StreamTest, HeldBackWorkRunsBeforeWhatCouldChangeOrReadIt) {
   ASSERT_EQ(target->GetSurfaceLevel(0, &target_level), D3D_OK);
   Surface* back = nullptr;
   ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  VertexBuffer* buffer = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(3 * sizeof(ScreenVertex), 0, kScreenFvf, D3DPOOL_MANAGED, &buffer), D3D_OK);
   const ScreenVertex point{1, 1, 0.5f, 1, 0xFFFFFFFF};
   const D3DMATRIX turned{{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   const float plane[4] = {1, 0, 0, 0};
@@ -93,6 +95,8 @@ TEST_F(StreamTest, HeldBackWorkRunsBeforeWhatCouldChangeOrReadIt) {
        false},
       {"a draw", [&] { device_->SetFVF(kScreenFvf), device_->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point); },
        true},
+      {"a vertex buffer", [&] { device_->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex)); }, true},
+      {"the same vertex buffer", [&] { device_->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex)); }, false},
       {"a clear", [&] { device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0); }, true},
       {"a texture lock", [&] {
          D3DLOCKED_RECT locked{};
@@ -115,6 +119,8 @@ TEST_F(StreamTest, HeldBackWorkRunsBeforeWhatCouldChangeOrReadIt) {
     device_->SetPendingDraw(nullptr, nullptr);
   }
   device_->SetTexture(0, nullptr);
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  buffer->Release();
   back->Release();
   target_level->Release();
   target->Release();

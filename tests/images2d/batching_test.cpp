@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -292,6 +293,42 @@ TEST_F(Batching, RunsLongerThanTheBatchDrawEveryQuadInOrder) {
     canvas.Fill(x, y, 8, 8, frame == 0 ? kBlue : kYellow);
   }
   canvas.ExpectShown();
+}
+
+// A vertex buffer bound after images are drawn (and before their draw went out) still feeds
+// the draw that follows, although the images went through the user-memory stream.
+TEST_F(Batching, AVertexBufferBoundAfterTheImagesFeedsTheNextDraw) {
+  struct ScreenVertex {
+    float x, y, z, rhw;
+    std::uint32_t colour;
+  };
+  constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+  VertexBuffer* buffer = nullptr;
+  ASSERT_EQ(pelm::Device->CreateVertexBuffer(4 * sizeof(ScreenVertex), 0, kScreenFvf, D3DPOOL_MANAGED, &buffer), D3D_OK);
+  void* data = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+  const std::uint32_t argb = 0xFF000000u | kGreen;
+  const ScreenVertex quad[4] = {{13.5f, 13.5f, 0.5f, 1, argb}, {33.5f, 13.5f, 0.5f, 1, argb},
+                                {13.5f, 23.5f, 0.5f, 1, argb}, {33.5f, 23.5f, 0.5f, 1, argb}};
+  std::memcpy(data, quad, sizeof quad);
+  buffer->Unlock();
+  pelm::Device->SetFVF(kScreenFvf);
+  pelm::Device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  pelm::Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  pelm::Device->SetRenderState(D3DRS_LIGHTING, 0);
+  pelm::Device->SetTexture(0, nullptr);
+  pelm::Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  pelm::Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  pDrawImage(red_, 10, 10, 0);
+  ASSERT_GT(pelm::Quads.count(), 0);
+  pelm::Device->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex));
+  EXPECT_EQ(pelm::Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  Canvas canvas;
+  canvas.Fill(10, 10, 8, 8, kRed);
+  canvas.Fill(14, 14, 20, 10, kGreen);
+  canvas.ExpectShown();
+  pelm::Device->SetStreamSource(0, nullptr, 0, 0);
+  buffer->Release();
 }
 
 // After the images are drawn out, every state they set is back as the host had it.
