@@ -52,8 +52,8 @@ bool NearestTriangle(Surface* surface, const Vector3& o, const Vector3& d, float
                      Vector3* normal) {
   if (surface->triangle_count <= 0 || surface->vertex_buffer == nullptr || surface->index_buffer == nullptr)
     return false;
-  const Vertex* vertices = surface->LockVB();
-  const Triangle* triangles = surface->LockIB();
+  const Vertex* vertices = surface->LockVB(pgpu::D3DLOCK_READONLY);
+  const Triangle* triangles = surface->LockIB(pgpu::D3DLOCK_READONLY);
   const int count = surface->vertex_count;
   bool taken = false;
   for (int i = 0; i < surface->triangle_count; ++i) {

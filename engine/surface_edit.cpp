@@ -329,7 +329,7 @@ void MeshGatherVertices(Entity* entity, std::vector<float>* out, bool with_child
   auto each = [&](Surface* s) {
     int held = HeldVertices(s);
     if (held == 0) return;
-    const Vertex* v = s->LockVB();
+    const Vertex* v = s->LockVB(D3DLOCK_READONLY);
     for (int i = 0; i < held; ++i) out->insert(out->end(), {v[i].x, v[i].y, v[i].z});
     s->UnlockVB();
   };
@@ -340,7 +340,7 @@ void MeshGatherIndices(Entity* entity, std::vector<int>* out, int* base, bool wi
   auto each = [&](Surface* s) {
     int held = HeldTriangles(s);
     if (held > 0) {
-      const Triangle* t = s->LockIB();
+      const Triangle* t = s->LockIB(D3DLOCK_READONLY);
       const auto offset = static_cast<std::uint32_t>(*base);
       for (int j = 0; j < held; ++j)
         for (std::uint16_t index : {t[j].i0, t[j].i1, t[j].i2}) out->push_back(static_cast<int>(offset + index));

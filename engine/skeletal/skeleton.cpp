@@ -295,7 +295,7 @@ pgpu::VertexBuffer* Skeleton::ApplySkin(Surface* surface) {
   surface->UnlockBindPose();
   // Vertices added after the bind pose was taken have no rest place to skin from.
   if (posed < surface->vertex_count) {
-    const Vertex* current = surface->LockVB();
+    const Vertex* current = surface->LockVB(pgpu::D3DLOCK_READONLY);
     std::memcpy(static_cast<void*>(to + posed), current + posed,
                 static_cast<std::size_t>(surface->vertex_count - posed) * sizeof(Vertex));
     surface->UnlockVB();
