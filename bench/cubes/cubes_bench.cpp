@@ -3,7 +3,8 @@
 // (one world matrix and one draw a cube, per-vertex lighting), each in a process of its own so
 // that resident memory is the scene's. Runs are alternated and the median is printed, with
 // the ratio of the two, so a loaded machine shows in both; the host thread's CPU time per frame
-// (and its ratio) is printed too, which other load disturbs less. KB per cube is the engine process's
+// (and its ratio) is printed too, which other load disturbs less, and the engine frame's heap
+// allocations through operator new (none). KB per cube is the engine process's
 // growth from start-up to the measured frames beyond the plain program's, per cube; llvmpipe's
 // frame memory grows with the draws in flight and varies from run to run, so "KB made" adds
 // the engine's growth from start-up to the scene made, before its first frame, per cube.
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "pelm3d.h"
 
 namespace {
@@ -66,10 +68,11 @@ double ThreadMilliseconds() {
 
 struct Figures {
   double ms = 0, start_mb = 0, scene_mb = 0, made_mb = 0, cpu_ms = 0;
+  double allocations = 0;  // through operator new, per frame
 };
 
 void Print(const Figures& f) {
-  std::printf("%.4f %.2f %.2f %.2f %.4f\n", f.ms, f.start_mb, f.scene_mb, f.made_mb, f.cpu_ms);
+  std::printf("%.4f %.2f %.2f %.2f %.4f %.1f\n", f.ms, f.start_mb, f.scene_mb, f.made_mb, f.cpu_ms, f.allocations);
 }
 
 Figures RunEngine(int cubes, int frames, bool distinct) {
@@ -95,11 +98,13 @@ Figures RunEngine(int cubes, int frames, bool distinct) {
   pFlip();
   auto start = std::chrono::steady_clock::now();
   const double cpu = ThreadMilliseconds();
+  const long allocations = pelm_bench::allocations.load();
   for (int f = 0; f < frames; ++f) {
     pRenderWorld(0);
     pFlip();
   }
   out.cpu_ms = (ThreadMilliseconds() - cpu) / frames;
+  out.allocations = static_cast<double>(pelm_bench::allocations.load() - allocations) / frames;
   out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
   out.scene_mb = ResidentMegabytes();
   return out;
@@ -259,8 +264,8 @@ bool RunChild(const char* self, const char* mode, int cubes, bool distinct, Figu
   char line[256] = {};
   bool ok = false;
   while (std::fgets(line, sizeof line, p))
-    if (std::sscanf(line, "%lf %lf %lf %lf %lf", &out->ms, &out->start_mb, &out->scene_mb, &out->made_mb,
-                    &out->cpu_ms) == 5)
+    if (std::sscanf(line, "%lf %lf %lf %lf %lf %lf", &out->ms, &out->start_mb, &out->scene_mb, &out->made_mb,
+                    &out->cpu_ms, &out->allocations) == 6)
       ok = true;
   return pclose(p) == 0 && ok;
 }
@@ -294,10 +299,11 @@ int main(int argc, char** argv) {
     Print(std::strcmp(mode, "--engine") == 0 ? RunEngine(n, f, distinct) : RunGl(n, f));
     return 0;
   }
-  std::printf("%8s %12s %12s %7s %10s %10s %7s %14s %14s %12s %8s\n", "cubes", "engine ms", "plain GL ms", "ratio",
-              "engine CPU", "GL CPU", "ratio", "engine MB", "plain GL MB", "KB per cube", "KB made");
+  std::printf("%8s %12s %12s %7s %10s %10s %7s %14s %14s %12s %8s %8s\n", "cubes", "engine ms", "plain GL ms",
+              "ratio", "engine CPU", "GL CPU", "ratio", "engine MB", "plain GL MB", "KB per cube", "KB made",
+              "allocs");
   for (int n : counts) {
-    std::vector<double> engine_ms, gl_ms, engine_cpu, gl_cpu, engine_mb, gl_mb, per_cube, made;
+    std::vector<double> engine_ms, gl_ms, engine_cpu, gl_cpu, engine_mb, gl_mb, per_cube, made, allocs;
     for (int r = 0; r < runs; ++r) {
       Figures e, g;
       if (!RunChild(argv[0], "--engine", n, distinct, &e) || !RunChild(argv[0], "--gl", n, false, &g)) {
@@ -314,11 +320,12 @@ int main(int argc, char** argv) {
       // frame memory, the same for both) is left out.
       per_cube.push_back(((e.scene_mb - e.start_mb) - (g.scene_mb - g.start_mb)) * 1024.0 / n);
       made.push_back((e.made_mb - e.start_mb) * 1024.0 / n);
+      allocs.push_back(e.allocations);
     }
     const double em = Median(engine_ms), gm = Median(gl_ms), ec = Median(engine_cpu), gc = Median(gl_cpu);
-    std::printf("%8d %12.3f %12.3f %7.2f %10.3f %10.3f %7.2f %14.1f %14.1f %12.2f %8.2f\n", n, em, gm,
+    std::printf("%8d %12.3f %12.3f %7.2f %10.3f %10.3f %7.2f %14.1f %14.1f %12.2f %8.2f %8.1f\n", n, em, gm,
                 gm > 0 ? em / gm : 0, ec, gc, gc > 0 ? ec / gc : 0, Median(engine_mb), Median(gl_mb), Median(per_cube),
-                Median(made));
+                Median(made), Median(allocs));
     std::fflush(stdout);
   }
   return 0;

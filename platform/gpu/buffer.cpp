@@ -169,7 +169,11 @@ void VertexBuffer::OnUnlocked() {
   }
   // Only a whole write looks for identical contents: finding them costs a pass over the
   // bytes, no more than writing them did.
-  if (whole && Shared()) ShareIdentical();
+  // Letting go of contents may delete GL objects: the device's context must be current.
+  if (whole && Shared()) {
+    device_->MakeCurrent();
+    ShareIdentical();
+  }
   BufferContents& c = *contents_;
   if (c.gl_name && c.users == 1) {
     device_->MakeCurrent();
