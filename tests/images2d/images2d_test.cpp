@@ -17,6 +17,7 @@
 #include "engine/render.h"
 #include "engine/sprite.h"
 #include "pelm3d.h"
+#include "images2d/bmp_file.h"
 #include "world/world_fixture.h"
 
 namespace {
@@ -24,6 +25,8 @@ namespace {
 using namespace pgpu;
 using pelm_test::Pixel;
 using pelm_test::ReadBackBuffer;
+using pelm_test::WriteBmp;
+using pelm_test::WriteBmp32;
 
 constexpr int kWidth = 160, kHeight = 120;
 constexpr std::uint32_t kBackground = 0xFF203040u;
@@ -38,57 +41,6 @@ std::uint32_t Pattern(int x, int y) {
 
 // What the screen shows for a texel: black is keyed out, so the background stays.
 std::uint32_t Shown(std::uint32_t texel) { return texel == 0xFF000000u ? kBackground : texel; }
-
-// An uncompressed 24-bit BMP, rows bottom-up and padded to four bytes.
-std::string WriteBmp(const std::string& name, int width, int height, const Texels& texel) {
-  const std::string path = testing::TempDir() + name;
-  const int row = (width * 3 + 3) & ~3;
-  const std::uint32_t image_size = static_cast<std::uint32_t>(row * height), file_size = 54 + image_size;
-  std::vector<std::uint8_t> bytes(file_size, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  bytes[0] = 'B', bytes[1] = 'M';
-  put32(2, file_size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<std::uint32_t>(width));
-  put32(22, static_cast<std::uint32_t>(height));
-  bytes[26] = 1, bytes[28] = 24;
-  put32(34, image_size);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t c = texel(x, y);
-      const std::size_t at = 54 + static_cast<std::size_t>((height - 1 - y) * row + x * 3);
-      bytes[at] = static_cast<std::uint8_t>(c), bytes[at + 1] = static_cast<std::uint8_t>(c >> 8);
-      bytes[at + 2] = static_cast<std::uint8_t>(c >> 16);
-    }
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), file_size);
-  return path;
-}
-
-// An uncompressed 32-bit BMP with its alpha bytes, rows bottom-up.
-std::string WriteBmp32(const std::string& name, int width, int height, const Texels& texel) {
-  const std::string path = testing::TempDir() + name;
-  const std::uint32_t image_size = static_cast<std::uint32_t>(width * height * 4), file_size = 54 + image_size;
-  std::vector<std::uint8_t> bytes(file_size, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  bytes[0] = 'B', bytes[1] = 'M';
-  put32(2, file_size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<std::uint32_t>(width));
-  put32(22, static_cast<std::uint32_t>(height));
-  bytes[26] = 1, bytes[28] = 32;
-  put32(34, image_size);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      put32(54 + static_cast<std::size_t>(((height - 1 - y) * width + x) * 4), texel(x, y));
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), file_size);
-  return path;
-}
 
 class Images2D : public testing::Test {
  protected:
