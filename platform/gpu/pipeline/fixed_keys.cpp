@@ -68,10 +68,13 @@ const char* VaryingDefault(int bit) {
 }
 
 void BuildVertexKey(const DeviceState& state, const DrawInputs& inputs, bool pixel_programmable,
-                    VertexKey* key) {
+                    std::uint32_t pixel_inputs, VertexKey* key) {
   *key = VertexKey{};
   const DWORD* rs = state.render;
   key->pretransformed = inputs.pretransformed;
+  key->texcoord_outputs = static_cast<std::uint8_t>(pixel_inputs >> 2);
+  key->color1_output = (pixel_inputs & kVaryingColor1) != 0;
+  key->fog_output = (pixel_inputs & kVaryingFog) != 0;
   key->has_color0 = Has(inputs, kLocationColor0);
   key->has_color1 = Has(inputs, kLocationColor1);
   key->points = inputs.points;
@@ -79,6 +82,8 @@ void BuildVertexKey(const DeviceState& state, const DrawInputs& inputs, bool pix
   key->point_size_attribute = inputs.points && Has(inputs, kLocationPointSize);
   key->flat = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT && !pixel_programmable;
   for (DWORD n = 0; n < kTextureStageCount; ++n) {
+    // Stages whose coordinates no one reads must not split the cache.
+    if (!(key->texcoord_outputs >> n & 1u)) continue;
     DWORD index = state.stage[n][D3DTSS_TEXCOORDINDEX];
     DWORD flags = state.stage[n][D3DTSS_TEXTURETRANSFORMFLAGS];
     switch (index & 0xFFFF0000u) {
@@ -99,12 +104,13 @@ void BuildVertexKey(const DeviceState& state, const DrawInputs& inputs, bool pix
     key->point_size_attribute = 0;
     return;
   }
-  key->has_normal = Has(inputs, kLocationNormal);
+  // User clip planes clip transformed vertices only.
+  key->clip_planes = static_cast<std::uint8_t>(rs[D3DRS_CLIPPLANEENABLE] & 0xFFu);
   key->lighting = rs[D3DRS_LIGHTING] != 0;
   if (rs[D3DRS_VERTEXBLEND] == D3DVBF_0WEIGHTS && rs[D3DRS_INDEXEDVERTEXBLENDENABLE] &&
       Has(inputs, kLocationBlendIndices))
     key->indexed_blend = inputs.raw_blend_indices ? 2 : 1;
-  if (rs[D3DRS_FOGENABLE]) {
+  if (rs[D3DRS_FOGENABLE] && key->fog_output) {
     // Table fog is approximated per vertex with the same equations.
     DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE]
                                                         : rs[D3DRS_FOGVERTEXMODE];
@@ -112,13 +118,16 @@ void BuildVertexKey(const DeviceState& state, const DrawInputs& inputs, bool pix
     key->range_fog = key->fog != kFogNone && rs[D3DRS_RANGEFOGENABLE] &&
                      rs[D3DRS_FOGTABLEMODE] == D3DFOG_NONE;
   }
-  bool reflects = false;
-  for (DWORD n = 0; n < kTextureStageCount; ++n)
+  bool reflects = false, reads_normal = key->lighting;
+  for (DWORD n = 0; n < kTextureStageCount; ++n) {
     reflects |= key->coord_source[n] == kCoordReflection || key->coord_source[n] == kCoordSphereMap;
+    reads_normal |= key->coord_source[n] >= kCoordNormal && key->coord_source[n] != kCoordPosition;
+  }
+  key->has_normal = reads_normal && Has(inputs, kLocationNormal);
   // The eye direction serves specular light and reflection vectors alike.
   if (key->lighting || reflects) key->local_viewer = rs[D3DRS_LOCALVIEWER] != 0;
   if (key->lighting) {
-    key->specular = rs[D3DRS_SPECULARENABLE] != 0;
+    key->specular = rs[D3DRS_SPECULARENABLE] != 0 && key->color1_output;
     key->normalize = rs[D3DRS_NORMALIZENORMALS] != 0;
     bool color_vertex = rs[D3DRS_COLORVERTEX] != 0;
     key->diffuse_source = ResolveColorSource(rs[D3DRS_DIFFUSEMATERIALSOURCE], color_vertex,

@@ -47,6 +47,12 @@ struct VertexKey {
   std::uint8_t coord_source[kTextureStageCount]{};
   std::uint8_t coord_count[kTextureStageCount]{};  // D3DTTFF_COUNTn, 0 = no transform
   std::uint8_t coord_projected[kTextureStageCount]{};
+  // What the half writes besides position and COLOR0: only what the pixel half reads, and
+  // the distances of the enabled clip planes. Per-vertex outputs cost every vertex.
+  std::uint8_t texcoord_outputs = 0;  // bit n: TEXCOORDn
+  std::uint8_t color1_output = 0;
+  std::uint8_t fog_output = 0;
+  std::uint8_t clip_planes = 0;  // bit i: gl_ClipDistance[i]
 
   bool operator==(const VertexKey& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
 };
@@ -98,9 +104,10 @@ const char* VaryingType(int bit);  // "vec4" or "float"
 const char* VaryingDefault(int bit);
 
 // Fills the keys from the device state. `pixel_programmable` / `vertex_programmable` say
-// whether the other half is the application's own (which changes qualifiers and sources).
+// whether the other half is the application's own (which changes qualifiers and sources);
+// `pixel_inputs` are the varyings the pixel half of the draw reads.
 void BuildVertexKey(const DeviceState& state, const DrawInputs& inputs, bool pixel_programmable,
-                    VertexKey* key);
+                    std::uint32_t pixel_inputs, VertexKey* key);
 void BuildPixelKey(const DeviceState& state, const DrawInputs& inputs, bool vertex_programmable,
                    PixelKey* key);
 // Varyings a generated pixel half reads.

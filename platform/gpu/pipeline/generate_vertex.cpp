@@ -83,10 +83,16 @@ std::string GenerateVertexHalf(const VertexKey& key) {
     s += "layout(location = " + std::to_string(8 + n) + ") in vec4 pelm_in_Texcoord" +
          std::to_string(n) + ";\n";
   const char* flat = key.flat ? "flat " : "";
-  s += std::string(flat) + "out vec4 pelm_COLOR0;\n" + flat + "out vec4 pelm_COLOR1;\n";
-  for (int n = 0; n < 8; ++n) s += "out vec4 pelm_TEXCOORD" + std::to_string(n) + ";\n";
-  s += "out float pelm_FOG;\n"
-       "void main() {\n";
+  s += std::string(flat) + "out vec4 pelm_COLOR0;\n";
+  if (key.color1_output) s += std::string(flat) + "out vec4 pelm_COLOR1;\n";
+  for (int n = 0; n < 8; ++n)
+    if (key.texcoord_outputs >> n & 1u) s += "out vec4 pelm_TEXCOORD" + std::to_string(n) + ";\n";
+  if (key.fog_output) s += "out float pelm_FOG;\n";
+  int clip_count = 0;
+  for (int i = 0; i < 8; ++i)
+    if (key.clip_planes >> i & 1u) clip_count = i + 1;
+  if (clip_count) s += "out float gl_ClipDistance[" + std::to_string(clip_count) + "];\n";
+  s += "void main() {\n";
   const char* color0 = key.has_color0 ? "pelm_in_Color0" : "vec4(1.0)";
   const char* color1 = key.has_color1 ? "pelm_in_Color1" : "vec4(0.0)";
 
@@ -100,9 +106,11 @@ std::string GenerateVertexHalf(const VertexKey& key) {
          "  float z = dr.y > dr.x ? (p.z - dr.x) / (dr.y - dr.x) : p.z;\n"
          "  gl_Position = vec4(ndc * w, z * w, w);\n"
          "  vec3 P = vec3(0.0);\n";
-    s += std::string("  pelm_COLOR0 = ") + color0 + ";\n  pelm_COLOR1 = " + color1 + ";\n";
-    s += "  pelm_FOG = 1.0;\n";
+    s += std::string("  pelm_COLOR0 = ") + color0 + ";\n";
+    if (key.color1_output) s += std::string("  pelm_COLOR1 = ") + color1 + ";\n";
+    if (key.fog_output) s += "  pelm_FOG = 1.0;\n";
     for (int n = 0; n < 8; ++n) {
+      if (!(key.texcoord_outputs >> n & 1u)) continue;
       int source = key.sets_as_stages ? n : key.coord_source[n];
       if (source >= 8) {  // nothing to generate from without a transform
         s += StageCoordinate(n, "vec4(0.0, 0.0, 0.0, 1.0)", true, 0);
@@ -111,7 +119,6 @@ std::string GenerateVertexHalf(const VertexKey& key) {
       s += StageCoordinate(n, "pelm_in_Texcoord" + std::to_string(source), false,
                            key.sets_as_stages ? 0 : key.coord_count[n]);
     }
-    for (int i = 0; i < 8; ++i) s += "  gl_ClipDistance[" + std::to_string(i) + "] = 1.0;\n";
   } else {
     s += "  vec4 pos = vec4(pelm_in_Position.xyz, 1.0);\n";
     if (key.indexed_blend) {
@@ -148,15 +155,17 @@ std::string GenerateVertexHalf(const VertexKey& key) {
            ";\n";
       s += "  vec3 lit = Me.rgb + Ma.rgb * (pelm_ff.GlobalAmbient.rgb + ambient) + Md.rgb * diffuse;\n"
            "  pelm_COLOR0 = clamp(vec4(lit, Md.a), 0.0, 1.0);\n";
-      s += key.specular ? "  pelm_COLOR1 = clamp(vec4(Ms.rgb * specular, 0.0), 0.0, 1.0);\n"
-                        : "  pelm_COLOR1 = vec4(0.0);\n";
+      if (key.color1_output)
+        s += key.specular ? "  pelm_COLOR1 = clamp(vec4(Ms.rgb * specular, 0.0), 0.0, 1.0);\n"
+                          : "  pelm_COLOR1 = vec4(0.0);\n";
     } else {
-      s += std::string("  pelm_COLOR0 = ") + color0 + ";\n  pelm_COLOR1 = " + color1 + ";\n";
+      s += std::string("  pelm_COLOR0 = ") + color0 + ";\n";
+      if (key.color1_output) s += std::string("  pelm_COLOR1 = ") + color1 + ";\n";
     }
     // Fog.
-    if (key.fog == kFogNone) {
+    if (key.fog_output && key.fog == kFogNone) {
       s += "  pelm_FOG = 1.0;\n";
-    } else {
+    } else if (key.fog_output) {
       s += key.range_fog ? "  float fogDistance = length(P);\n" : "  float fogDistance = abs(P.z);\n";
       if (key.fog == kFogLinear)
         s += "  pelm_FOG = clamp((pelm_ff.Fog.y - fogDistance) * pelm_ff.Fog.z, 0.0, 1.0);\n";
@@ -174,6 +183,7 @@ std::string GenerateVertexHalf(const VertexKey& key) {
            "  vec3 R = 2.0 * dot(V, Nr) * Nr - V;\n";
     }
     for (int n = 0; n < 8; ++n) {
+      if (!(key.texcoord_outputs >> n & 1u)) continue;
       std::uint8_t source = key.coord_source[n];
       std::string in;
       if (source == kCoordNormal) in = "vec4(N, 1.0)";
@@ -187,7 +197,8 @@ std::string GenerateVertexHalf(const VertexKey& key) {
     }
     // User clip planes are world-space planes under the fixed-function vertex pipeline.
     for (int i = 0; i < 8; ++i)
-      s += "  gl_ClipDistance[" + std::to_string(i) + "] = dot(pelm_ff.ClipPlane[" +
+      if (key.clip_planes >> i & 1u)
+        s += "  gl_ClipDistance[" + std::to_string(i) + "] = dot(pelm_ff.ClipPlane[" +
            std::to_string(i) + "], worldPos);\n";
   }
   // Point size.

@@ -358,20 +358,11 @@ void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const
   Impl& m = *impl_;
   std::uint32_t vertex_id, pixel_id;
   bool palette = false;
-  if (vertex) {
-    vertex_id = vertex->id;
-  } else {
-    VertexKey key;
-    BuildVertexKey(state, inputs, pixel != nullptr, &key);
-    if (!m.vertex_half || !(key == m.vertex_key)) {
-      m.vertex_key = key;
-      m.vertex_half = m.VertexHalf(key);
-    }
-    vertex_id = m.vertex_half->id;
-    palette = m.vertex_half->indexed_blend;
-  }
+  // The pixel half first: a generated vertex half writes only the varyings it reads.
+  std::uint32_t pixel_inputs;
   if (pixel) {
     pixel_id = pixel->id;
+    pixel_inputs = pixel->varyings;
   } else {
     PixelKey key;
     BuildPixelKey(state, inputs, vertex != nullptr, &key);
@@ -380,6 +371,21 @@ void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const
       m.pixel_half = m.PixelHalf(key);
     }
     pixel_id = m.pixel_half->id;
+    pixel_inputs = m.pixel_half->inputs;
+  }
+  std::uint32_t clip = state.render[D3DRS_CLIPPLANEENABLE] & 0xFFu;
+  if (vertex) {
+    vertex_id = vertex->id;
+  } else {
+    VertexKey key;
+    BuildVertexKey(state, inputs, pixel != nullptr, pixel_inputs, &key);
+    if (!m.vertex_half || !(key == m.vertex_key)) {
+      m.vertex_key = key;
+      m.vertex_half = m.VertexHalf(key);
+    }
+    vertex_id = m.vertex_half->id;
+    palette = m.vertex_half->indexed_blend;
+    clip = m.vertex_key.clip_planes;  // the distances the half writes
   }
   std::uint64_t pair = (static_cast<std::uint64_t>(vertex_id) << 32) | pixel_id;
   if (pair != m.pair || !m.program) {
@@ -412,7 +418,6 @@ void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const
       linked.offset_set = true;
     }
   }
-  std::uint32_t clip = state.render[D3DRS_CLIPPLANEENABLE] & 0xFFu;
   if (clip != m.clip_mask) {
     for (int i = 0; i < kMaxClipPlanes; ++i) {
       std::uint32_t bit = 1u << i;
