@@ -88,14 +88,21 @@ struct Saved {
 
 }  // namespace
 
-QuadVertex* QuadBatch::Add(const QuadStates& states) {
+void QuadBatch::Add(const QuadStates& states, const QuadVertex& a, const QuadVertex& b, const QuadVertex& c,
+                    const QuadVertex& d) {
   if (count_ > 0 && (count_ == kMaxQuads || !(states == states_))) Flush();
   if (count_ == 0) {
     states_ = states;
     states_.texture->AddRef();
     Device->SetPendingDraw(&QuadBatch::RunPending, this);
   }
-  return &vertices_[static_cast<std::size_t>(count_++) * kQuadVertices];
+  QuadVertex* v = &vertices_[static_cast<std::size_t>(count_++) * kQuadVertices];
+  v[0] = a;
+  v[1] = b;
+  v[2] = c;
+  v[3] = c;
+  v[4] = b;
+  v[5] = d;
 }
 
 void QuadBatch::RunPending(void* batch) { static_cast<QuadBatch*>(batch)->Flush(); }

@@ -39,9 +39,11 @@ class QuadBatch {
   static constexpr int kMaxQuads = 2048;
   static constexpr int kQuadVertices = 6;  // two triangles
 
-  // Room for one quad's six vertices drawn with `states`; what was gathered under other
-  // states is drawn first. The texture is kept alive until the quad is drawn.
-  QuadVertex* Add(const QuadStates& states);
+  // One quad drawn with `states`, its corners given in strip order (a, b, c, d: the
+  // triangles a b c and c b d); what was gathered under other states is drawn first. The
+  // texture is kept alive until the quad is drawn.
+  void Add(const QuadStates& states, const QuadVertex& a, const QuadVertex& b, const QuadVertex& c,
+           const QuadVertex& d);
   // Draws what was gathered (nothing when empty).
   void Flush();
   // Whether quads with these states are waiting.

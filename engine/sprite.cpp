@@ -56,15 +56,7 @@ bool SpriteObject::Draw(pgpu::Texture* texture, const RECT& source, float centre
   const QuadVertex top_right = corner(w - centre_x, -centre_y, u1, v0);
   const QuadVertex bottom_left = corner(-centre_x, h - centre_y, u0, v1);
   const QuadVertex bottom_right = corner(w - centre_x, h - centre_y, u1, v1);
-  // The two triangles of the strip top left, top right, bottom left, bottom right, each with
-  // its corners in the order the strip gives them.
-  QuadVertex* v = Quads.Add(states);
-  v[0] = top_left;
-  v[1] = top_right;
-  v[2] = bottom_left;
-  v[3] = bottom_left;
-  v[4] = top_right;
-  v[5] = bottom_right;
+  Quads.Add(states, top_left, top_right, bottom_left, bottom_right);
   return true;
 }
 

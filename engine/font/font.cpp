@@ -219,13 +219,7 @@ void Font::DrawText(const char* text, int x, int y, std::uint32_t colour, std::u
     const QuadVertex top_left{left, top, 0, 1, colour, rect[0], rect[1]};
     const QuadVertex bottom_right{right, bottom, 0, 1, colour, rect[2], rect[3]};
     const QuadVertex top_right{right, top, 0, 1, colour, rect[2], rect[1]};
-    QuadVertex* vertex = Quads.Add(states);
-    vertex[0] = bottom_left;
-    vertex[1] = top_left;
-    vertex[2] = bottom_right;
-    vertex[3] = top_right;
-    vertex[4] = bottom_right;
-    vertex[5] = top_left;
+    Quads.Add(states, bottom_left, top_left, bottom_right, top_right);
     pen_x = Advance(pen_x, w);
   }
 
