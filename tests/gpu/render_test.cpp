@@ -68,6 +68,32 @@ TEST_F(RenderTest, LinesAndPointsLandOnTheirPixels) {
   EXPECT_EQ(pixels[35 * kWidth + 5], 0xFF0000FFu);
 }
 
+TEST_F(RenderTest, PointFillDrawsOnlyTheCornersAfterASolidDraw) {
+  // The same triangle solid, then as points (one pixel at each corner), then solid again.
+  const ScreenVertex tri[3] = {{10, 10, 0.5f, 1, 0xFFFFFFFF}, {40, 10, 0.5f, 1, 0xFFFFFFFF},
+                               {10, 30, 0.5f, 1, 0xFFFFFFFF}};
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetFVF(kScreenFvf);
+  for (DWORD fill : {D3DFILL_SOLID, D3DFILL_POINT, D3DFILL_SOLID}) {
+    SCOPED_TRACE(fill);
+    device_->SetRenderState(D3DRS_FILLMODE, fill);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(ScreenVertex)), D3D_OK);
+    const auto pixels = BackBuffer();
+    int lit = 0;
+    for (std::uint32_t p : pixels) lit += p != 0xFF000000u;
+    if (fill == D3DFILL_POINT) {
+      EXPECT_EQ(lit, 3);
+      EXPECT_EQ(pixels[10 * kWidth + 10], 0xFFFFFFFFu);
+      EXPECT_EQ(pixels[10 * kWidth + 40], 0xFFFFFFFFu);
+      EXPECT_EQ(pixels[30 * kWidth + 10], 0xFFFFFFFFu);
+    } else {
+      EXPECT_GT(lit, 300);
+    }
+  }
+  device_->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+}
+
 TEST_F(RenderTest, VertexColoursComeFromBgraBytes) {
   // Each vertex colour is written byte by byte, B, G, R, A, as a file or an array would hold it.
   const std::uint8_t bytes[4] = {0x11, 0x22, 0x33, 0x44};

@@ -78,6 +78,7 @@ void BuildVertexKey(const DeviceState& state, const DrawInputs& inputs, bool pix
   key->has_color0 = Has(inputs, kLocationColor0);
   key->has_color1 = Has(inputs, kLocationColor1);
   key->points = inputs.points;
+  key->point_fill = !inputs.points && rs[D3DRS_FILLMODE] == D3DFILL_POINT;
   key->point_scale = inputs.points && !inputs.pretransformed && rs[D3DRS_POINTSCALEENABLE];
   key->point_size_attribute = inputs.points && Has(inputs, kLocationPointSize);
   key->flat = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT && !pixel_programmable;

@@ -53,6 +53,8 @@ struct VertexKey {
   std::uint8_t color1_output = 0;
   std::uint8_t fog_output = 0;
   std::uint8_t clip_planes = 0;  // bit i: gl_ClipDistance[i]
+  std::uint8_t point_fill = 0;   // other primitives drawn as points: a size of 1 is written
+  std::uint8_t pad[3]{};
 
   bool operator==(const VertexKey& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
 };

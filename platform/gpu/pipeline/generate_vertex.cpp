@@ -211,7 +211,7 @@ std::string GenerateVertexHalf(const VertexKey& key) {
            "  size = pelm_ff.PointSize.w * size * sqrt(1.0 / max(S.x + S.y * De + S.z * De * De, 1e-20));\n";
     }
     s += "  gl_PointSize = clamp(size, pelm_ff.PointSize.y, pelm_ff.PointSize.z);\n";
-  } else {
+  } else if (key.point_fill) {
     s += "  gl_PointSize = 1.0;\n";
   }
   s += "  gl_Position.xy += pelm_PixelOffset * gl_Position.w;\n}\n";
