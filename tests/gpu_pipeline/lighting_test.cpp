@@ -173,6 +173,33 @@ TEST_F(Lighting, SpecularOnlyWhenEnabled) {
   }
 }
 
+// A black specular material leaves the specular terms out of the program; the picture must
+// follow the material from draw to draw, and a vertex specular colour is still lit.
+TEST_F(Lighting, SpecularFollowsTheMaterialFromDrawToDraw) {
+  DeviceState& st = gl.state();
+  st.render[D3DRS_AMBIENT] = 0;
+  st.render[D3DRS_LOCALVIEWER] = 0;
+  st.render[D3DRS_SPECULARENABLE] = 1;
+  D3DLIGHTSLOT& light = AddLight(D3DLIGHT_DIRECTIONAL);
+  light.light.Direction = {0.6f, 0.0f, 0.8f};
+  light.light.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+  st.material.Power = 4.0f;
+  const double hx = -0.6, hz = -1.8, hl = std::sqrt(hx * hx + hz * hz);
+  const double spec = std::pow(-hz / hl, 4.0), ndl = 0.8;
+  const double diffuse[3] = {0.8 * ndl, 0.6 * 0.5 * ndl, 0.4 * 0.25 * ndl};
+  for (float shine : {0.5f, 0.0f, 0.5f, 0.0f}) {
+    SCOPED_TRACE(shine);
+    st.material.Specular = {shine, shine, shine, 1.0f};
+    ++st.material_serial;
+    ExpectColor(Middle(), diffuse[0] + shine * spec, diffuse[1] + shine * spec, diffuse[2] + shine * spec);
+  }
+  // Specular taken from the vertex's second colour: lit although the material's is black.
+  gl.SetColors(7, std::vector<std::uint32_t>(6, 0xFF804000u));
+  st.render[D3DRS_COLORVERTEX] = 1;
+  st.render[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
+  ExpectColor(Middle(), diffuse[0] + 0x80 / 255.0 * spec, diffuse[1] + 0x40 / 255.0 * spec, diffuse[2]);
+}
+
 TEST_F(Lighting, ColorVertexTakesTheVertexDiffuseElseTheMaterial) {
   gl.state().render[D3DRS_AMBIENT] = 0;
   AddLight(D3DLIGHT_DIRECTIONAL).light.Direction = {0.0f, 0.0f, 1.0f};

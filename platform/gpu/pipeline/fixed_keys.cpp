@@ -22,6 +22,19 @@ std::uint8_t ResolveColorSource(DWORD source, bool color_vertex, bool has_color0
   return kFromMaterial;
 }
 
+// Lit vertices of a black specular material have specular colour 0 whatever the lights do
+// (most surfaces: shininess 0): the vertex half then leaves out the specular terms and the
+// pixel half adds nothing, which draws the same.
+bool SpecularIsBlack(const DeviceState& state, const DrawInputs& inputs) {
+  const DWORD* rs = state.render;
+  if (inputs.pretransformed || !rs[D3DRS_LIGHTING]) return false;
+  if (ResolveColorSource(rs[D3DRS_SPECULARMATERIALSOURCE], rs[D3DRS_COLORVERTEX] != 0,
+                         Has(inputs, kLocationColor0), Has(inputs, kLocationColor1)) != kFromMaterial)
+    return false;
+  const D3DCOLORVALUE& ms = state.material.Specular;
+  return ms.r == 0.0f && ms.g == 0.0f && ms.b == 0.0f;
+}
+
 bool ValidOp(DWORD op) { return op >= D3DTOP_SELECTARG1 && op <= D3DTOP_LERP; }
 
 // Bit n set when the operation reads argument n (0, 1, 2).
@@ -139,6 +152,7 @@ void BuildVertexKey(const DeviceState& state, const DrawInputs& inputs, bool pix
                                              key->has_color0, key->has_color1);
     key->emissive_source = ResolveColorSource(rs[D3DRS_EMISSIVEMATERIALSOURCE], color_vertex,
                                               key->has_color0, key->has_color1);
+    if (SpecularIsBlack(state, inputs)) key->specular = false;
     int active = 0;
     for (int i = 0; i < state.light_count && active < kMaxActiveLights; ++i) {
       const D3DLIGHTSLOT& slot = state.lights[i];
@@ -155,7 +169,7 @@ void BuildPixelKey(const DeviceState& state, const DrawInputs& inputs, bool vert
                    PixelKey* key) {
   *key = PixelKey{};
   const DWORD* rs = state.render;
-  key->specular = rs[D3DRS_SPECULARENABLE] != 0;
+  key->specular = rs[D3DRS_SPECULARENABLE] != 0 && (vertex_programmable || !SpecularIsBlack(state, inputs));
   key->fog = rs[D3DRS_FOGENABLE] != 0;
   key->flat = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT && !vertex_programmable;
   key->point_sprite = inputs.points && rs[D3DRS_POINTSPRITEENABLE];
