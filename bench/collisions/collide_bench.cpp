@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/headless.h"
 #include "engine/collision.h"
 #include "engine/collision_geometry.h"
 #include "engine/globals.h"
@@ -201,9 +202,7 @@ void SpheresAmongSpheres(int count, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
+  pelm_bench::Headless(false);
   int frames = 50;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));

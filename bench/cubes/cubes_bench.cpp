@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/headless.h"
 #include "pelm3d.h"
 
 namespace {
@@ -278,9 +279,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
+  pelm_bench::Headless(false);
   std::vector<int> counts;
   int frames = 0, runs = 3;
   bool distinct = false;

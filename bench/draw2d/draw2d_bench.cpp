@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/support/headless.h"
 #include "engine/globals.h"
 #include "engine/render.h"
 #include "pelm3d.h"
@@ -43,10 +44,7 @@ BENCHMARK(BM_Oval)->Arg(0)->Arg(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  pelm_bench::Headless(true);
   pGraphics3D(640, 480, 32, 0, 0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/support/headless.h"
 #include "engine/globals.h"
 #include "pelm3d.h"
 
@@ -81,9 +82,7 @@ Result MeasureFrames(int cubes, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
+  pelm_bench::Headless(false);
   std::vector<int> counts;
   int frames = 100;
   for (int i = 1; i < argc; ++i) {

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "bench/support/headless.h"
 #include "engine/globals.h"
 #include "pelm3d.h"
 
@@ -39,8 +40,7 @@ struct AllocationCounter {
 void StartGraphics() {
   static bool started = false;
   if (started) return;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  pelm_bench::Headless(true);
   pGraphics3D(320, 240, 32, 0, 0);
   started = true;
 }

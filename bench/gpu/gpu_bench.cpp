@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/headless.h"
 #include "platform/gpu/device.h"
 
 namespace {
@@ -500,8 +501,7 @@ BENCHMARK(GlManyBuffersDraw);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  pelm_bench::Headless(true);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

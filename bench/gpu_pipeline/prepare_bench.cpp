@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "bench/support/headless.h"
 #include "platform/gpu/pipeline/pipeline.h"
 
 // The replacements below pair malloc with free; GCC cannot see that through operator new.
@@ -61,8 +62,7 @@ struct Fixture {
   DrawInputs inputs;
 
   Fixture() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    pelm_bench::Headless(true);
     SDL_Init(SDL_INIT_VIDEO);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/support/headless.h"
 #include "engine/frame/report.h"
 #include "engine/node.h"
 #include "pelm3d.h"
@@ -50,10 +51,7 @@ BENCHMARK(BM_TextureWidth);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  pelm_bench::Headless(true);
   pGraphics3D(320, 240, 32, 0, 0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

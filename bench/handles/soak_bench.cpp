@@ -20,6 +20,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include "bench/support/headless.h"
 #include "pelm3d.h"
 
 namespace {
@@ -62,10 +63,7 @@ void WriteFiles(const std::string& bmp, const std::string& wav) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  pelm_bench::Headless(true);
   const int frames = argc > 1 ? std::atoi(argv[1]) : 10000;
   const std::string parts = argc > 2 ? argv[2] : "pmtisTISF";
   auto has = [&](char part) { return parts.find(part) != std::string::npos; };

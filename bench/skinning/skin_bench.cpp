@@ -15,6 +15,7 @@
 
 #include "b3dwriter.h"
 #include "bench/support/allocation_counter.h"
+#include "bench/support/headless.h"
 #include "pelm3d.h"
 
 namespace {
@@ -135,9 +136,7 @@ Result Measure(Mode mode, const std::string& model, const std::string& shader, i
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
+  pelm_bench::Headless(false);
   int frames = 200, copies = 100;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(1, std::atoi(argv[++i]));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/headless.h"
 #include "pelm3d.h"
 
 namespace {
@@ -56,9 +57,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
+  pelm_bench::Headless(false);
   int runs = 7;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--once") == 0) return Once();

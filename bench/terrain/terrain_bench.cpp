@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/headless.h"
 #include "pelm3d.h"
 
 namespace {
@@ -46,9 +47,7 @@ void Print(const char* what, int frames, const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
+  pelm_bench::Headless(false);
   int frames = 50;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atoi(argv[++i]);

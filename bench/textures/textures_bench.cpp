@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "bench/support/headless.h"
 #include "engine/frame/report.h"
 #include "engine/render.h"
 #include "engine/texture.h"
@@ -40,9 +41,7 @@ BENCHMARK(TransformUpdate);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  pelm_bench::Headless(true);
   pGraphics3D(160, 120, 32, 0, 0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,7 @@
 // Collisions: rules between collision types, the collision data of entities, the records of the
 // last world update, and whether two meshes intersect.
+#include <source_location>
+
 #include "engine/collision.h"
 #include "engine/collision_meshes.h"
 #include "engine/frame/report.h"
@@ -13,6 +15,12 @@ namespace {
 
 constexpr const char* kNoEntity = "Entity does not exists!";
 constexpr const char* kNoMesh = "Mesh does not exists!";
+
+// Record `index` of the entity's collisions in the last world update; a bad handle is reported
+// as the export that asked.
+CollisionRecord Hit(PHandle entity, int index, const std::source_location& at = std::source_location::current()) {
+  return CollisionManagerInstance.GetCollision(Need<Entity>(entity, kNoEntity, at), index);
+}
 
 }  // namespace
 
@@ -49,43 +57,43 @@ PELM_API int pCountCollisions(PHandle entity) {
 }
 
 PELM_API float pCollisionX(PHandle entity, int index) {
-  return CollisionManagerInstance.GetCollision(Need<Entity>(entity, kNoEntity), index).point.x;
+  return Hit(entity, index).point.x;
 }
 
 PELM_API float pCollisionY(PHandle entity, int index) {
-  return CollisionManagerInstance.GetCollision(Need<Entity>(entity, kNoEntity), index).point.y;
+  return Hit(entity, index).point.y;
 }
 
 PELM_API float pCollisionZ(PHandle entity, int index) {
-  return CollisionManagerInstance.GetCollision(Need<Entity>(entity, kNoEntity), index).point.z;
+  return Hit(entity, index).point.z;
 }
 
 PELM_API float pCollisionNX(PHandle entity, int index) {
-  return CollisionManagerInstance.GetCollision(Need<Entity>(entity, kNoEntity), index).normal.x;
+  return Hit(entity, index).normal.x;
 }
 
 PELM_API float pCollisionNY(PHandle entity, int index) {
-  return CollisionManagerInstance.GetCollision(Need<Entity>(entity, kNoEntity), index).normal.y;
+  return Hit(entity, index).normal.y;
 }
 
 PELM_API float pCollisionNZ(PHandle entity, int index) {
-  return CollisionManagerInstance.GetCollision(Need<Entity>(entity, kNoEntity), index).normal.z;
+  return Hit(entity, index).normal.z;
 }
 
 PELM_API int pCollisionTime(PHandle entity, int index) {
-  return CollisionManagerInstance.GetCollision(Need<Entity>(entity, kNoEntity), index).time;
+  return Hit(entity, index).time;
 }
 
 PELM_API int pCollisionTriangle(PHandle entity, int index) {
-  return CollisionManagerInstance.GetCollision(Need<Entity>(entity, kNoEntity), index).triangle;
+  return Hit(entity, index).triangle;
 }
 
 PELM_API PHandle pCollisionEntity(PHandle entity, int index) {
-  return HandleOf(CollisionManagerInstance.GetCollision(Need<Entity>(entity, kNoEntity), index).other);
+  return HandleOf(Hit(entity, index).other);
 }
 
 PELM_API PHandle pCollisionSurface(PHandle entity, int index) {
-  return HandleOf(CollisionManagerInstance.GetCollision(Need<Entity>(entity, kNoEntity), index).surface);
+  return HandleOf(Hit(entity, index).surface);
 }
 
 PELM_API int pMeshesIntersect(PHandle first, PHandle second) {

@@ -8,6 +8,7 @@
 #include "engine/frame/report.h"
 #include "engine/loaders/b3dloader.h"
 #include "engine/loaders/helpers.h"
+#include "engine/skeletal/animation_sets.h"
 #include "engine/skeletal/skeleton.h"
 
 namespace pelm {
@@ -365,27 +366,12 @@ void AnimController::AddBoneKeys(int palette_index, const std::vector<AnimKey>& 
 }
 
 int AnimController::ExtractAnimationSet(int index, int first_frame, int last_frame) {
-  CheckAs(index >= 0 && static_cast<std::size_t>(index) < sets.size(), "AnimController::ExtractAnimationSet",
-          "Animation sequence does not exists!");
-  const AnimationSet& source = *sets[static_cast<std::size_t>(index)];
-  auto set = std::make_unique<AnimationSet>();
-  set->fps = source.fps > 0 ? source.fps : 30.0f;
-  set->frame_count = last_frame - first_frame;
-  set->start_frame = first_frame;
-  set->duration = static_cast<float>(set->frame_count) / set->fps;
-  CopyFrames(source, set.get(), first_frame, last_frame);
-  sets.push_back(std::move(set));
-  return static_cast<int>(sets.size()) - 1;
+  return ExtractSet(sets, index, first_frame, last_frame, "AnimController::ExtractAnimationSet", CopyFrames);
 }
 
 int AnimController::LoadAnimationSet(const char* file_name, bool required) {
-  CheckAs(DX9_GetMeshFileType(file_name) == 0, "AnimController::LoadAnimationSet", "Unsupported mesh file type!");
-  B3DLoader loader;
   B3DNode root;
-  std::vector<B3DTexture> textures;
-  std::vector<B3DBrush> brushes;
-  CheckAs(loader.LoadFile(file_name, root, textures, brushes), "AnimController::LoadAnimationSet",
-          "Failed loading mesh from B3D file!");
+  ReadAnimationFile(file_name, "AnimController::LoadAnimationSet", &root);
   auto set = std::make_unique<AnimationSet>();
   if (skeleton != nullptr && skeleton->root && !LoadKeysFromNodes(root, set.get())) {
     CheckAs(!required, "AnimController::LoadAnimationSet", "Animation does not found in file!");
