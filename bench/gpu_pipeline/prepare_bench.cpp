@@ -146,11 +146,13 @@ BENCHMARK(BM_PrepareChangedWorld);
 void BM_PrepareAlternatingStages(benchmark::State& run) {
   Fixture f;
   f.state.stage[0][D3DTSS_COLOROP] = D3DTOP_ADD;
+  ++f.state.render_serial;
   f.pipeline->Prepare(f.state, f.inputs, nullptr, nullptr);
   bool add = false;
   AllocationCounter count(run);
   for (auto _ : run) {
     f.state.stage[0][D3DTSS_COLOROP] = (add = !add) ? D3DTOP_ADD : D3DTOP_MODULATE;
+    ++f.state.render_serial;
     f.pipeline->Prepare(f.state, f.inputs, nullptr, nullptr);
   }
 }

@@ -202,6 +202,7 @@ void DeviceImpl::SetDefaults() {
   scissor = {0, 0, static_cast<std::int32_t>(present.BackBufferWidth),
              static_cast<std::int32_t>(present.BackBufferHeight)};
   state.transform_serial = state.light_serial = state.material_serial = 1;
+  ++state.render_serial;
   state.vertex_constant_serial = state.pixel_constant_serial = 1;
   Clobber(kDirtyAll);
   dirty_samplers = 0xFFFFu;
@@ -242,6 +243,7 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (slot == value) return D3D_OK;
   FlushPendingDraw();
   slot = value;
+  ++impl_->state.render_serial;
   impl_->dirty |= RenderStateGroup(state);
   return D3D_OK;
 }
@@ -258,6 +260,7 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
   if (slot == value) return D3D_OK;
   FlushPendingDraw();
   slot = value;
+  ++impl_->state.render_serial;
   impl_->StageChanged(stage);
   return D3D_OK;
 }
@@ -377,6 +380,7 @@ HRESULT Device::SetClipPlane(DWORD index, const float* plane) {
   FlushPendingDraw();
   std::memcpy(impl_->state.clip_plane[index], plane, sizeof(float) * 4);
   ++impl_->state.transform_serial;
+  ++impl_->state.render_serial;
   return D3D_OK;
 }
 

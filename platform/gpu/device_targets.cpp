@@ -47,6 +47,7 @@ HRESULT Device::SetRenderTarget(DWORD index, Surface* surface) {
   d.scissor = {0, 0, surface->width(), surface->height()};
   d.Clobber(kDirtyViewport | kDirtyScissor | kDirtyFramebuffer);
   ++d.state.transform_serial;
+  ++d.state.render_serial;
   return D3D_OK;
 }
 
@@ -99,6 +100,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
   impl_->state.viewport = *viewport;
   impl_->Clobber(kDirtyViewport);
   ++impl_->state.transform_serial;
+  ++impl_->state.render_serial;
   return D3D_OK;
 }
 

@@ -81,7 +81,10 @@ struct DeviceState {
   // Shader constant registers (SetVertexShaderConstantF / SetPixelShaderConstantF).
   float vertex_constants[kVertexConstantRegisters][4]{};
   float pixel_constants[kPixelConstantRegisters][4]{};
-  // Counters the pipeline compares to skip re-uploading what did not change.
+  // Counters the pipeline compares to skip re-uploading what did not change. Whoever changes
+  // a value moves its counter: render_serial covers the render and texture-stage states, the
+  // viewport and the clip planes (transform_serial covers the latter two as well).
+  std::uint64_t render_serial = 0;
   std::uint64_t transform_serial = 0;
   std::uint64_t light_serial = 0;
   std::uint64_t material_serial = 0;
@@ -98,6 +101,7 @@ struct DrawInputs {
   TextureKind textures[kSamplerCount]{};
   int target_width = 0;  // the current render target, in pixels
   int target_height = 0;
+  bool operator==(const DrawInputs&) const = default;
 };
 
 }  // namespace pgpu

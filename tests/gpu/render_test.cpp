@@ -1,5 +1,6 @@
 // What draws put into the back buffer, read back and compared with values computed here.
 #include <cmath>
+#include <functional>
 
 #include "gpu_fixture.h"
 
@@ -428,6 +429,106 @@ void main() { color = c[2]; }
   DrawRect(0, 0, kWidth, kHeight, 0xFF0000FF);
   EXPECT_EQ(BackBuffer()[100], 0xFF0000FFu);
   EXPECT_EQ(ps->Release(), 0u);
+}
+
+// Two draws in a row keep their programs unless something they depend on moved: a state
+// changed in between through any of the device's setters must reach the second draw. Both
+// draws go into one frame, the left half of the target and then the right half.
+TEST_F(PipelineStateTest, AStateChangedBetweenTwoDrawsReachesTheSecond) {
+  struct LitVertex {
+    float x, y, z, nx, ny, nz;
+  };
+  auto draw_half = [&](bool right) {
+    // Clip space under identity transforms, facing the viewer.
+    const float x0 = right ? 0.0f : -1.0f, x1 = x0 + 1.0f;
+    const LitVertex v[4] = {{x0, 1, 0.5f, 0, 0, -1}, {x1, 1, 0.5f, 0, 0, -1}, {x0, -1, 0.5f, 0, 0, -1},
+                            {x1, -1, 0.5f, 0, 0, -1}};
+    ASSERT_EQ(device_->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL), D3D_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitVertex)), D3D_OK);
+  };
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Specular = {1, 1, 1, 1};
+  light.Direction = {0, 0, 1};  // straight at the quads: N.L = 1
+  auto lit_red = [&](float specular_blue) {
+    D3DMATERIAL9 m{};
+    m.Diffuse = {1, 0, 0, 1};
+    m.Specular = {0, 0, specular_blue, 1};
+    m.Power = 1;
+    device_->SetMaterial(&m);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> before, between;
+    std::uint32_t left;
+    std::uint32_t right;  // 0 for "bluer than the left", worked out below
+  };
+  const float keep_right[4] = {1, 0, 0, 0}, keep_left[4] = {-1, 0, 0, 0};
+  const Case cases[] = {
+      {"a light switched off",
+       [&] {
+         device_->SetRenderState(D3DRS_LIGHTING, 1);
+         lit_red(0);
+         device_->SetLight(0, &light);
+         device_->LightEnable(0, 1);
+       },
+       [&] { device_->LightEnable(0, 0); }, 0xFFFF0000, 0xFF000000},
+      {"a black specular colour made blue",
+       [&] {
+         device_->SetRenderState(D3DRS_LIGHTING, 1);
+         device_->SetRenderState(D3DRS_SPECULARENABLE, 1);
+         lit_red(0);
+         device_->SetLight(0, &light);
+         device_->LightEnable(0, 1);
+       },
+       [&] { lit_red(1); }, 0xFFFF0000, 0},
+      {"a stage argument",
+       [&] {
+         device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FF00);
+         device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+         device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+       },
+       [&] { device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR); }, 0xFFFFFFFF, 0xFF00FF00},
+      {"the texture factor",
+       [&] {
+         device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FF00);
+         device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+         device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+       },
+       [&] { device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF0000FF); }, 0xFF00FF00, 0xFF0000FF},
+      {"a clip plane",
+       [&] {
+         device_->SetClipPlane(0, keep_right);
+         device_->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+       },
+       [&] { device_->SetClipPlane(0, keep_left); }, 0xFF000000, 0xFF000000},
+  };
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  for (const Case& c : cases) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    c.before();
+    draw_half(false);
+    c.between();
+    draw_half(true);
+    const auto pixels = BackBuffer();
+    const std::uint32_t left = pixels[24 * kWidth + 16], right = pixels[24 * kWidth + 48];
+    EXPECT_TRUE(Near(left, c.left, 2)) << c.what;
+    if (c.right) {
+      EXPECT_TRUE(Near(right, c.right, 2)) << c.what;
+    } else {
+      // Red diffuse plus the blue highlight (N.H)^1 of a local viewer, about 0.92 here.
+      EXPECT_EQ(Channel(right, 16), 255) << c.what;
+      EXPECT_GT(Channel(right, 0), 200) << c.what;
+    }
+    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    device_->SetRenderState(D3DRS_SPECULARENABLE, 0);
+    device_->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+    device_->LightEnable(0, 0);
+    device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  }
 }
 
 TEST_F(PipelineStateTest, PointSpriteCoordinatesStartTopLeft) {

@@ -46,6 +46,16 @@ struct Pipeline::Impl {
   std::unordered_map<std::uint64_t, LinkedProgram> linked;
   std::uint32_t next_id = 1;
 
+  // What the last draw's choices were made from: a draw whose basis matches it keeps them
+  // without building a key.
+  struct ChoiceBasis {
+    std::uint64_t render_serial = kNever, light_serial = kNever;
+    bool specular_black = false;  // the material's, which drops the specular terms
+    std::uint32_t vertex_program = 0, pixel_program = 0;
+    DrawInputs inputs{};
+    bool operator==(const ChoiceBasis&) const = default;
+  };
+  ChoiceBasis basis{};
   // The last draw's choices: a draw like the one before skips every lookup.
   VertexKey vertex_key{};
   GeneratedHalf* vertex_half = nullptr;
@@ -53,6 +63,8 @@ struct Pipeline::Impl {
   GeneratedHalf* pixel_half = nullptr;
   std::uint64_t pair = kNever;
   LinkedProgram* program = nullptr;
+  bool reads_palette = false;  // the vertex half reads the world palette
+  std::uint32_t clip = 0;      // the clip distances the program writes
   GLuint current_program = ~0u;
 
   GLuint fixed_buffer = 0, palette_buffer = 0, vertex_constants = 0, pixel_constants = 0;
@@ -69,6 +81,7 @@ struct Pipeline::Impl {
   DrawMatrices draw{};
   std::uint64_t draw_serial = 1;
   std::uint64_t transform_serial = kNever, light_serial = kNever, material_serial = kNever;
+  std::uint64_t render_serial = kNever;  // of the render and pixel values uploaded
   std::uint64_t palette_serial = kNever, vertex_constant_serial = kNever, pixel_constant_serial = kNever;
   bool transforms_valid = false;
   bool render_values_valid = false;
@@ -82,6 +95,7 @@ struct Pipeline::Impl {
                       const Program* pixel, const GeneratedHalf* phalf);
   void Upload(const DeviceState& state, bool palette);
   void ForgetChoices() {
+    basis = ChoiceBasis{};
     vertex_half = nullptr;
     pixel_half = nullptr;
     pair = kNever;
@@ -214,14 +228,18 @@ void Pipeline::Impl::Upload(const DeviceState& state, bool palette) {
     light_serial = state.light_serial;
     dirty(kLightBegin, kLightEnd);
   }
-  // Render states carry no serial: compare the values they give.
-  ComputeRenderValues(state, &candidate);
-  auto* now = reinterpret_cast<const unsigned char*>(&candidate) + kRenderValuesBegin;
-  auto* was = reinterpret_cast<unsigned char*>(&block) + kRenderValuesBegin;
-  if (!render_values_valid || std::memcmp(now, was, kRenderValuesEnd - kRenderValuesBegin) != 0) {
-    std::memcpy(was, now, kRenderValuesEnd - kRenderValuesBegin);
-    render_values_valid = true;
-    dirty(kRenderValuesBegin, kRenderValuesEnd);
+  // The values render states give are compared with the uploaded ones, so that a state set
+  // and set back uploads nothing.
+  const bool render_moved = state.render_serial != render_serial;
+  if (render_moved) {
+    ComputeRenderValues(state, &candidate);
+    auto* now = reinterpret_cast<const unsigned char*>(&candidate) + kRenderValuesBegin;
+    auto* was = reinterpret_cast<unsigned char*>(&block) + kRenderValuesBegin;
+    if (!render_values_valid || std::memcmp(now, was, kRenderValuesEnd - kRenderValuesBegin) != 0) {
+      std::memcpy(was, now, kRenderValuesEnd - kRenderValuesBegin);
+      render_values_valid = true;
+      dirty(kRenderValuesBegin, kRenderValuesEnd);
+    }
   }
   if (begin < end) {
     glBindBuffer(GL_UNIFORM_BUFFER, fixed_buffer);
@@ -239,12 +257,15 @@ void Pipeline::Impl::Upload(const DeviceState& state, bool palette) {
       glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof material, &material);
     }
   }
-  ComputePixelValues(state, &pixel_candidate);
-  if (!pixel_values_valid || std::memcmp(&pixel_candidate, &pixel_values, sizeof pixel_values) != 0) {
-    pixel_values = pixel_candidate;
-    pixel_values_valid = true;
-    glBindBuffer(GL_UNIFORM_BUFFER, pixel_buffer);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof pixel_values, &pixel_values);
+  if (render_moved) {
+    ComputePixelValues(state, &pixel_candidate);
+    if (!pixel_values_valid || std::memcmp(&pixel_candidate, &pixel_values, sizeof pixel_values) != 0) {
+      pixel_values = pixel_candidate;
+      pixel_values_valid = true;
+      glBindBuffer(GL_UNIFORM_BUFFER, pixel_buffer);
+      glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof pixel_values, &pixel_values);
+    }
+    render_serial = state.render_serial;
   }
   if (palette && palette_serial != state.transform_serial) {
     glBindBuffer(GL_UNIFORM_BUFFER, palette_buffer);
@@ -353,11 +374,12 @@ void Pipeline::DestroyProgram(Program* program) {
   delete program;
 }
 
-void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const Program* vertex,
-                       const Program* pixel) {
+// Picks the program halves for the state and links the pair.
+void Pipeline::Choose(const DeviceState& state, const DrawInputs& inputs, const Program* vertex,
+                      const Program* pixel) {
   Impl& m = *impl_;
   std::uint32_t vertex_id, pixel_id;
-  bool palette = false;
+  m.reads_palette = false;
   // The pixel half first: a generated vertex half writes only the varyings it reads.
   std::uint32_t pixel_inputs;
   if (pixel) {
@@ -373,7 +395,7 @@ void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const
     pixel_id = m.pixel_half->id;
     pixel_inputs = m.pixel_half->inputs;
   }
-  std::uint32_t clip = state.render[D3DRS_CLIPPLANEENABLE] & 0xFFu;
+  m.clip = state.render[D3DRS_CLIPPLANEENABLE] & 0xFFu;
   if (vertex) {
     vertex_id = vertex->id;
   } else {
@@ -384,8 +406,8 @@ void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const
       m.vertex_half = m.VertexHalf(key);
     }
     vertex_id = m.vertex_half->id;
-    palette = m.vertex_half->indexed_blend;
-    clip = m.vertex_key.clip_planes;  // the distances the half writes
+    m.reads_palette = m.vertex_half->indexed_blend;
+    m.clip = m.vertex_key.clip_planes;  // the distances the half writes
   }
   std::uint64_t pair = (static_cast<std::uint64_t>(vertex_id) << 32) | pixel_id;
   if (pair != m.pair || !m.program) {
@@ -395,12 +417,28 @@ void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const
                     : m.Link(pair, vertex, vertex ? nullptr : m.vertex_half, pixel, pixel ? nullptr : m.pixel_half);
     m.pair = pair;
   }
+}
+
+void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const Program* vertex,
+                       const Program* pixel) {
+  Impl& m = *impl_;
+  const D3DCOLORVALUE& specular = state.material.Specular;
+  Impl::ChoiceBasis basis{state.render_serial,
+                          state.light_serial,
+                          specular.r == 0.0f && specular.g == 0.0f && specular.b == 0.0f,
+                          vertex ? vertex->id : 0u,
+                          pixel ? pixel->id : 0u,
+                          inputs};
+  if (!m.program || !(basis == m.basis)) {
+    Choose(state, inputs, vertex, pixel);
+    m.basis = basis;
+  }
   LinkedProgram& linked = *m.program;
   if (m.current_program != linked.program) {
     glUseProgram(linked.program);
     m.current_program = linked.program;
   }
-  m.Upload(state, palette);
+  m.Upload(state, m.reads_palette);
   if (linked.draw_matrices >= 0 && linked.draw_serial != m.draw_serial) {
     glUniformMatrix4fv(linked.draw_matrices, 4, GL_FALSE, &m.draw.world.m[0][0]);
     linked.draw_serial = m.draw_serial;
@@ -418,15 +456,15 @@ void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const
       linked.offset_set = true;
     }
   }
-  if (clip != m.clip_mask) {
+  if (m.clip != m.clip_mask) {
     for (int i = 0; i < kMaxClipPlanes; ++i) {
       std::uint32_t bit = 1u << i;
-      if ((clip ^ m.clip_mask) & bit) {
-        if (clip & bit) glEnable(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i));
+      if ((m.clip ^ m.clip_mask) & bit) {
+        if (m.clip & bit) glEnable(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i));
         else glDisable(static_cast<GLenum>(GL_CLIP_DISTANCE0 + i));
       }
     }
-    m.clip_mask = clip;
+    m.clip_mask = m.clip;
   }
 }
 

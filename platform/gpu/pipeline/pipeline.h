@@ -29,7 +29,9 @@ class Pipeline {
   // Makes current the GL program for the next draw: the bound halves, with generated
   // fixed-function code for each half that is null, and uploads what changed since the last
   // draw (transforms, lights, material, constants, the pixel offset). Allocates nothing once
-  // the programs for a combination of states exist.
+  // the programs for a combination of states exist. The state's serials say what moved since
+  // the last draw: the halves are chosen again only when the render or stage states, the
+  // lights, the material's specular colour, the inputs or the programs moved.
   void Prepare(const DeviceState& state, const DrawInputs& inputs, const Program* vertex,
                const Program* pixel);
 
@@ -38,6 +40,9 @@ class Pipeline {
   void InvalidateGlState();
 
  private:
+  void Choose(const DeviceState& state, const DrawInputs& inputs, const Program* vertex,
+              const Program* pixel);
+
   struct Impl;
   Impl* impl_;
 };
