@@ -28,6 +28,7 @@ VertexBuffer::VertexBuffer(Device* device, DWORD size, DWORD usage, DWORD fvf, D
 }
 
 VertexBuffer::~VertexBuffer() {
+  device_->FlushPendingDraw();  // held draws may read this buffer
   device_->MakeCurrent();
   device_->impl_->ForgetBuffer(this);
   DropContents();
@@ -148,6 +149,7 @@ HRESULT VertexBuffer::Unlock() {
 
 void VertexBuffer::OnUnlocked() {
   if (dirty_end_ <= dirty_begin_ && !discard_) return;
+  device_->FlushPendingDraw();  // held draws read the bytes as they were
   const bool whole = discard_ || (dirty_begin_ == 0 && dirty_end_ == size_);
   if (target_ == GL_ELEMENT_ARRAY_BUFFER) {
     auto* ib = static_cast<IndexBuffer*>(this);

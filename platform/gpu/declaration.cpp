@@ -126,7 +126,7 @@ HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, Verte
 }
 
 HRESULT Device::SetVertexDeclaration(VertexDeclaration* declaration) {
-  FlushPendingDraw();
+  if (declaration != impl_->declaration || impl_->fvf) FlushPendingDraw();
   DeviceImpl::Rebind(impl_->declaration, declaration);
   impl_->fvf = 0;
   return D3D_OK;

@@ -92,6 +92,7 @@ void Device::OnLastRelease() {}
 
 void DeviceImpl::Teardown() {
   self->MakeCurrent();
+  if (Holding()) self->SetPendingDraw(nullptr, nullptr);  // nothing is shown any more
   for (auto& t : textures) Rebind<BaseTexture>(t, nullptr);
   Rebind<VertexBuffer>(stream, nullptr);
   Rebind<IndexBuffer>(indices, nullptr);
@@ -203,6 +204,7 @@ void DeviceImpl::SetDefaults() {
              static_cast<std::int32_t>(present.BackBufferHeight)};
   state.transform_serial = state.light_serial = state.material_serial = 1;
   ++state.render_serial;
+  ++state.view_serial;
   state.vertex_constant_serial = state.pixel_constant_serial = 1;
   Clobber(kDirtyAll);
   dirty_samplers = 0xFFFFu;
@@ -305,9 +307,11 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
   if (!matrix || !IsTransform(state)) return D3DERR_INVALIDCALL;
   D3DMATRIX* slot = TransformSlot(impl_->state, state);
   if (std::memcmp(slot, matrix, sizeof *matrix) == 0) return D3D_OK;
-  FlushPendingDraw();
+  // Held indexed draws carry their own world matrix.
+  if (state != D3DTS_WORLD || !impl_->Holding()) FlushPendingDraw();
   *slot = *matrix;
   ++impl_->state.transform_serial;
+  if (state < D3DTS_WORLD) ++impl_->state.view_serial;
   return D3D_OK;
 }
 

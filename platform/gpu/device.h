@@ -481,6 +481,8 @@ class Device : public Object {
   // the device freely and holds again if it wants to.
   using PendingDraw = void (*)(void* owner);
   void SetPendingDraw(PendingDraw draw, void* owner) {
+    // A new holder lets the one before it draw first.
+    if (draw && pending_draw_ && (pending_draw_ != draw || pending_owner_ != owner)) FlushPendingDraw();
     pending_draw_ = draw;
     pending_owner_ = owner;
   }

@@ -333,6 +333,7 @@ void DeviceImpl::ForgetBuffer(VertexBuffer* buffer) {
 }
 
 void DeviceImpl::ForgetDeclaration(std::uint64_t serial) {
+  self->FlushPendingDraw();  // held draws may read through the arrays about to go
   auto forget = [&](std::vector<VertexBuffer::VertexArray>& arrays) {
     std::erase_if(arrays, [&](const VertexBuffer::VertexArray& a) {
       if (a.declaration != serial) return false;
@@ -434,7 +435,9 @@ HRESULT Device::SetStreamSource(DWORD stream, VertexBuffer* buffer, DWORD offset
   if (buffer && buffer->target_ != GL_ARRAY_BUFFER) return D3DERR_INVALIDCALL;
   DeviceImpl& d = *impl_;
   // Held-back draws go through the user-memory stream, which unsets stream 0 afterwards.
-  if (d.stream != buffer || d.stream_offset != offset || d.stream_stride != stride) FlushPendingDraw();
+  // Held indexed draws keep their own vertex ranges: a new stream only ends them at the next draw.
+  if ((d.stream != buffer || d.stream_offset != offset || d.stream_stride != stride) && !d.Holding())
+    FlushPendingDraw();
   DeviceImpl::Rebind(d.stream, buffer);
   d.stream_offset = offset;
   d.stream_stride = stride;
@@ -465,8 +468,8 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD start_vertex, DWORD p
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_vertex, DWORD, DWORD,
                                      DWORD start_index, DWORD primitive_count) {
-  FlushPendingDraw();
   DeviceImpl& d = *impl_;
+  if (!d.Holding()) FlushPendingDraw();  // held indexed draws may take this one too
   const VertexDeclaration* decl = d.CurrentDeclaration();
   IndexBuffer* ib = d.indices;
   const DWORD count = VertexCountOf(type, primitive_count);
@@ -493,15 +496,84 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_ve
     }
   }
   MakeCurrent();
-  if (!d.stream->Place(d.stream_stride) || !ib->Place(index_bytes)) return D3DERR_OUTOFVIDEOMEMORY;
+  if (!d.stream->Place(d.stream_stride) || !ib->Place(index_bytes)) {
+    FlushPendingDraw();
+    return D3DERR_OUTOFVIDEOMEMORY;
+  }
+  if (d.Holding()) {
+    if (d.JoinHeld(type, d.stream, d.stream_offset, d.stream_stride, ib, index_bytes, start_index, count, base_vertex))
+      return D3D_OK;
+    FlushPendingDraw();
+  }
   DWORD skip = 0;
-  d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, ib, &skip);
+  const VertexBuffer::VertexArray& array = d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, ib, &skip);
   const std::uintptr_t first = std::uintptr_t{ib->gl_offset()} + std::uintptr_t{start_index} * index_bytes;
   glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
                            index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, reinterpret_cast<const void*>(first),
                            base_vertex + static_cast<GLint>(skip));
+  d.StartHolding(type, index_bytes, array.vao);
   return D3D_OK;
 }
+
+void DeviceImpl::StartHolding(D3DPRIMITIVETYPE type, DWORD index_bytes, GLuint vao) {
+  if (held.capacity() == 0) held.reserve(kMaxHeldDraws);
+  held_mode = PrimitiveMode(type);
+  held_type = index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  held_vao = vao;
+  held_matrices = -1;
+  self->SetPendingDraw(&DeviceImpl::SendHeld, this);
+}
+
+bool DeviceImpl::JoinHeld(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD offset, DWORD stride,
+                          IndexBuffer* index_buffer, DWORD index_bytes, DWORD start_index, DWORD count,
+                          std::int32_t base_vertex) {
+  if (PrimitiveMode(type) != held_mode || (index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT) != held_type)
+    return false;
+  if (dirty || dirty_samplers || dirty_textures) return false;
+  // The vertex array the draw would bind, found as PrepareDraw finds it but never made.
+  const VertexDeclaration* decl = CurrentDeclaration();
+  offset += buffer->gl_offset();
+  const std::vector<VertexBuffer::VertexArray>& arrays = buffer->block() ? buffer->block()->arrays : buffer->arrays_;
+  const DWORD phase = stride ? offset % stride : offset;
+  const VertexBuffer::VertexArray* array = nullptr;
+  for (const VertexBuffer::VertexArray& a : arrays)
+    if (a.declaration == decl->serial_ && a.offset == phase && a.stride == stride) {
+      array = &a;
+      break;
+    }
+  const BufferBlock* block = index_buffer->block();
+  if (!array || array->vao != held_vao || bound_vao != held_vao ||
+      array->elements != (block ? block->serial : index_buffer->serial_))
+    return false;
+  DrawInputs next = inputs;
+  next.attribute_mask = decl->attribute_mask_;
+  next.pretransformed = decl->pretransformed_;
+  next.raw_blend_indices = decl->raw_blend_indices_;
+  next.points = type == D3DPT_POINTLIST;
+  const Program* vertex = vertex_shader ? vertex_shader->program_ : nullptr;
+  const Program* pixel = pixel_shader ? pixel_shader->program_ : nullptr;
+  if (!pipeline->OnlyWorldMoved(state, next, vertex, pixel)) return false;
+  if (held.size() == kMaxHeldDraws) SendQueued();
+  HeldDraw& h = held.emplace_back();
+  held_matrices = pipeline->MatricesForWorld(state, h.matrices);
+  h.first = std::uintptr_t{index_buffer->gl_offset()} + std::uintptr_t{start_index} * index_bytes;
+  h.count = static_cast<GLsizei>(count);
+  h.base_vertex = base_vertex + static_cast<GLint>(stride ? offset / stride : 0);
+  return true;
+}
+
+void DeviceImpl::SendQueued() {
+  if (held.empty()) return;
+  self->MakeCurrent();
+  for (const HeldDraw& h : held) {
+    if (held_matrices >= 0) glUniformMatrix4fv(held_matrices, 4, GL_FALSE, h.matrices);
+    glDrawElementsBaseVertex(held_mode, h.count, held_type, reinterpret_cast<const void*>(h.first), h.base_vertex);
+  }
+  held.clear();
+  pipeline->ForgetDrawMatrices();
+}
+
+void DeviceImpl::SendHeld(void* impl) { static_cast<DeviceImpl*>(impl)->SendQueued(); }
 
 namespace {
 

@@ -88,6 +88,32 @@ struct DeviceImpl {
   // Vertex arrays over the user-memory stream, by declaration and stride.
   std::vector<VertexBuffer::VertexArray> stream_arrays;
   VertexBuffer* buffers_with_arrays = nullptr;  // head of their list
+  // Indexed draws held back to be sent together. After an indexed draw the device holds the
+  // pending draw: a next indexed draw that finds GL as that one left it (the same vertex
+  // array and element buffer, nothing else changed but the world matrix and the stream's
+  // place in its buffer) is queued with its own matrices and index range, and the queue is
+  // sent by whatever runs the pending draw (a state change, any other draw, Present, a lock).
+  // The GL driver then runs its draw path many times over instead of once between each two
+  // stretches of the engine's work.
+  struct HeldDraw {
+    float matrices[64];
+    std::uintptr_t first;  // byte offset into the element buffer
+    GLsizei count;
+    GLint base_vertex;
+  };
+  static constexpr std::size_t kMaxHeldDraws = 256;
+  std::vector<HeldDraw> held;  // reserved once
+  GLenum held_mode = 0, held_type = 0;
+  GLint held_matrices = -1;  // the program's pelm_Draw, or -1
+  GLuint held_vao = 0;
+  bool Holding() const { return self->pending_draw_ == &DeviceImpl::SendHeld; }
+  static void SendHeld(void* impl);
+  void SendQueued();
+  // Queues the indexed draw when GL is as the held run left it; false when it must be drawn.
+  bool JoinHeld(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD offset, DWORD stride, IndexBuffer* index_buffer,
+                DWORD index_bytes, DWORD start_index, DWORD count, std::int32_t base_vertex);
+  void StartHolding(D3DPRIMITIVETYPE type, DWORD index_bytes, GLuint vao);
+
   // Small static buffers, placed at their first draw, and their contents by hash of their
   // bytes (vertex and index contents apart).
   BufferArena vertex_arena{this};

@@ -83,8 +83,10 @@ struct DeviceState {
   float pixel_constants[kPixelConstantRegisters][4]{};
   // Counters the pipeline compares to skip re-uploading what did not change. Whoever changes
   // a value moves its counter: render_serial covers the render and texture-stage states, the
-  // viewport and the clip planes (transform_serial covers the latter two as well).
+  // viewport and the clip planes (transform_serial covers the latter two as well), view_serial
+  // the view, projection and texture transforms (transform_serial covers them and the worlds).
   std::uint64_t render_serial = 0;
+  std::uint64_t view_serial = 0;
   std::uint64_t transform_serial = 0;
   std::uint64_t light_serial = 0;
   std::uint64_t material_serial = 0;

@@ -1,8 +1,10 @@
 // The user-memory stream and work held back by a client: a long run of large user-memory
 // draws keeps every draw's data and a store the size of the largest draw; held-back work runs
-// before every call that could change or read what it would draw, and only then.
+// before every call that could change or read what it would draw, and only then; indexed
+// draws the device holds back together each keep their own world matrix, range and bytes.
 #include <epoxy/gl.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +50,76 @@ void CountRun(void* device) {
   ++held_runs;
   // Forgotten before it runs: a held draw may use the device without coming back here.
   EXPECT_FALSE(static_cast<Device*>(device)->HasPendingDraw());
+}
+
+// Indexed draws that differ only by world matrix and range are held back and sent together:
+// each must still draw with its own world matrix, its own indices and base vertex, and the
+// bytes its buffer held when it was drawn, and a buffer let go of between them must not go
+// before they are sent.
+TEST_F(StreamTest, IndexedDrawsHeldTogetherKeepTheirWorldRangeAndBytes) {
+  auto quad = [](WorldVertex* v, D3DCOLOR c) {  // 0.4 wide in clip space, about the origin
+    const WorldVertex corners[4] = {{-0.2f, 0.2f, 0.5f, c}, {0.2f, 0.2f, 0.5f, c}, {-0.2f, -0.2f, 0.5f, c},
+                                    {0.2f, -0.2f, 0.5f, c}};
+    std::memcpy(v, corners, sizeof corners);
+  };
+  auto make_buffer = [&](D3DCOLOR first, D3DCOLOR second) {
+    VertexBuffer* vb = nullptr;
+    EXPECT_EQ(device_->CreateVertexBuffer(8 * sizeof(WorldVertex), D3DUSAGE_WRITEONLY, kWorldFvf, D3DPOOL_MANAGED, &vb),
+              D3D_OK);
+    void* p = nullptr;
+    EXPECT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    quad(static_cast<WorldVertex*>(p), first);
+    quad(static_cast<WorldVertex*>(p) + 4, second);
+    vb->Unlock();
+    return vb;
+  };
+  VertexBuffer* vb = make_buffer(0xFFFF0000, 0xFF00FF00);   // red quad, green quad
+  VertexBuffer* other = make_buffer(0xFFFFFF00, 0xFFFFFF00);  // yellow
+  IndexBuffer* ib = nullptr;
+  ASSERT_EQ(device_->CreateIndexBuffer(24, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+  const std::uint16_t indices[12] = {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6};
+  void* p = nullptr;
+  ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+  std::memcpy(p, indices, sizeof indices);
+  ib->Unlock();
+
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  device_->SetFVF(kWorldFvf);
+  device_->SetIndices(ib);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  auto draw_at = [&](VertexBuffer* from, float x, float y, std::int32_t base_vertex, DWORD start_index) {
+    const D3DMATRIX world{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, 0, 1}}};
+    device_->SetTransform(D3DTS_WORLD, &world);
+    device_->SetStreamSource(0, from, 0, sizeof(WorldVertex));
+    ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, base_vertex, 0, 8, start_index, 2), D3D_OK);
+  };
+  draw_at(vb, 0.5f, 0.5f, 0, 6);    // green by its indices, top right
+  draw_at(vb, -0.5f, 0.5f, 0, 0);   // red, top left
+  draw_at(vb, -0.5f, -0.5f, 4, 0);  // green by the base vertex, bottom left
+  // The red quad turns blue before the fourth draw: the second keeps red.
+  ASSERT_EQ(vb->Lock(0, 4 * sizeof(WorldVertex), &p, 0), D3D_OK);
+  quad(static_cast<WorldVertex*>(p), 0xFF0000FF);
+  vb->Unlock();
+  draw_at(vb, 0.5f, -0.5f, 0, 0);    // blue, bottom right
+  draw_at(other, 0.0f, 0.0f, 0, 0);  // yellow, the centre
+  device_->SetStreamSource(0, vb, 0, sizeof(WorldVertex));
+  EXPECT_EQ(other->Release(), 0u);  // gone while its draw may still be held
+  const auto pixels = BackBuffer();
+  auto at = [&](float x, float y) {
+    const auto row = static_cast<std::size_t>((1 - y) / 2 * kHeight), column = static_cast<std::size_t>((x + 1) / 2 * kWidth);
+    return pixels[row * kWidth + column];
+  };
+  EXPECT_EQ(at(-0.5f, 0.5f), 0xFFFF0000u);
+  EXPECT_EQ(at(0.5f, 0.5f), 0xFF00FF00u);
+  EXPECT_EQ(at(-0.5f, -0.5f), 0xFF00FF00u);
+  EXPECT_EQ(at(0.5f, -0.5f), 0xFF0000FFu);
+  EXPECT_EQ(at(0.0f, 0.0f), 0xFFFFFF00u);
+  EXPECT_EQ(at(0.0f, 0.6f), 0xFF000000u);  // nothing between them
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  device_->SetIndices(nullptr);
+  vb->Release();
+  ib->Release();
 }
 
 TEST_F(StreamTest, HeldBackWorkRunsBeforeWhatCouldChangeOrReadIt) {

@@ -234,8 +234,9 @@ void GlHarness::Clear(std::uint32_t argb) {
 
 void GlHarness::Draw(GLenum mode, int count, const Program* vertex, const Program* pixel) {
   inputs_.points = mode == GL_POINTS;
-  // The tests write the render and stage states directly, not through a device's setters.
+  // The tests write the states and transforms directly, not through a device's setters.
   ++state_.render_serial;
+  ++state_.view_serial;
   pipeline_->Prepare(state_, inputs_, vertex, pixel);
   glDrawArrays(mode, 0, count);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

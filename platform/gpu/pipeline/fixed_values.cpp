@@ -48,11 +48,16 @@ Mat4 NormalMatrix(const D3DMATRIX& m) {
 }  // namespace
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX r{};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
-                  a.m[i][3] * b.m[3][j];
+  // Row i of the product is a's row i weighting b's rows: four rows of four, which the
+  // compiler turns into vector multiply-adds.
+  D3DMATRIX r;
+  for (int i = 0; i < 4; ++i) {
+    float row[4];
+    for (int j = 0; j < 4; ++j) row[j] = a.m[i][0] * b.m[0][j];
+    for (int k = 1; k < 4; ++k)
+      for (int j = 0; j < 4; ++j) row[j] += a.m[i][k] * b.m[k][j];
+    for (int j = 0; j < 4; ++j) r.m[i][j] = row[j];
+  }
   return r;
 }
 

@@ -56,6 +56,8 @@ struct Pipeline::Impl {
     bool operator==(const ChoiceBasis&) const = default;
   };
   ChoiceBasis basis{};
+  static ChoiceBasis BasisOf(const DeviceState& state, const DrawInputs& inputs, const Program* vertex,
+                             const Program* pixel);
   // The last draw's choices: a draw like the one before skips every lookup.
   VertexKey vertex_key{};
   GeneratedHalf* vertex_half = nullptr;
@@ -82,6 +84,9 @@ struct Pipeline::Impl {
   std::uint64_t draw_serial = 1;
   std::uint64_t transform_serial = kNever, light_serial = kNever, material_serial = kNever;
   std::uint64_t render_serial = kNever;  // of the render and pixel values uploaded
+  std::uint64_t view_serial = kNever;    // of the view, projection and texture transforms
+  std::uint64_t offset_serial = kNever;  // of the pixel offset
+  float offset[2] = {0.0f, 0.0f};
   std::uint64_t palette_serial = kNever, vertex_constant_serial = kNever, pixel_constant_serial = kNever;
   bool transforms_valid = false;
   bool render_values_valid = false;
@@ -206,9 +211,14 @@ void Pipeline::Impl::Upload(const DeviceState& state, bool palette) {
   if (state.transform_serial != transform_serial) {
     transform_serial = state.transform_serial;
     const bool world_moved = !transforms_valid || std::memcmp(&world, &state.world[0], sizeof world) != 0;
-    view_moved = !transforms_valid || std::memcmp(&view, &state.view, sizeof view) != 0 ||
-                 std::memcmp(&projection, &state.projection, sizeof projection) != 0;
-    const bool textures_moved = !transforms_valid || std::memcmp(texture, state.texture, sizeof texture) != 0;
+    // Most moves are of the world matrix alone: the others are compared when their serial says so.
+    bool textures_moved = false;
+    if (!transforms_valid || state.view_serial != view_serial) {
+      view_moved = !transforms_valid || std::memcmp(&view, &state.view, sizeof view) != 0 ||
+                   std::memcmp(&projection, &state.projection, sizeof projection) != 0;
+      textures_moved = !transforms_valid || std::memcmp(texture, state.texture, sizeof texture) != 0;
+      view_serial = state.view_serial;
+    }
     transforms_valid = true;
     if (view_moved || textures_moved) {
       view = state.view;
@@ -419,16 +429,47 @@ void Pipeline::Choose(const DeviceState& state, const DrawInputs& inputs, const 
   }
 }
 
+Pipeline::Impl::ChoiceBasis Pipeline::Impl::BasisOf(const DeviceState& state, const DrawInputs& inputs,
+                                                     const Program* vertex, const Program* pixel) {
+  const D3DCOLORVALUE& specular = state.material.Specular;
+  return {state.render_serial,
+          state.light_serial,
+          specular.r == 0.0f && specular.g == 0.0f && specular.b == 0.0f,
+          vertex ? vertex->id : 0u,
+          pixel ? pixel->id : 0u,
+          inputs};
+}
+
+bool Pipeline::OnlyWorldMoved(const DeviceState& state, const DrawInputs& inputs, const Program* vertex,
+                              const Program* pixel) const {
+  const Impl& m = *impl_;
+  // Everything Prepare and Upload compare, but the world matrices.
+  return m.program && m.transforms_valid && !m.reads_palette && m.clip == m.clip_mask &&
+         state.view_serial == m.view_serial && state.render_serial == m.render_serial &&
+         state.render_serial == m.offset_serial && state.light_serial == m.light_serial &&
+         state.material_serial == m.material_serial &&
+         state.vertex_constant_serial == m.vertex_constant_serial &&
+         state.pixel_constant_serial == m.pixel_constant_serial &&
+         Impl::BasisOf(state, inputs, vertex, pixel) == m.basis;
+}
+
+int Pipeline::MatricesForWorld(const DeviceState& state, float* matrices) const {
+  const Impl& m = *impl_;
+  if (!m.program || m.program->draw_matrices < 0) return -1;
+  pipeline::DrawMatrices draw;
+  ComputeDrawMatrices(state, &draw);
+  std::memcpy(matrices, &draw, sizeof draw);
+  return m.program->draw_matrices;
+}
+
+void Pipeline::ForgetDrawMatrices() {
+  if (impl_->program) impl_->program->draw_serial = kNever;
+}
+
 void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const Program* vertex,
                        const Program* pixel) {
   Impl& m = *impl_;
-  const D3DCOLORVALUE& specular = state.material.Specular;
-  Impl::ChoiceBasis basis{state.render_serial,
-                          state.light_serial,
-                          specular.r == 0.0f && specular.g == 0.0f && specular.b == 0.0f,
-                          vertex ? vertex->id : 0u,
-                          pixel ? pixel->id : 0u,
-                          inputs};
+  const Impl::ChoiceBasis basis = Impl::BasisOf(state, inputs, vertex, pixel);
   if (!m.program || !(basis == m.basis)) {
     Choose(state, inputs, vertex, pixel);
     m.basis = basis;
@@ -446,9 +487,13 @@ void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const
   if (linked.pixel_offset >= 0) {
     // Exactly half a pixel; the device breaks the ties of edges that then lie on pixel centres
     // by moving its viewport a subpixel step, as Direct3D's top-left rule wants.
-    constexpr float kHalfPixel = 1.0f;  // in NDC units of 2 / size
-    float w = state.viewport.Width ? kHalfPixel / static_cast<float>(state.viewport.Width) : 0.0f;
-    float h = state.viewport.Height ? -kHalfPixel / static_cast<float>(state.viewport.Height) : 0.0f;
+    if (m.offset_serial != state.render_serial) {  // the viewport moves it
+      constexpr float kHalfPixel = 1.0f;            // in NDC units of 2 / size
+      m.offset[0] = state.viewport.Width ? kHalfPixel / static_cast<float>(state.viewport.Width) : 0.0f;
+      m.offset[1] = state.viewport.Height ? -kHalfPixel / static_cast<float>(state.viewport.Height) : 0.0f;
+      m.offset_serial = state.render_serial;
+    }
+    const float w = m.offset[0], h = m.offset[1];
     if (!linked.offset_set || linked.offset[0] != w || linked.offset[1] != h) {
       glUniform2f(linked.pixel_offset, w, h);
       linked.offset[0] = w;

@@ -35,6 +35,16 @@ class Pipeline {
   void Prepare(const DeviceState& state, const DrawInputs& inputs, const Program* vertex,
                const Program* pixel);
 
+  // Draws held back to be sent together: when only the world matrix moved since the last
+  // Prepare (the same programs, states, lights, material and constants), a draw needs nothing
+  // but its own per-draw matrices, which MatricesForWorld writes (16 x 4 floats, as the
+  // program's pelm_Draw takes them) returning the program's location, or -1 when it has none.
+  // Once they were sent, ForgetDrawMatrices tells the next Prepare the program holds others.
+  bool OnlyWorldMoved(const DeviceState& state, const DrawInputs& inputs, const Program* vertex,
+                      const Program* pixel) const;
+  int MatricesForWorld(const DeviceState& state, float* matrices) const;
+  void ForgetDrawMatrices();
+
   // To be called after the device used GL programs, uniform-buffer bindings 0..5 or clip
   // distances of its own (blits, clears by drawing): the next Prepare then sets them again.
   void InvalidateGlState();
