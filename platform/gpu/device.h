@@ -460,6 +460,10 @@ class Device : public Object {
   HRESULT SetFVF(DWORD fvf);
   HRESULT GetFVF(DWORD* fvf) const;
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD start_vertex, DWORD primitive_count);
+  // An indexed draw after one that left GL as it needs it (the same states, programs, vertex
+  // array and element buffer; only the world matrix, the stream's place and the range moved)
+  // is held back with its own matrices and sent with the others by whatever runs the pending
+  // draw, below: the driver then runs its draw path back to back.
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_vertex, DWORD min_index,
                                DWORD vertex_count, DWORD start_index, DWORD primitive_count);
   HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, DWORD primitive_count, const void* vertices, DWORD stride);
@@ -474,11 +478,13 @@ class Device : public Object {
   // Makes the device's GL context current on this thread (a no-op when it is).
   void MakeCurrent();
 
-  // Drawing a client holds back to send as one draw (2D quads). Anything that could change
-  // what that drawing shows, or that must see it done — a state changing value, a draw, a
-  // clear, a target or viewport change, a new stream 0 (held draws leave it unset), a texture
-  // lock or upload, a read-back, Present — runs it first. One holder at a time; it is forgotten before it runs, so the work may use
-  // the device freely and holds again if it wants to.
+  // Drawing held back to be sent later: a client's (2D quads, as one draw) or the device's own
+  // indexed draws. Anything that could change what that drawing shows, or that must see it
+  // done — a state changing value, a draw, a clear, a target or viewport change, a new stream
+  // 0 (the 2D quads leave it unset; the device's own draws keep their streams), a texture lock
+  // or upload, a buffer write or release, a read-back, Present — runs it first. One holder at a
+  // time (a new holder runs the one before); it is forgotten before it runs, so the work may
+  // use the device freely and holds again if it wants to.
   using PendingDraw = void (*)(void* owner);
   void SetPendingDraw(PendingDraw draw, void* owner) {
     // A new holder lets the one before it draw first.
