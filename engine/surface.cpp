@@ -343,8 +343,7 @@ void Surface::Render(const Matrix4& world, const Vector3& scale, bool layers_bou
     if (!camera->frustum->ContainsSphere(c.x, c.y, c.z, radius * k)) return;
   }
   RenderInstance.FrameTriangleCount[1] += triangle_count;
-  if (!layers_bound)
-    for (int i = 0; i < 8; ++i) BindTextureStage(i, layers[i].texture, layers[i].frame, false);
+  if (!layers_bound) BindTextureLayers(layers);
   if (geometry_only) {
     Draw();
     return;

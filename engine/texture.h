@@ -3,6 +3,8 @@
 // texture cache and the one stage binding every draw goes through.
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -175,6 +177,9 @@ void ClearTextureCache();
 // resets the stage when texture is null. `no_transform` leaves the texture matrix off (shader
 // samplers); sphere and cube coordinate generation apply regardless.
 void BindTextureStage(int stage, Texture* texture, int frame, bool no_transform);
+
+// Binds the eight layers of a surface to stages 0..7, as BindTextureStage does each.
+void BindTextureLayers(const std::array<TextureLayer, 8>& layers);
 
 // Sets the three filters of `sampler` (and the anisotropy where the code gives one) from an
 // engine filter code; codes 6 and out of range set nothing.

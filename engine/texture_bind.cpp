@@ -150,4 +150,15 @@ void BindTextureStage(int stage_number, Texture* texture, int frame, bool no_tra
   }
 }
 
+void BindTextureLayers(const std::array<TextureLayer, 8>& layers) {
+  // Untextured surfaces are common: when none of the layers has a texture and no stage moved
+  // since the last such surface reset them all, the stages are already as they should be.
+  static std::uint64_t all_reset = 0;
+  bool any = false;
+  for (const TextureLayer& layer : layers) any |= layer.texture != nullptr;
+  if (!any && all_reset != 0 && Device->StagesSerial() == all_reset) return;
+  for (int i = 0; i < 8; ++i) BindTextureStage(i, layers[i].texture, layers[i].frame, false);
+  all_reset = any ? 0 : Device->StagesSerial();
+}
+
 }  // namespace pelm

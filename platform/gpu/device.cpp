@@ -271,6 +271,8 @@ std::uint64_t Device::StageSerial(DWORD stage) const {
   return stage < kSamplerCount ? impl_->stage_serial[stage] : 0;
 }
 
+std::uint64_t Device::StagesSerial() const { return impl_->stages_serial; }
+
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const {
   if (stage >= kTextureStageCount || type >= kTextureStageStateCount || !value) return D3DERR_INVALIDCALL;
   *value = impl_->state.stage[stage][type];

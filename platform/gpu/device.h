@@ -428,6 +428,8 @@ class Device : public Object {
   // changes value, and never takes a value it had before (on any device): a caller that
   // remembers it can tell that a stage is still as it left it.
   std::uint64_t StageSerial(DWORD stage) const;
+  // Changes whenever any stage's serial does.
+  std::uint64_t StagesSerial() const;
   HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const;
   HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
   HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) const;

@@ -130,8 +130,9 @@ struct DeviceImpl {
   GLuint bound_vao = 0;
   DrawInputs inputs;
   std::uint64_t stage_serial[kSamplerCount]{};
+  std::uint64_t stages_serial = 0;  // the newest of them
   void StageChanged(DWORD stage) {
-    if (stage < kSamplerCount) stage_serial[stage] = NextSerial();
+    if (stage < kSamplerCount) stage_serial[stage] = stages_serial = NextSerial();
   }
 
   // The GL values last sent for the blend, depth and raster groups and for each sampler, so

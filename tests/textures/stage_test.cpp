@@ -1,6 +1,8 @@
 // What binding a texture to a stage leaves in the device, read back state by state.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/camera.h"
 #include "textures/texture_fixture.h"
 
@@ -139,6 +141,30 @@ TEST_F(Stage, EmptyLayerResetsTheStage) {
     EXPECT_EQ(SamplerState(4, s), D3DTEXF_NONE);
   EXPECT_EQ(SamplerState(4, D3DSAMP_ADDRESSU), D3DTADDRESS_WRAP);
   EXPECT_EQ(SamplerState(4, D3DSAMP_ADDRESSV), D3DTADDRESS_WRAP);
+}
+
+// A surface without textures skips its eight resets only while no stage moved since the last
+// one: a stage changed from anywhere else, or a textured surface between, is reset again.
+TEST_F(Stage, EmptyLayersResetWhatMovedSinceTheLastEmptySurface) {
+  const std::array<pelm::TextureLayer, 8> empty{};
+  pelm::BindTextureLayers(empty);
+  EXPECT_EQ(StageState(0, D3DTSS_COLOROP), D3DTOP_SELECTARG1);
+  pelm::Device->SetTextureStageState(6, D3DTSS_COLOROP, D3DTOP_ADD);  // an effect, a 2D draw
+  pelm::Device->SetSamplerState(2, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  pelm::BindTextureLayers(empty);
+  EXPECT_EQ(StageState(6, D3DTSS_COLOROP), D3DTOP_SELECTARG1);
+  EXPECT_EQ(SamplerState(2, D3DSAMP_ADDRESSU), D3DTADDRESS_WRAP);
+  std::array<pelm::TextureLayer, 8> textured{};
+  textured[3].texture = Made(1);
+  pelm::BindTextureLayers(textured);
+  BaseTexture* bound = nullptr;
+  pelm::Device->GetTexture(3, &bound);
+  EXPECT_NE(bound, nullptr);
+  if (bound) bound->Release();
+  pelm::BindTextureLayers(empty);
+  bound = reinterpret_cast<BaseTexture*>(1);
+  pelm::Device->GetTexture(3, &bound);
+  EXPECT_EQ(bound, nullptr);
 }
 
 TEST_F(Stage, TransformOnlyWhenThereIsOneAndAllowed) {
