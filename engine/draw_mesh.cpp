@@ -39,7 +39,9 @@ void PrefetchForDraw(const Entity* e, int step) {
     return;
   }
   if (e->kind != kMeshKind) return;
-  const std::vector<Surface*>& list = static_cast<const Mesh*>(e)->surfaces;
+  const auto* mesh = static_cast<const Mesh*>(e);
+  const std::vector<Surface*>& list = mesh->surfaces;
+  if (step == 1) __builtin_prefetch(&mesh->skeleton);  // past the record's first lines
   if (list.empty()) return;
   if (step == 1) {
     __builtin_prefetch(list.data());
@@ -49,9 +51,12 @@ void PrefetchForDraw(const Entity* e, int step) {
     const Surface* s = list[i];
     if (step == 2) {
       PrefetchRecord<sizeof(Surface)>(s);
-    } else {
+    } else if (step == 3) {
       if (s->vertex_buffer) PrefetchRecord<128>(s->vertex_buffer);
-      if (s->index_buffer) PrefetchRecord<128>(s->index_buffer);
+      if (s->index_buffer) PrefetchRecord<192>(s->index_buffer);  // its format and largest index
+    } else {
+      if (s->vertex_buffer) s->vertex_buffer->PrefetchContents();
+      if (s->index_buffer) s->index_buffer->PrefetchContents();
     }
   }
 }

@@ -143,8 +143,8 @@ class Mesh : public Entity {
 };
 
 // Asks the memory system early for what drawing `e` will read, one step of the chain at a
-// time, each step once the one before has arrived: 0 its own record, 1 its surface list, 2
-// its first surfaces, 3 their buffers. Entities are separate heap records, so a pass over
+// time, each step once the one before has arrived: 0 its own record, 1 its surface list and
+// skeleton pointer, 2 its first surfaces, 3 their buffers, 4 where the buffers' GL storage is. Entities are separate heap records, so a pass over
 // many small meshes otherwise waits on each in turn.
 void PrefetchForDraw(const Entity* e, int step);
 

@@ -21,9 +21,9 @@ bool Active(const Camera* camera) { return camera->visible && camera->projection
 void RunPass() {
   RenderInstance.BeginFrame(PostProcessingEnabled != 0);
   // Each step of the fetch chain runs a few entities after the one before it.
-  constexpr std::size_t kAhead[4] = {16, 12, 8, 4};
+  constexpr std::size_t kAhead[5] = {16, 12, 8, 4, 2};
   for (std::size_t i = 0; i < EntityList.Size(); ++i) {
-    for (int step = 0; step < 4; ++step)
+    for (int step = 0; step < 5; ++step)
       if (i + kAhead[step] < EntityList.Size()) PrefetchForDraw(EntityList[i + kAhead[step]], step);
     EntityList[i]->Draw();
   }

@@ -237,6 +237,9 @@ class VertexBuffer : public Resource {
   // process, and the write count grows with every lock that may write.
   std::uint64_t serial() const { return serial_; }
   std::uint64_t write_count() const { return write_count_; }
+  // Asks for the record a draw reads next to this one (where its GL storage is), so that a
+  // frame fetching a few entities ahead finds it in the cache.
+  void PrefetchContents() const { __builtin_prefetch(contents_); }
 
  private:
   friend class Device;
