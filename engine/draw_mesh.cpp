@@ -41,10 +41,9 @@ void PrefetchForDraw(const Entity* e, int step) {
   if (e->kind != kMeshKind) return;
   const auto* mesh = static_cast<const Mesh*>(e);
   const std::vector<Surface*>& list = mesh->surfaces;
-  if (step == 1) __builtin_prefetch(&mesh->skeleton);  // past the record's first lines
-  if (list.empty()) return;
   if (step == 1) {
-    __builtin_prefetch(list.data());
+    __builtin_prefetch(&mesh->skeleton);  // past the record's first lines
+    if (!list.empty()) __builtin_prefetch(list.data());
     return;
   }
   for (std::size_t i = 0; i < list.size() && i < 2; ++i) {

@@ -121,6 +121,8 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
   }
 }
 
+GLenum IndexType(DWORD index_bytes) { return index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT; }
+
 DWORD VertexCountOf(D3DPRIMITIVETYPE type, DWORD n) {
   switch (type) {
     case D3DPT_POINTLIST: return n;
@@ -370,16 +372,13 @@ VertexBuffer::VertexArray& DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, Vertex
   GLuint name = stream_vertices;
   if (buffer) {
     offset += buffer->gl_offset();
-    arrays = buffer->block() ? &buffer->block()->arrays : &buffer->arrays_;
+    arrays = &ArraysOf(*buffer);
     name = buffer->gl_name();
   }
   *skip = stride ? offset / stride : 0;
   const DWORD phase = stride ? offset % stride : offset;
   const std::uint64_t serial = decl->serial_;
-  std::size_t i = 0;
-  while (i < arrays->size() && ((*arrays)[i].declaration != serial || (*arrays)[i].offset != phase ||
-                                (*arrays)[i].stride != stride))
-    ++i;
+  const std::size_t i = FindArray(*arrays, serial, phase, stride);
   if (i == arrays->size()) {
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
@@ -400,21 +399,43 @@ VertexBuffer::VertexArray& DeviceImpl::PrepareDraw(D3DPRIMITIVETYPE type, Vertex
     bound_vao = array.vao;
   }
   if (index_buffer) {
-    // A shared block's serial stands for all the index buffers in it.
-    const BufferBlock* block = index_buffer->block();
-    const std::uint64_t elements = block ? block->serial : index_buffer->serial_;
+    const std::uint64_t elements = ElementsSerial(*index_buffer);
     if (array.elements != elements) {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer->gl_name());
       array.elements = elements;
     }
   }
-  inputs.attribute_mask = decl->attribute_mask_;
-  inputs.pretransformed = decl->pretransformed_;
-  inputs.raw_blend_indices = decl->raw_blend_indices_;
-  inputs.points = type == D3DPT_POINTLIST;
+  inputs = InputsFor(*decl, type);
   pipeline->Prepare(state, inputs, vertex_shader ? vertex_shader->program_ : nullptr,
                     pixel_shader ? pixel_shader->program_ : nullptr);
   return array;
+}
+
+std::vector<VertexBuffer::VertexArray>& DeviceImpl::ArraysOf(VertexBuffer& buffer) {
+  return buffer.block() ? buffer.block()->arrays : buffer.arrays_;
+}
+
+std::size_t DeviceImpl::FindArray(const std::vector<VertexBuffer::VertexArray>& arrays, std::uint64_t declaration,
+                                  DWORD phase, DWORD stride) {
+  std::size_t i = 0;
+  while (i < arrays.size() &&
+         (arrays[i].declaration != declaration || arrays[i].offset != phase || arrays[i].stride != stride))
+    ++i;
+  return i;
+}
+
+std::uint64_t DeviceImpl::ElementsSerial(const IndexBuffer& buffer) {
+  const BufferBlock* block = buffer.block();
+  return block ? block->serial : buffer.serial_;
+}
+
+DrawInputs DeviceImpl::InputsFor(const VertexDeclaration& decl, D3DPRIMITIVETYPE type) const {
+  DrawInputs next = inputs;  // the textures bound and the target's size
+  next.attribute_mask = decl.attribute_mask_;
+  next.pretransformed = decl.pretransformed_;
+  next.raw_blend_indices = decl.raw_blend_indices_;
+  next.points = type == D3DPT_POINTLIST;
+  return next;
 }
 
 namespace {
@@ -508,9 +529,8 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_ve
   DWORD skip = 0;
   const VertexBuffer::VertexArray& array = d.PrepareDraw(type, d.stream, d.stream_offset, d.stream_stride, ib, &skip);
   const std::uintptr_t first = std::uintptr_t{ib->gl_offset()} + std::uintptr_t{start_index} * index_bytes;
-  glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
-                           index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, reinterpret_cast<const void*>(first),
-                           base_vertex + static_cast<GLint>(skip));
+  glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count), IndexType(index_bytes),
+                           reinterpret_cast<const void*>(first), base_vertex + static_cast<GLint>(skip));
   d.StartHolding(type, index_bytes, array.vao);
   return D3D_OK;
 }
@@ -518,7 +538,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t base_ve
 void DeviceImpl::StartHolding(D3DPRIMITIVETYPE type, DWORD index_bytes, GLuint vao) {
   if (held.capacity() == 0) held.reserve(kMaxHeldDraws);
   held_mode = PrimitiveMode(type);
-  held_type = index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  held_type = IndexType(index_bytes);
   held_vao = vao;
   held_matrices = -1;
   self->SetPendingDraw(&DeviceImpl::SendHeld, this);
@@ -527,32 +547,19 @@ void DeviceImpl::StartHolding(D3DPRIMITIVETYPE type, DWORD index_bytes, GLuint v
 bool DeviceImpl::JoinHeld(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD offset, DWORD stride,
                           IndexBuffer* index_buffer, DWORD index_bytes, DWORD start_index, DWORD count,
                           std::int32_t base_vertex) {
-  if (PrimitiveMode(type) != held_mode || (index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT) != held_type)
-    return false;
+  if (PrimitiveMode(type) != held_mode || IndexType(index_bytes) != held_type) return false;
   if (dirty || dirty_samplers || dirty_textures) return false;
   // The vertex array the draw would bind, found as PrepareDraw finds it but never made.
   const VertexDeclaration* decl = CurrentDeclaration();
   offset += buffer->gl_offset();
-  const std::vector<VertexBuffer::VertexArray>& arrays = buffer->block() ? buffer->block()->arrays : buffer->arrays_;
-  const DWORD phase = stride ? offset % stride : offset;
-  const VertexBuffer::VertexArray* array = nullptr;
-  for (const VertexBuffer::VertexArray& a : arrays)
-    if (a.declaration == decl->serial_ && a.offset == phase && a.stride == stride) {
-      array = &a;
-      break;
-    }
-  const BufferBlock* block = index_buffer->block();
-  if (!array || array->vao != held_vao || bound_vao != held_vao ||
-      array->elements != (block ? block->serial : index_buffer->serial_))
+  const std::vector<VertexBuffer::VertexArray>& arrays = ArraysOf(*buffer);
+  const std::size_t i = FindArray(arrays, decl->serial_, stride ? offset % stride : offset, stride);
+  if (i == arrays.size() || arrays[i].vao != held_vao || bound_vao != held_vao ||
+      arrays[i].elements != ElementsSerial(*index_buffer))
     return false;
-  DrawInputs next = inputs;
-  next.attribute_mask = decl->attribute_mask_;
-  next.pretransformed = decl->pretransformed_;
-  next.raw_blend_indices = decl->raw_blend_indices_;
-  next.points = type == D3DPT_POINTLIST;
   const Program* vertex = vertex_shader ? vertex_shader->program_ : nullptr;
   const Program* pixel = pixel_shader ? pixel_shader->program_ : nullptr;
-  if (!pipeline->OnlyWorldMoved(state, next, vertex, pixel)) return false;
+  if (!pipeline->OnlyWorldMoved(state, InputsFor(*decl, type), vertex, pixel)) return false;
   if (held.size() == kMaxHeldDraws) SendQueued();
   HeldDraw& h = held.emplace_back();
   held_matrices = pipeline->MatricesForWorld(state, h.matrices);
@@ -662,8 +669,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, DWORD min_index, D
                                      GL_ELEMENT_ARRAY_BUFFER, indices, GLsizeiptr{count} * index_bytes, index_bytes);
   if (!d.stream_indices_serial) d.stream_indices_serial = NextSerial();
   array.elements = d.stream_indices_serial;
-  glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count),
-                           index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+  glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(count), IndexType(index_bytes),
                            reinterpret_cast<const void*>(index_at),
                            static_cast<GLint>(at / stride) - static_cast<GLint>(min_index));
   DeviceImpl::Rebind<VertexBuffer>(d.stream, nullptr);

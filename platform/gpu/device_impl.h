@@ -196,6 +196,15 @@ struct DeviceImpl {
   // draw's first or base vertex: *skip gets their number.
   VertexBuffer::VertexArray& PrepareDraw(D3DPRIMITIVETYPE type, VertexBuffer* buffer, DWORD offset, DWORD stride,
                                          IndexBuffer* index_buffer, DWORD* skip);
+  // The vertex arrays over a buffer's GL storage (a shared block's, or its own), the one of
+  // them for a declaration, phase and stride (arrays.size() when none is made yet), what the
+  // element binding of an index buffer is known by (a shared block's serial stands for every
+  // index buffer in it), and the draw inputs a declaration and primitive type give.
+  static std::vector<VertexBuffer::VertexArray>& ArraysOf(VertexBuffer& buffer);
+  static std::size_t FindArray(const std::vector<VertexBuffer::VertexArray>& arrays, std::uint64_t declaration,
+                               DWORD phase, DWORD stride);
+  static std::uint64_t ElementsSerial(const IndexBuffer& buffer);
+  DrawInputs InputsFor(const VertexDeclaration& decl, D3DPRIMITIVETYPE type) const;
   VertexDeclaration* CurrentDeclaration() { return declaration ? declaration : fvf ? fvf_declaration : nullptr; }
   void ForgetBuffer(VertexBuffer* buffer);
   void ForgetDeclaration(std::uint64_t serial);
@@ -226,6 +235,7 @@ inline BufferBlock* VertexBuffer::block() const { return contents_->block; }
 extern thread_local Device* current_device;
 
 GLenum PrimitiveMode(D3DPRIMITIVETYPE type);
+GLenum IndexType(DWORD index_bytes);  // of 2- or 4-byte indices
 // Vertices (or indices) a draw of that many primitives reads; 0 for unknown types.
 DWORD VertexCountOf(D3DPRIMITIVETYPE type, DWORD primitive_count);
 

@@ -99,6 +99,15 @@ struct Pipeline::Impl {
   LinkedProgram* Link(std::uint64_t pair, const Program* vertex, const GeneratedHalf* vhalf,
                       const Program* pixel, const GeneratedHalf* phalf);
   void Upload(const DeviceState& state, bool palette);
+  // Sends a whole block when its values differ from the ones sent before (or none were).
+  template <class Block>
+  static void SendIfChanged(GLuint buffer, const Block& next, Block* sent, bool* valid) {
+    if (*valid && std::memcmp(&next, sent, sizeof next) == 0) return;
+    *sent = next;
+    *valid = true;
+    glBindBuffer(GL_UNIFORM_BUFFER, buffer);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof next, sent);
+  }
   void ForgetChoices() {
     basis = ChoiceBasis{};
     vertex_half = nullptr;
@@ -260,21 +269,11 @@ void Pipeline::Impl::Upload(const DeviceState& state, bool palette) {
     material_serial = state.material_serial;
     MaterialBlock next;
     ComputeMaterial(state, &next);
-    if (!material_valid || std::memcmp(&next, &material, sizeof next) != 0) {
-      material = next;
-      material_valid = true;
-      glBindBuffer(GL_UNIFORM_BUFFER, material_buffer);
-      glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof material, &material);
-    }
+    SendIfChanged(material_buffer, next, &material, &material_valid);
   }
   if (render_moved) {
     ComputePixelValues(state, &pixel_candidate);
-    if (!pixel_values_valid || std::memcmp(&pixel_candidate, &pixel_values, sizeof pixel_values) != 0) {
-      pixel_values = pixel_candidate;
-      pixel_values_valid = true;
-      glBindBuffer(GL_UNIFORM_BUFFER, pixel_buffer);
-      glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof pixel_values, &pixel_values);
-    }
+    SendIfChanged(pixel_buffer, pixel_candidate, &pixel_values, &pixel_values_valid);
     render_serial = state.render_serial;
   }
   if (palette && palette_serial != state.transform_serial) {
