@@ -47,7 +47,7 @@ void ReportError(const char* message, const char* function, const char* file, in
   text += "\nApplication now will be terminated!";
 
   pwindow::ShowMessageBox(text.c_str(), "ENGINE::ERROR", pwindow::kIconHand);
-  std::exit(0);
+  std::exit(1);
 }
 
 const char* FunctionText(const std::source_location& at, char* out, std::size_t size) {

@@ -1,6 +1,6 @@
 // The one error reporter and the argument checks every export runs through.
 //
-// A failed check never returns: it shows the error box and ends the process with exit code 0.
+// A failed check never returns: it shows the error box and ends the process with exit code 1.
 // The checks take the caller's source location, so a report names the export (or the
 // Class::Method) and the line of the statement that made it, and an export reads like the
 // row of its table:
@@ -21,7 +21,7 @@
 namespace pelm {
 
 // Shows "Error has occured at ..." in a modal box captioned "ENGINE::ERROR" and exits with
-// code 0. A line of -1 is shown as "Unknow".
+// code 1 (0 is kept for a normal end). A line of -1 is shown as "Unknow".
 [[noreturn]] void ReportError(const char* message, const char* function, const char* file, int line);
 
 // The function text of a report for a source location: an export's own name or Class::Method,

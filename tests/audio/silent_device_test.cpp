@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <sys/wait.h>
+
 #include "audio/output_clock.h"
 #include "audio/sound_fixtures.h"
 #include "platform/audio/audio.h"
@@ -49,7 +51,7 @@ std::string RunHost(const std::string& arguments) {
   char buffer[256];
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
   int status = pclose(pipe);
-  if (status != 0) out += "exit status " + std::to_string(status) + "\n";
+  if (status != 0) out += "exit code " + std::to_string(WEXITSTATUS(status)) + "\n";
   return out;
 }
 
@@ -61,7 +63,7 @@ TEST(SilentDevice, EngineUnloadUnloadsEverySampleThenFreesTheLibrary) {
   const Case cases[] = {
       {"", "Sample_UnloadAll\nFree\n"},
       {"start", "Init\nSample_UnloadAll\nFree\n"},
-      {"start exit", "Init\nSample_UnloadAll\nFree\n"},
+      {"start exit", "Init\nSample_UnloadAll\nFree\nexit code 1\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(RunHost(c.arguments), std::string("Pelm3D engine loaded!\n") + c.calls)

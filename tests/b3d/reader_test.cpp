@@ -469,7 +469,7 @@ const char* Report(const char* function, const char* message) {
 
 TEST(B3DFailures, MissingFilesAreReported) {
   const char* missing = "/nonexistent/dir/model.b3d";
-  EXPECT_EXIT(pelm::DX9_GetMeshFileType(missing), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pelm::DX9_GetMeshFileType(missing), testing::ExitedWithCode(1),
               Report("DX9_LoadMesh", "Can't load mesh! File does not exists!"));
   EXPECT_EXIT(
       {
@@ -478,7 +478,7 @@ TEST(B3DFailures, MissingFilesAreReported) {
         std::vector<pelm::B3DBrush> b;
         pelm::B3DLoader().LoadFile(missing, root, t, b);
       },
-      testing::ExitedWithCode(0), Report("B3DLoader::LoadFile", "Can't open file with model!"));
+      testing::ExitedWithCode(1), Report("B3DLoader::LoadFile", "Can't open file with model!"));
 }
 
 TEST(B3DFailures, MalformedFilesReportThePartsText) {
@@ -517,7 +517,7 @@ TEST(B3DFailures, MalformedFilesReportThePartsText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    EXPECT_EXIT(Read(c.bytes), testing::ExitedWithCode(0), Report(c.function, c.message));
+    EXPECT_EXIT(Read(c.bytes), testing::ExitedWithCode(1), Report(c.function, c.message));
   }
 }
 

@@ -66,7 +66,7 @@ TEST(B3DRobustness, EveryPrefixOfAFileWithMeshesLoadsOrReportsMissingVrts) {
     ExpectSound(Read(cut).root);
   }
   std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(lost_from + 6));
-  EXPECT_EXIT(Read(cut), testing::ExitedWithCode(0), "Expected \"VRTS\" chunk!");
+  EXPECT_EXIT(Read(cut), testing::ExitedWithCode(1), "Expected \"VRTS\" chunk!");
 }
 
 TEST(B3DRobustness, LyingLengthsNeitherOverrunNorHang) {

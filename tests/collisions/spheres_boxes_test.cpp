@@ -416,7 +416,7 @@ TEST_F(Collide, BadHandlesAreReported) {
       {[] { pMeshesIntersect(pCreateCube(0), pCreateLight(1)); },
        "pMeshesIntersect\\(\\)\nError message:\nEntity is not mesh!"},
   };
-  for (const Case& c : cases) EXPECT_EXIT(c.call(), testing::ExitedWithCode(0), c.pattern) << c.pattern;
+  for (const Case& c : cases) EXPECT_EXIT(c.call(), testing::ExitedWithCode(1), c.pattern) << c.pattern;
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ TEST_F(Constants, ReportedErrors) {
        "pSetAddCamera\\(\\).*You can get projection matrix only from the\ncamera entity!"},
   };
   for (const ReportCase& c : cases)
-    EXPECT_EXIT(c.call(quad, camera), testing::ExitedWithCode(0), c.text) << c.what;
+    EXPECT_EXIT(c.call(quad, camera), testing::ExitedWithCode(1), c.text) << c.what;
 }
 
 }  // namespace

@@ -159,8 +159,10 @@ TEST_F(Effects, FreedEffectLeavesItsMeshDrawable) {
   pFreeEffect(fx);
   freed_effects.push_back(reinterpret_cast<pelm::Effect*>(fx));
   EXPECT_FALSE(pelm::EffectList.Contains(reinterpret_cast<pelm::Effect*>(fx)));
-  EXPECT_EQ(pValidateEffectTechnique(fx, "Plain"), 0);
   Render();
+  // The freed handle itself is refused.
+  EXPECT_EXIT(pValidateEffectTechnique(fx, "Plain"), testing::ExitedWithCode(1),
+              "pValidateEffectTechnique\\(\\)\nError message:\nEffect does not exists!");
 }
 
 struct ReportCase {
@@ -210,7 +212,7 @@ TEST_F(Effects, ReportedErrors) {
   };
   PHandle quad = EffectQuad(fx, "Plain");
   for (const ReportCase& c : cases)
-    EXPECT_EXIT(c.call(fx, quad), testing::ExitedWithCode(0), c.text) << c.what;
+    EXPECT_EXIT(c.call(fx, quad), testing::ExitedWithCode(1), c.text) << c.what;
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST_F(Shaders, ReportedErrors) {
   };
   PHandle quad = CreateQuad();
   for (const ReportCase& c : cases)
-    EXPECT_EXIT(c.call(quad), testing::ExitedWithCode(0), c.text) << c.what;
+    EXPECT_EXIT(c.call(quad), testing::ExitedWithCode(1), c.text) << c.what;
 }
 
 }  // namespace

@@ -282,14 +282,14 @@ TEST_F(Entities, DegenerateTransformsStayDefined) {
 }
 
 TEST(EntityChecks, NullHandlesAreReported) {
-  EXPECT_EXIT(pPositionEntity(0, 1, 2, 3, 0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pPositionEntity(0, 1, 2, 3, 0), testing::ExitedWithCode(1),
               "Function:   pPositionEntity\\(\\)\nError message:\nEntity does not exists!");
-  EXPECT_EXIT(pEntityParent(0, 0, 0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pEntityParent(0, 0, 0), testing::ExitedWithCode(1),
               "Function:   pEntityParent\\(\\)\nError message:\nChild entity does not exists!");
   Entity a;
-  EXPECT_EXIT(pDeltaYaw(reinterpret_cast<PHandle>(&a), 0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pDeltaYaw(reinterpret_cast<PHandle>(&a), 0), testing::ExitedWithCode(1),
               "Second entity does not exists!");
-  EXPECT_EXIT(pAlingToVector(0, 1, 0, 0, 9, 5), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pAlingToVector(0, 1, 0, 0, 9, 5), testing::ExitedWithCode(1),
               "Function:   pAlingToVector\\(\\)\nError message:\nEntity does not exists!");
 }
 

@@ -7,7 +7,7 @@ namespace {
 using pelm::Clamp;
 using pelm::Flag;
 
-TEST(ReportError, ShowsTheWholeTextAndExitsWithZero) {
+TEST(ReportError, ShowsTheWholeTextAndExitsWithOne) {
   // The time and date vary; everything else is fixed text.
   const char* expected =
       "ENGINE::ERROR\n"
@@ -21,11 +21,11 @@ TEST(ReportError, ShowsTheWholeTextAndExitsWithZero) {
       "See log file for more information.\n"
       "Application now will be terminated!";
   EXPECT_EXIT(pelm::ReportError("Entity does not exists!", "pEntityX()", "engine/main", 42),
-              testing::ExitedWithCode(0), expected);
+              testing::ExitedWithCode(1), expected);
 }
 
 TEST(ReportError, LineMinusOneShowsUnknow) {
-  EXPECT_EXIT(pelm::ReportError("m", "f()", "file", -1), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pelm::ReportError("m", "f()", "file", -1), testing::ExitedWithCode(1),
               "\nLine:          Unknow\nFunction:   f\\(\\)\n");
 }
 
@@ -46,24 +46,36 @@ struct ReportProbe {
 namespace {
 
 TEST(Checks, NullHandleReportsFromTheExportWithItsFileAndLine) {
-  EXPECT_EXIT(pFakeExport(0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pFakeExport(0), testing::ExitedWithCode(1),
               "File name: tests/frame/report_test.cpp\nLine:          [0-9]+\n"
               "Function:   pFakeExport\\(\\)\nError message:\nEntity does not exists!");
 }
 
 TEST(Checks, MethodReportsAsClassAndMethod) {
-  EXPECT_EXIT(pelm::ReportProbe::Lock(0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pelm::ReportProbe::Lock(0), testing::ExitedWithCode(1),
               "Function:   ReportProbe::Lock\\(\\)\nError message:\nCan't lock texture!");
 }
 
 TEST(Checks, ExplicitFunctionText) {
-  EXPECT_EXIT(pelm::FailAs("Render::Create", "Can't create Direct3D!"), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pelm::FailAs("Render::Create", "Can't create Direct3D!"), testing::ExitedWithCode(1),
               "Function:   Render::Create\\(\\)\nError message:\nCan't create Direct3D!");
 }
 
-TEST(Checks, NonNullHandleIsTrustedAndPassesThrough) {
-  int object = 7;
-  EXPECT_EQ(pelm::Need<int>(pelm::HandleOf(&object), "x"), &object);
+// A family of its own, listed while it lives as the engine's objects are.
+struct Probe : pelm::Live<Probe> {};
+
+TEST(Checks, LiveHandlePassesThroughAndOneNamingNoLiveObjectReports) {
+  PHandle stale = 0;
+  {
+    const Probe probe;
+    EXPECT_EQ(pelm::Need<Probe>(pelm::HandleOf(&probe), "Probe does not exists!"), &probe);
+    stale = pelm::HandleOf(&probe);
+  }
+  EXPECT_EXIT(pelm::Need<Probe>(stale, "Probe does not exists!"), testing::ExitedWithCode(1),
+              "Error message:\nProbe does not exists!");
+  int not_an_object = 7;
+  EXPECT_EXIT(pelm::Need<int>(pelm::HandleOf(&not_an_object), "Entity does not exists!"),
+              testing::ExitedWithCode(1), "Error message:\nEntity does not exists!");
 }
 
 TEST(Checks, ClampsNeverReject) {

@@ -51,8 +51,8 @@ TEST_F(Entities, NamesChildrenAndClasses) {
   // Only meshes, terrains and 3D sprites take a draw order.
   pEntityOrder(pCreateCamera(0), 5);
   EXPECT_TRUE(pelm::RenderInstance.PreDrawList.empty());
-  EXPECT_EXIT(pGetParent(pCreateCamera(0)), testing::ExitedWithCode(0), "Entity is not mesh!");
-  EXPECT_EXIT(pCopyEntity(pCreateLight(1), 0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pGetParent(pCreateCamera(0)), testing::ExitedWithCode(1), "Entity is not mesh!");
+  EXPECT_EXIT(pCopyEntity(pCreateLight(1), 0), testing::ExitedWithCode(1),
               "You can copy only meshes, terrains and sprites!");
 }
 

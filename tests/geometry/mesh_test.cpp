@@ -167,23 +167,23 @@ TEST_F(Meshes, MaterialSettersReachInnerMeshesOnly) {
 }
 
 TEST_F(Meshes, MaterialExportsReportTheirTexts) {
-  EXPECT_EXIT(pEntityAmbientColor(0, 1, 1, 1), testing::ExitedWithCode(0), "Entity does not exists!");
-  EXPECT_EXIT(pEntityEmissiveColor(pCreateCamera(0), 1, 1, 1), testing::ExitedWithCode(0), "Entity is not mesh!");
-  EXPECT_EXIT(pEntityTexture(0, 0, 0, 0), testing::ExitedWithCode(0), "Texture does not exists!");
-  EXPECT_EXIT(pAddMesh(0, 0), testing::ExitedWithCode(0), "Destination entity does not exists!");
-  EXPECT_EXIT(pAddMesh(pCreateMesh(0), 0), testing::ExitedWithCode(0), "Source entity does not exists!");
-  EXPECT_EXIT(pCopyMesh(pCreateCamera(0), 0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pEntityAmbientColor(0, 1, 1, 1), testing::ExitedWithCode(1), "Entity does not exists!");
+  EXPECT_EXIT(pEntityEmissiveColor(pCreateCamera(0), 1, 1, 1), testing::ExitedWithCode(1), "Entity is not mesh!");
+  EXPECT_EXIT(pEntityTexture(0, 0, 0, 0), testing::ExitedWithCode(1), "Texture does not exists!");
+  EXPECT_EXIT(pAddMesh(0, 0), testing::ExitedWithCode(1), "Destination entity does not exists!");
+  EXPECT_EXIT(pAddMesh(pCreateMesh(0), 0), testing::ExitedWithCode(1), "Source entity does not exists!");
+  EXPECT_EXIT(pCopyMesh(pCreateCamera(0), 0), testing::ExitedWithCode(1),
               "You can copy only meshes, terrains and sprites!");
 }
 
 // Some reports name another export than the one that made them; hosts match these texts.
 TEST_F(Meshes, ReportsNameTheirFunctionTexts) {
-  EXPECT_EXIT(pEntityBlend(0, 1), testing::ExitedWithCode(0), "pEntityAlpha\\(\\)");
-  EXPECT_EXIT(pEntityFX(0, 1), testing::ExitedWithCode(0), "pEntityTexture\\(\\)");
-  EXPECT_EXIT(pGetEntityAlpha(0), testing::ExitedWithCode(0), "pEntityX\\(\\)");
-  EXPECT_EXIT(pGetParent(0), testing::ExitedWithCode(0), "pEntityTexture\\(\\)");
-  EXPECT_EXIT(pEntityAmbientColor(0, 1, 1, 1), testing::ExitedWithCode(0), "pEntitySpecularColor\\(\\)");
-  EXPECT_EXIT(pCreateSurface(0, 0), testing::ExitedWithCode(0), "pCreateSurface\\(\\)");
+  EXPECT_EXIT(pEntityBlend(0, 1), testing::ExitedWithCode(1), "pEntityAlpha\\(\\)");
+  EXPECT_EXIT(pEntityFX(0, 1), testing::ExitedWithCode(1), "pEntityTexture\\(\\)");
+  EXPECT_EXIT(pGetEntityAlpha(0), testing::ExitedWithCode(1), "pEntityX\\(\\)");
+  EXPECT_EXIT(pGetParent(0), testing::ExitedWithCode(1), "pEntityTexture\\(\\)");
+  EXPECT_EXIT(pEntityAmbientColor(0, 1, 1, 1), testing::ExitedWithCode(1), "pEntitySpecularColor\\(\\)");
+  EXPECT_EXIT(pCreateSurface(0, 0), testing::ExitedWithCode(1), "pCreateSurface\\(\\)");
 }
 
 // On every cube face u runs from corner 1 to corner 2 and v from corner 1 to corner 0: the

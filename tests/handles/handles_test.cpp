@@ -83,7 +83,7 @@ TEST_F(Handles, FreedAndForeignHandlesAreReported) {
   };
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EXIT(c.call(), testing::ExitedWithCode(0), c.text);
+    EXPECT_EXIT(c.call(), testing::ExitedWithCode(1), c.text);
   }
 }
 
@@ -124,7 +124,7 @@ TEST_F(Handles, NullTextsArraysAndNaNsAreHarmless) {
           if (what[0] == 'b') pLoadBrush(nullptr, 0, 0, 0);
           if (what[0] == 's') pLoadSprite(nullptr, 0, 0);
         },
-        testing::ExitedWithCode(0), "Can't load");
+        testing::ExitedWithCode(1), "Can't load");
   }
 }
 
@@ -149,11 +149,11 @@ TEST(BeforeGraphics, ExportsThatNeedTheDeviceReportIt) {
   };
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EXIT(c.call(), testing::ExitedWithCode(0),
+    EXPECT_EXIT(c.call(), testing::ExitedWithCode(1),
                 std::string(c.text) + "(.|\n)*Graphics are not started!");
   }
-  EXPECT_EXIT(pSetCubeFace(0, 1), testing::ExitedWithCode(0), "pSetCubeFace\\(\\)(.|\n)*Texture does not exists!");
-  EXPECT_EXIT(pGetTextureSurface(0, 0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pSetCubeFace(0, 1), testing::ExitedWithCode(1), "pSetCubeFace\\(\\)(.|\n)*Texture does not exists!");
+  EXPECT_EXIT(pGetTextureSurface(0, 0), testing::ExitedWithCode(1),
               "pGetTextureSurface\\(\\)(.|\n)*Texture does not exists!");
 }
 

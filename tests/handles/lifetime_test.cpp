@@ -147,7 +147,7 @@ TEST_F(Lifetime, ATextureTheHostFreedIsNoHandleWhileItIsStillDrawn) {
     PHandle t = FilledTexture(kTexel);
     pEntityTexture(quad, t, 0, 0);
     pFreeTexture(t);
-    EXPECT_EXIT(c.use(t), testing::ExitedWithCode(0), c.text);
+    EXPECT_EXIT(c.use(t), testing::ExitedWithCode(1), c.text);
     pFreeEntity(quad);
   }
 }
@@ -196,7 +196,7 @@ TEST_F(Lifetime, AFreedImageIsNoBufferAnyMore) {
   EXPECT_EQ(pelm::SelectedImageBuffer.image, nullptr);
   pWritePixel(1, 1, static_cast<int>(kTexel), buffer);
   EXPECT_EQ(pReadPixel(1, 1, buffer), 0);
-  EXPECT_EXIT(pFreeImage(image), testing::ExitedWithCode(0), "pFreeImage\\(\\)(.|\n)*Image does not exists!");
+  EXPECT_EXIT(pFreeImage(image), testing::ExitedWithCode(1), "pFreeImage\\(\\)(.|\n)*Image does not exists!");
 }
 
 }  // namespace

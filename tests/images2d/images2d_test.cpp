@@ -498,7 +498,7 @@ TEST_F(Images2D, MisuseIsReported) {
       {"First image does not exists!", [&] { pImagesOverlap(0, 0, 0, pCreateImage(8, 8, 1), 0, 0); }},
       {"Second image does not exists!", [&] { pImagesCollide(pCreateImage(8, 8, 1), 0, 0, 0, 0, 0, 0, 0); }},
   };
-  for (const Case& c : cases) EXPECT_EXIT(c.call(), testing::ExitedWithCode(0), c.text) << c.text;
+  for (const Case& c : cases) EXPECT_EXIT(c.call(), testing::ExitedWithCode(1), c.text) << c.text;
 }
 
 }  // namespace

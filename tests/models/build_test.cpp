@@ -421,7 +421,7 @@ TEST_F(Models, FailuresAreReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);
-    EXPECT_EXIT(c.load(c.file->c_str(), 0), testing::ExitedWithCode(0), Report(c.function, c.message));
+    EXPECT_EXIT(c.load(c.file->c_str(), 0), testing::ExitedWithCode(1), Report(c.function, c.message));
   }
 }
 

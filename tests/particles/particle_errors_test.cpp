@@ -44,7 +44,7 @@ TEST_F(Particles, BadSystemsAndParticlesAreReported) {
   PHandle system = pCreateParticleSystem(0, 0, 1, 1, 0);
   ASSERT_EQ(pCreateParticle(system, 5), 1);
   for (const Report& r : reports)
-    EXPECT_EXIT(r.call(system, camera), testing::ExitedWithCode(0), Pattern(r)) << r.function << " " << r.message;
+    EXPECT_EXIT(r.call(system, camera), testing::ExitedWithCode(1), Pattern(r)) << r.function << " " << r.message;
 }
 
 // A freed particle is gone for every export, and an expired one after the draw that drops it.
@@ -53,10 +53,10 @@ TEST_F(Particles, FreedAndExpiredParticlesAreReported) {
   int freed = pCreateParticle(system, 5);
   int expired = pCreateParticle(system, 0);
   pFreeParticle(system, freed);
-  EXPECT_EXIT(pParticleX(system, freed), testing::ExitedWithCode(0), "pParticleX\\(\\)\nError message:\nParticle");
+  EXPECT_EXIT(pParticleX(system, freed), testing::ExitedWithCode(1), "pParticleX\\(\\)\nError message:\nParticle");
   EXPECT_EQ(pParticleAge(system, expired), 0);
   Draw();
-  EXPECT_EXIT(pParticleAge(system, expired), testing::ExitedWithCode(0), "pParticleAge\\(\\)\nError message:\nParticle");
+  EXPECT_EXIT(pParticleAge(system, expired), testing::ExitedWithCode(1), "pParticleAge\\(\\)\nError message:\nParticle");
 }
 
 }  // namespace

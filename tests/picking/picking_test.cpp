@@ -320,11 +320,11 @@ TEST_F(Picking, BadArgumentsAreReported) {
     return std::string("Function:   ") + function + "\\(\\)\nError message:\n" + message;
   };
   PHandle cube = pCreateCube(0);
-  EXPECT_EXIT(pEntityPickMode(0, 2, 0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pEntityPickMode(0, 2, 0), testing::ExitedWithCode(1),
               report("pEntityPickMode", "Entity does not exists!"));
-  EXPECT_EXIT(pEntityPick(0, 1), testing::ExitedWithCode(0), report("pEntityPick", "Entity does not exists!"));
-  EXPECT_EXIT(pCameraPick(0, 1, 1), testing::ExitedWithCode(0), report("pCameraPick", "Camera does not exists!"));
-  EXPECT_EXIT(pCameraPick(cube, 1, 1), testing::ExitedWithCode(0), report("pCameraPick", "Entity is not camera!"));
+  EXPECT_EXIT(pEntityPick(0, 1), testing::ExitedWithCode(1), report("pEntityPick", "Entity does not exists!"));
+  EXPECT_EXIT(pCameraPick(0, 1, 1), testing::ExitedWithCode(1), report("pCameraPick", "Camera does not exists!"));
+  EXPECT_EXIT(pCameraPick(cube, 1, 1), testing::ExitedWithCode(1), report("pCameraPick", "Entity is not camera!"));
 }
 
 }  // namespace

@@ -268,15 +268,25 @@ TEST_F(PostEffects, SlotsClampAndFreeingEmptiesEveryOneThatHoldsIt) {
   for (int i : {0, 2, 6, 7}) EXPECT_EQ(slots[i], nullptr) << i;
   EXPECT_EQ(slots[4], pb);
   EXPECT_TRUE(pa->released());
-  // A freed post effect sets, frees and draws nothing.
-  pSetPostEffectFloat(a, "Anything", 1);
-  pSetPostEffectDefaults(a);
-  pFreePostEffect(a);
-  pSetPostEffect(a, 1);
   pFreePostEffect(b);
   const auto before = Frame();
   pEnablePostProcessing(1);
   EXPECT_EQ(Frame(), before);
+  // A freed post effect's handle is refused by every export that takes it.
+  struct Case {
+    void (*call)(PHandle);
+    const char* text;
+  };
+  const Case cases[] = {
+      {[](PHandle p) { pSetPostEffectFloat(p, "Anything", 1); }, "pSetPostEffectFloat"},
+      {[](PHandle p) { pSetPostEffectDefaults(p); }, "pSetPostEffectDefaults"},
+      {[](PHandle p) { pFreePostEffect(p); }, "pFreePostEffect"},
+      {[](PHandle p) { pSetPostEffect(p, 1); }, "pSetPostEffect"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EXIT(c.call(a), testing::ExitedWithCode(1),
+                std::string(c.text) + "\\(\\)\nError message:\nPost effect does not exists!")
+        << c.text;
 }
 
 TEST_F(PostEffects, PostProcessingWithNoFilledSlotCopiesAndDrawsNothing) {

@@ -241,9 +241,9 @@ using AnimControllerDeathTest = testing::Test;
 
 TEST_F(AnimControllerDeathTest, BadSequenceIndexIsReported) {
   OneBone b;
-  EXPECT_EXIT(b.controller.Animate(2, pelm::kAnimLoop, 1, 0, ""), testing::ExitedWithCode(0),
+  EXPECT_EXIT(b.controller.Animate(2, pelm::kAnimLoop, 1, 0, ""), testing::ExitedWithCode(1),
               "AnimController::Animate\\(\\)\nError message:\nAnimation sequence does not exists!");
-  EXPECT_EXIT(b.controller.ExtractAnimationSet(-1, 0, 1), testing::ExitedWithCode(0),
+  EXPECT_EXIT(b.controller.ExtractAnimationSet(-1, 0, 1), testing::ExitedWithCode(1),
               "AnimController::ExtractAnimationSet\\(\\)\nError message:\nAnimation sequence does not exists!");
 }
 

@@ -58,7 +58,7 @@ TEST_F(RobustnessDeathTest, ExportChecksAndBadSequencesAreReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    EXPECT_EXIT(c.call(), testing::ExitedWithCode(0), ReportText(c.function, c.message));
+    EXPECT_EXIT(c.call(), testing::ExitedWithCode(1), ReportText(c.function, c.message));
   }
 }
 

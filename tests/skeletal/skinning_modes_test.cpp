@@ -93,7 +93,13 @@ TEST_F(SkinningSettings, MethodIsTakenWhenTheModelLoads) {
   EXPECT_EQ(pelm::RenderInstance.SkinningMethod, 0);
   // Copies keep their source's mode.
   EXPECT_EQ(AsMesh(pCopyEntity(shader_skinned, 0))->skinning_method, 2);
-  // Graphics start resets it.
+}
+
+// A process starts graphics once (a second start reports that the window class is taken), so
+// the reset is seen in a test of its own, with no fixture that starts them first.
+TEST(SkinningStart, GraphicsStartSetsSoftwareSkinning) {
+  pSetSkinningMethod(0);
+  EXPECT_EQ(pelm::RenderInstance.SkinningMethod, 0);
   pGraphics3D(kWidth, kHeight, 32, 0, 0);
   EXPECT_EQ(pelm::RenderInstance.SkinningMethod, 1);
 }
@@ -119,9 +125,9 @@ TEST_F(SkinningSettings, BonesArrayNameReachesOneLevelOfInnerMeshes) {
 using SkinningSettingsDeathTest = AnimatedScene;
 
 TEST_F(SkinningSettingsDeathTest, BonesArrayNameNeedsAMesh) {
-  EXPECT_EXIT(pSetBonesArrayName(0, "Bones"), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pSetBonesArrayName(0, "Bones"), testing::ExitedWithCode(1),
               ReportText("pSetBonesArrayName", "Entity does not exists!"));
-  EXPECT_EXIT(pSetBonesArrayName(camera, "Bones"), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pSetBonesArrayName(camera, "Bones"), testing::ExitedWithCode(1),
               ReportText("pSetBonesArrayName", "This function avaliable only for meshes with skeleton!"));
 }
 

@@ -37,7 +37,7 @@ TEST_F(SoundTest, BadHandlesAreReported) {
       {"pChannelPan", "Channel does not exists!", [] { pChannelPan(0, 0); }},
       {"pChannelPlaying", "Channel does not exists!", [] { pChannelPlaying(0); }},
   };
-  for (const Report& r : reports) EXPECT_EXIT(r.call(), testing::ExitedWithCode(0), Pattern(r)) << r.function;
+  for (const Report& r : reports) EXPECT_EXIT(r.call(), testing::ExitedWithCode(1), Pattern(r)) << r.function;
 }
 
 TEST_F(SoundTest, FreeingASoundTwiceIsReported) {
@@ -46,7 +46,7 @@ TEST_F(SoundTest, FreeingASoundTwiceIsReported) {
   FreeSound(sound);
   EXPECT_EQ(pelm::SoundList.Size(), 1u);
   EXPECT_EQ(pelm::SoundList[0], reinterpret_cast<pelm::Sound*>(kept));
-  EXPECT_EXIT(pFreeSound(sound), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pFreeSound(sound), testing::ExitedWithCode(1),
               Pattern({"pFreeSound", "Sound does not exists!", {}}));
 }
 
@@ -78,7 +78,7 @@ TEST_F(SoundTest, FilesThatCannotBeLoadedAreReported) {
       {"pPlayMusic", "Can't load sound from file!", [&] { pPlayMusic(missing.c_str()); }},
       {"pPlayMusic", "Can't load sound from file!", [&] { pPlayMusic(too_long.c_str()); }},
   };
-  for (const Report& r : reports) EXPECT_EXIT(r.call(), testing::ExitedWithCode(0), Pattern(r)) << r.function;
+  for (const Report& r : reports) EXPECT_EXIT(r.call(), testing::ExitedWithCode(1), Pattern(r)) << r.function;
 }
 
 }  // namespace

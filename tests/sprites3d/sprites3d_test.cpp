@@ -320,11 +320,11 @@ TEST(SpriteReports, BadHandlesEndTheProcess) {
     return std::string("Function: +") + function + "\\(\\)\nError message:\n" + message;
   };
   for (const Case& k : cases) {
-    EXPECT_EXIT(k.call(0), testing::ExitedWithCode(0), pattern(k.function, "Sprite does not exists!"));
-    EXPECT_EXIT(k.call(mesh), testing::ExitedWithCode(0), pattern(k.function, "Entity is not sprite!"));
+    EXPECT_EXIT(k.call(0), testing::ExitedWithCode(1), pattern(k.function, "Sprite does not exists!"));
+    EXPECT_EXIT(k.call(mesh), testing::ExitedWithCode(1), pattern(k.function, "Entity is not sprite!"));
   }
   // A texture that cannot be read ends the load with the loader's own report.
-  EXPECT_EXIT(pLoadSprite("no such image.bmp", 1, 0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pLoadSprite("no such image.bmp", 1, 0), testing::ExitedWithCode(1),
               pattern("DX9_LoadTexture", "Can't load texture from file!"));
   pClearWorld(1, 0, 0);
 }

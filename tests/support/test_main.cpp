@@ -1,6 +1,10 @@
 // The main of every test program: tests run headless, whatever the calling shell has set up.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -59,6 +63,28 @@ class ScratchFolder {
   std::string owned_;
 };
 
+// A test passes only when it runs to its end. One that ends the process while it runs (an
+// engine report outside a death test, or any other exit) would otherwise leave with whatever
+// code it was given, 0 included, and CTest would count it passed: the guard names the test and
+// makes the process fail. A death test's child ends on purpose and has no guard.
+std::atomic<const testing::TestInfo*> running_test{nullptr};
+
+class EndGuard : public testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const testing::TestInfo& test) override { running_test = &test; }
+  void OnTestEnd(const testing::TestInfo&) override { running_test = nullptr; }
+};
+
+void FailTestThatEndedTheProcess() {
+  const testing::TestInfo* test = running_test.load();
+  if (test == nullptr) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "\n[  FAILED  ] %s.%s ended the process before its end (exit called while it ran)\n",
+               test->test_suite_name(), test->name());
+  std::fflush(stderr);
+  _exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,5 +107,9 @@ int main(int argc, char** argv) {
   // A death test's child runs the test again from the start rather than forking a process
   // that holds an OpenGL context and its threads.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (GTEST_FLAG_GET(internal_run_death_test).empty()) {
+    testing::UnitTest::GetInstance()->listeners().Append(new EndGuard);
+    std::atexit(FailTestThatEndedTheProcess);
+  }
   return RUN_ALL_TESTS();
 }

@@ -211,7 +211,7 @@ void ExpectReports(const std::vector<Report>& reports) {
   for (const Report& r : reports) {
     SCOPED_TRACE(r.call);
     const std::string pattern = std::string("Function: +") + r.function + "\\(\\)\nError message:\n" + r.message;
-    EXPECT_EXIT(r.run(), testing::ExitedWithCode(0), pattern);
+    EXPECT_EXIT(r.run(), testing::ExitedWithCode(1), pattern);
   }
 }
 

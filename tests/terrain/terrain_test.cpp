@@ -275,12 +275,12 @@ TEST(TerrainReports, BadHandlesAndMissingMapsEndTheProcess) {
   };
   // Every terrain export names the same function.
   for (const Case& k : cases) {
-    EXPECT_EXIT(k.call(0), testing::ExitedWithCode(0), pattern("pTerrainShading", "Terrain does not exists!"));
-    EXPECT_EXIT(k.call(camera), testing::ExitedWithCode(0), pattern("pTerrainShading", "Entity is not terrain!"));
+    EXPECT_EXIT(k.call(0), testing::ExitedWithCode(1), pattern("pTerrainShading", "Terrain does not exists!"));
+    EXPECT_EXIT(k.call(camera), testing::ExitedWithCode(1), pattern("pTerrainShading", "Entity is not terrain!"));
   }
-  EXPECT_EXIT(pLoadTerrain("no such map.bmp", 0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pLoadTerrain("no such map.bmp", 0), testing::ExitedWithCode(1),
               pattern("DX9_LoadTerrain", "Can't load height map texture from file!"));
-  EXPECT_EXIT(pLoadTerrain(nullptr, 0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pLoadTerrain(nullptr, 0), testing::ExitedWithCode(1),
               pattern("DX9_LoadTerrain", "Can't load height map texture from file!"));
   pClearWorld(1, 0, 0);
 }

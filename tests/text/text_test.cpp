@@ -402,9 +402,9 @@ TEST_F(Text, AFreedFontDrawsNothingAndCannotBeFreedAgain) {
   Clear();
   pText(10, 10, "Hello", 0, 0);
   for (std::uint32_t p : ReadBackBuffer()) ASSERT_EQ(p & 0xFFFFFF, 0u);
-  EXPECT_EXIT(pFreeFont(font), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pFreeFont(font), testing::ExitedWithCode(1),
               "engine/GUIManager.cpp.*GUIManager::DeleteFont\\(\\).*Font does not exists!");
-  EXPECT_EXIT(pFreeFont(12345), testing::ExitedWithCode(0), "Font does not exists!");
+  EXPECT_EXIT(pFreeFont(12345), testing::ExitedWithCode(1), "Font does not exists!");
 }
 
 TEST_F(Text, EmptyTextStillSetsAndRestoresItsStates) {

@@ -134,7 +134,7 @@ struct ReportCase {
 
 inline void ExpectEachReports(std::initializer_list<ReportCase> cases) {
   for (const ReportCase& c : cases)
-    EXPECT_EXIT(c.call(), testing::ExitedWithCode(0), c.text) << c.text;
+    EXPECT_EXIT(c.call(), testing::ExitedWithCode(1), c.text) << c.text;
 }
 
 // Graphics at 160 x 120, a scratch folder as the current directory, and every texture the

@@ -134,20 +134,20 @@ TEST_F(Cameras, NonNumberColoursAreClampedBeforeUse) {
 TEST_F(Cameras, ClipPlaneIndexOutsideTheTableIsReported) {
   PHandle cam = pCreateCamera(0);
   EXPECT_GE(pMaxClipPlanes(), 6);
-  EXPECT_EXIT(pCameraClipPlane(cam, pMaxClipPlanes(), 1, 0, 1, 0, 0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pCameraClipPlane(cam, pMaxClipPlanes(), 1, 0, 1, 0, 0), testing::ExitedWithCode(1),
               "Function:   Camera::SetClipPlane\\(\\)\nError message:\nInvalid clip plane index!");
-  EXPECT_EXIT(pCameraClipPlane(cam, -1, 1, 0, 1, 0, 0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pCameraClipPlane(cam, -1, 1, 0, 1, 0, 0), testing::ExitedWithCode(1),
               "Invalid clip plane index!");
 }
 
 TEST_F(Cameras, ChecksAndTheirTexts) {
   PHandle light = pCreateLight(1);
-  EXPECT_EXIT(pCameraZoom(0, 1), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pCameraZoom(0, 1), testing::ExitedWithCode(1),
               "Function:   pCameraZoom\\(\\)\nError message:\nCamera does not exists!");
-  EXPECT_EXIT(pCameraZoom(light, 1), testing::ExitedWithCode(0), "Entity is not camera!");
-  EXPECT_EXIT(pCameraProjMode(0, 1), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pCameraZoom(light, 1), testing::ExitedWithCode(1), "Entity is not camera!");
+  EXPECT_EXIT(pCameraProjMode(0, 1), testing::ExitedWithCode(1),
               "Function:   pCameraProjMode\nError message:\nEntity does not exists!");
-  EXPECT_EXIT(pEntityInView(light, 0), testing::ExitedWithCode(0), "Camera does not exists!");
+  EXPECT_EXIT(pEntityInView(light, 0), testing::ExitedWithCode(1), "Camera does not exists!");
 }
 
 TEST_F(Cameras, InViewByKind) {

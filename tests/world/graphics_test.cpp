@@ -62,7 +62,7 @@ TEST(Graphics, ClsClearsTheWholeScreenWithTheClearColour) {
 
 TEST(Graphics, ASecondStartWithoutAHostWindowIsReported) {
   pGraphics3D(64, 48, 32, 0, 0);
-  EXPECT_EXIT(pGraphics3D(64, 48, 32, 0, 0), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pGraphics3D(64, 48, 32, 0, 0), testing::ExitedWithCode(1),
               "Function:   Render::Create\\(\\)\nError message:\nCan't register window class!");
 }
 

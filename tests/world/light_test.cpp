@@ -130,9 +130,9 @@ TEST_F(Lights, AmbientLightIsStoredAndClamped) {
 
 TEST_F(Lights, ChecksAndTheirTexts) {
   PHandle cam = pCreateCamera(0);
-  EXPECT_EXIT(pLightRange(0, 1), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pLightRange(0, 1), testing::ExitedWithCode(1),
               "Function:   pLightRange\\(\\)\nError message:\nLight does not exists!");
-  EXPECT_EXIT(pLightColor(cam, 1, 1, 1), testing::ExitedWithCode(0),
+  EXPECT_EXIT(pLightColor(cam, 1, 1, 1), testing::ExitedWithCode(1),
               "Function:   pLightColor\\(\\)\nError message:\nEntity is not light!");
 }
 
