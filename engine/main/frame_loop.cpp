@@ -6,6 +6,7 @@
 #include "engine/light.h"
 #include "engine/mesh.h"
 #include "engine/render.h"
+#include "engine/skeletal/skeleton.h"
 #include "engine/soundmanager.h"
 #include "engine/world_steps.h"
 #include "platform/gpukit/math.h"
@@ -20,6 +21,7 @@ bool Active(const Camera* camera) { return camera->visible && camera->projection
 
 void RunPass() {
   RenderInstance.BeginFrame(PostProcessingEnabled != 0);
+  SkinAheadOfPass();
   // Each step of the fetch chain runs a few entities after the one before it.
   constexpr std::size_t kAhead[5] = {16, 12, 8, 4, 2};
   for (std::size_t i = 0; i < EntityList.Size(); ++i) {
@@ -29,6 +31,7 @@ void RunPass() {
   }
   if (PostProcessingEnabled) RenderInstance.ApplyPostEffects();
   RenderInstance.EndFrame();
+  EndSkinAhead();
 }
 
 }  // namespace
