@@ -4,9 +4,9 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -154,9 +154,8 @@ TEST_F(ModelThreads, AThreadsFailedReadIsReportedByTheHostsFrameCall) {
     std::fputs("thread ended\n", stderr);
     pRenderWorld(0);
   };
-  EXPECT_EXIT(load_and_render(),
-      testing::ExitedWithCode(1),
-      "thread ended\n(.|\n)*" + models_test::Report("DX9_LoadMesh", "Can't load mesh! File does not exists!"));
+  EXPECT_EXIT(load_and_render(), testing::ExitedWithCode(1),
+              "thread ended\n(.|\n)*" + models_test::Report("DX9_LoadMesh", "Can't load mesh! File does not exists!"));
 }
 
 }  // namespace
