@@ -112,8 +112,20 @@ TEST_F(ModelThreads, TwoThreadsLoadWhileTheHostRendersAndTurnsTheParent) {
   // The models are drawn: the middle of the frame is no longer the clear colour.
   pClsColor(0, 0, 0);
   pRenderWorld(0);
-  const std::vector<std::uint32_t> pixels = pelm_test::ReadBackBuffer();
-  EXPECT_NE(pelm_test::Pixel(pixels, width_ / 2, height_ / 2) & 0xFFFFFF, 0u);
+  EXPECT_NE(pelm_test::Pixel(pelm_test::ReadBackBuffer(), width_ / 2, height_ / 2) & 0xFFFFFF, 0u);
+  // The cubes of both threads share their identical buffers: freeing the other models leaves one
+  // cube drawn with its buffers.
+  PHandle kept = 0;
+  for (PHandle child : children) {
+    if (AsMesh(child)->surfaces[0]->vertex_count == 24 && kept == 0) {
+      kept = child;
+      continue;
+    }
+    pFreeEntity(child);
+  }
+  ASSERT_EQ(pCountChildren(parent), 1);
+  pRenderWorld(0);
+  EXPECT_NE(pelm_test::Pixel(pelm_test::ReadBackBuffer(), width_ / 2, height_ / 2) & 0xFFFFFF, 0u);
 }
 
 // A thread's model is not there when the thread ends, only from the host's next frame call on;
