@@ -28,74 +28,597 @@ extern "C" {
 typedef uintptr_t PHandle;
 
 /* ---- Library frame ---------------------------------------------------------------------- */
+/**
+ * The library's own calls. Loading the library writes "Pelm3D engine loaded!" to standard
+ * output; nothing else happens until `pGraphics3D` starts graphics, input and sound.
+ *
+ * Every export checks its arguments before it does anything. Numbers out of range are clamped,
+ * never rejected (a flag becomes 0 or 1; any other value than 0 counts as set). A handle that
+ * names no live object of the right kind (0, a freed object, an object of another kind) is a
+ * report: the engine shows a box captioned "ENGINE::ERROR" with the text of the report, the
+ * export's name and the source line (or, with no display, writes that text to standard error)
+ * and ends the process with exit code 1. A report cannot be caught; it is never a return value.
+ */
+
+/**
+ * Tells a host that the library it loaded is this engine.
+ *
+ * Writes the line "1" to standard output and flushes it.
+ *
+ * Returns 1, always.
+ */
 PELM_API int IsItAPelm3D(void);
+/**
+ * Does nothing; kept for hosts that call it before anything else.
+ */
 PELM_API void pInitialize(void);
+/**
+ * Does nothing; kept for hosts that call it.
+ *
+ * - `ignored`: any value.
+ */
 PELM_API void pStartDebug(int ignored);
 
 /* ---- Math ---------------------------------------------------------------------------- */
+/**
+ * Angles of a direction, in degrees, with the engine's conventions: the axes are left-handed
+ * (+X right, +Y up, +Z into the screen); a positive yaw turns +Z towards -X, a positive pitch
+ * turns +Z towards -Y and a positive roll turns +X towards +Y. A rotation made of three angles
+ * applies the roll first, then the pitch, then the yaw. Neither export checks its arguments.
+ */
+
+/**
+ * The pitch of a direction.
+ *
+ * - `x`, `y`, `z`: the direction, any length.
+ *
+ * Returns the pitch in degrees (-90..90) of the turn that takes the forward axis (0, 0, 1)
+ * onto the direction: positive for a direction that points down. The zero vector gives 0.
+ */
 PELM_API float pVectorPitch(float x, float y, float z);
+/**
+ * The yaw of a direction.
+ *
+ * - `x`, `y`, `z`: the direction, any length.
+ *
+ * Returns the yaw in degrees (-180..180) of the turn that takes the forward axis (0, 0, 1)
+ * onto the direction: positive for a direction towards -X. The zero vector gives 0.
+ */
 PELM_API float pVectorYaw(float x, float y, float z);
 
 /* ---- Graphics and device ------------------------------------------------------------- */
+/**
+ * Starting graphics and the device's settings. Call `pGraphics3D` before any export that
+ * draws, creates device objects or reads the device; such exports called before it report
+ * "Graphics are not started!". Before it only `pAppTitle`, `pSetWND`, `pSetRenderWindow`,
+ * `pSetAntiAliasType`, `pGetMaxAntiAlias`, the size queries and `pBackBuffer` make sense.
+ */
+
+/**
+ * Opens the window (or takes the host's, see `pSetRenderWindow`), starts the device, input and
+ * sound.
+ *
+ * - `width`, `height`: the size of the drawing area in pixels (800, 600 for example).
+ * - `depth`: colour depth in bits: 32 for a 32-bit back buffer with a 24-bit depth buffer;
+ *   16 for a 16-bit back buffer with a 15-bit depth buffer; 24 for a 16-bit back buffer
+ *   with a 24-bit depth buffer.
+ * - `mode`: 0 a window centred on the screen, titled by `pAppTitle`; 1 full screen (clamped to
+ *   0..1).
+ * - `vertical_sync`: 1 waits for the display's refresh at each `pFlip`, 0 does not (clamped to
+ *   0..1).
+ *
+ * Sets the defaults: projection with a 45-degree field of view and range 1..1000, lighting on,
+ * back faces culled, linear texture filtering, clear colour black, ambient light at half strength (0.5 of each of red, green, blue),
+ * skinning method 1 (software) and texture filtering 1; settings made earlier through
+ * `pSetSkinningMethod` and `pSetTextureFiltering` are lost. The anti-aliasing level of
+ * `pSetAntiAliasType` is asked for; a display that lacks it gets none, without a report. When
+ * `pSetWND` named a window, that window is destroyed first.
+ *
+ * Returns the handle of the default font (Arial, 12), which is also the current font.
+ *
+ * Reports "Can't register window class!" when graphics were started before without a host
+ * window, "Can't create new window in windowed mode!" or "Can't create new window in
+ * fullscrean mode!" when no window can be opened (no display), "Can't create Direct3D!" or
+ * "Can't create Direct3D device!" when OpenGL cannot start.
+ */
 PELM_API PHandle pGraphics3D(int width, int height, int depth, int mode, int vertical_sync);
+/**
+ * Sets the title of the window `pGraphics3D` opens.
+ *
+ * - `title`: the text; it is copied, so the host may free it at once. 0 means an empty title.
+ *
+ * Call it before `pGraphics3D`; a window already open keeps its title.
+ *
+ * Returns `title` as given.
+ */
 PELM_API const char* pAppTitle(const char* title);
+/**
+ * Names a window that the next `pGraphics3D` destroys before it starts.
+ *
+ * - `window`: on Linux, a window handle of this engine's platform layer (as the engine's own
+ *   window functions hand out); any other value, 0 included, destroys nothing.
+ *
+ * Returns `window` as given.
+ */
 PELM_API PHandle pSetWND(PHandle window);
+/**
+ * Makes the next `pGraphics3D` draw into a window the host made, instead of opening its own.
+ *
+ * - `window`: on Linux, either an `SDL_Window*` the host created with the same SDL 2 library
+ *   the engine uses (create it with `SDL_WINDOW_OPENGL`), or an X11 window id (an X11
+ *   `Window`, a 32-bit number). 0 returns to the engine's own window.
+ *
+ * The engine presents into that window; `pGraphics3D`'s `mode` has no effect on it, and
+ * `pGraphics3D` may then be called more than once. The host keeps its window: the engine
+ * never destroys an X11 window it did not make.
+ *
+ * Returns `window` as given.
+ */
 PELM_API PHandle pSetRenderWindow(PHandle window);
+/**
+ * Chooses the anti-aliasing (multisampling) of the next `pGraphics3D`.
+ *
+ * - `level`: 1..15 asks for `level + 1` samples per pixel; any other value means none.
+ *
+ * The default is 5 (six samples). A level the display lacks gives no multisampling, without a
+ * report. Takes effect at the next `pGraphics3D` only.
+ *
+ * Returns the level stored: `level`, or 0.
+ */
 PELM_API int pSetAntiAliasType(int level);
+/**
+ * The highest anti-aliasing level the display offers, for `pSetAntiAliasType`.
+ *
+ * May be called before `pGraphics3D`.
+ *
+ * Returns 1..15 (the sample count less one), or 0 when the display offers no multisampling.
+ */
 PELM_API int pGetMaxAntiAlias(void);
+/**
+ * The highest pixel-shader version the device runs.
+ *
+ * Returns the version code of `pLoadPixelShader`: 0 (1.1), 1 (1.2), 2 (1.3), 3 (1.4),
+ * 4 (2.0), 5 (3.0), or -1 for none.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ */
 PELM_API int pGetMaxPixelShaderVersion(void);
+/**
+ * The highest vertex-shader version the device runs.
+ *
+ * Returns the version code of `pLoadVertexShader`: 0 (1.1), 1 (2.0), 2 (3.0), or -1 for none.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ */
 PELM_API int pGetMaxVertexShaderVersion(void);
+/**
+ * The width in pixels given to the last `pGraphics3D` (0 before it).
+ */
 PELM_API int pGraphicsWidth(void);
+/**
+ * The height in pixels given to the last `pGraphics3D` (0 before it).
+ */
 PELM_API int pGraphicsHeight(void);
+/**
+ * The colour depth in bits given to the last `pGraphics3D` (0 before it).
+ */
 PELM_API int pGraphicsDepth(void);
+/**
+ * The buffer code of the back buffer, for `pSetBuffer` and the pixel exports.
+ *
+ * Returns 0, always.
+ */
 PELM_API int pBackBuffer(void);
+/**
+ * Sets the colour `pCls` clears to.
+ *
+ * - `r`, `g`, `b`: red, green and blue, 0..255 each (clamped).
+ *
+ * The default is black. Cameras clear with their own colour (`pCameraClsColor`).
+ */
 PELM_API void pClsColor(int r, int g, int b);
+/**
+ * Clears the current render target to the colour of `pClsColor` and its depth buffer to the
+ * farthest depth.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ */
 PELM_API void pCls(void);
+/**
+ * Draws triangles as their edges only, or filled again.
+ *
+ * - `flag`: 1 wireframe, 0 solid (clamped to 0..1). The default is solid.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ */
 PELM_API void pWireframe(int flag);
+/**
+ * Turns dithering on or off.
+ *
+ * - `flag`: 1 on, 0 off (clamped to 0..1).
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ */
 PELM_API void pDither(int flag);
+/**
+ * Turns multisample anti-aliasing on or off, on a back buffer made with samples
+ * (`pSetAntiAliasType`).
+ *
+ * - `flag`: 1 on, 0 off (clamped to 0..1). `pGraphics3D` leaves it off.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ */
 PELM_API void pAntiAlias(int flag);
+/**
+ * The engine's device object, for hosts and tools that work with it directly.
+ *
+ * Returns the address of the device, or 0 before `pGraphics3D`.
+ */
 PELM_API PHandle pGetDevice(void);
 
 /* ---- Entities ------------------------------------------------------------------------ */
+/**
+ * Entities are the objects of the scene: cameras, meshes, pivots, particle systems, lights,
+ * terrains and 3D sprites. Each has a position, a rotation and a scale relative to its parent
+ * (or to the world when it has none). Positions are in world units, angles in degrees: pitch
+ * about X (positive looks down), yaw about Y (positive turns left, +Z towards -X), roll about Z
+ * (positive turns +X towards +Y). The axes are left-handed: +X right, +Y up, +Z into the screen.
+ * A new entity sits at the origin facing +Z. Every entity export given a handle that names no
+ * live entity reports "Entity does not exists!" (the exports taking two entities report "First
+ * entity does not exists!" or "Second entity does not exists!").
+ */
+
+/**
+ * Places an entity.
+ *
+ * - `entity`: the entity.
+ * - `x`, `y`, `z`: the position in world units.
+ * - `global`: 0 relative to the parent, 1 in world space (clamped to 0..1). An entity without
+ *   a parent is in world space either way.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pPositionEntity(PHandle entity, float x, float y, float z, int global);
+/**
+ * Moves an entity along its own axes: `z` forward (where it faces), `x` to its right, `y` up.
+ *
+ * - `entity`: the entity.
+ * - `x`, `y`, `z`: the step in world units, turned by the entity's rotation.
+ * - `ignored`: any value.
+ *
+ * The step also counts as the entity's movement for the collision pass of the next
+ * `pUpdateWorld`.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pMoveEntity(PHandle entity, float x, float y, float z, int ignored);
+/**
+ * Moves an entity along its parent's axes (the world's without a parent), whatever way the
+ * entity faces.
+ *
+ * - `entity`: the entity.
+ * - `x`, `y`, `z`: the step in world units.
+ * - `ignored`: any value.
+ *
+ * Unlike `pMoveEntity`, the step is not seen by collisions.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pTranslateEntity(PHandle entity, float x, float y, float z, int ignored);
+/**
+ * Sets an entity's rotation.
+ *
+ * - `entity`: the entity.
+ * - `pitch`, `yaw`, `roll`: degrees; roll applies first, then pitch, then yaw.
+ * - `global`: 0 relative to the parent, 1 in world space (clamped to 0..1).
+ *
+ * A 3D sprite keeps its rotation (see `pRotateSprite`). A directional or spot light shines
+ * along its +Z axis: a new light points down (-Y); turn it with this export.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pRotateEntity(PHandle entity, float pitch, float yaw, float roll, int global);
+/**
+ * Turns an entity from its current rotation.
+ *
+ * - `entity`: the entity.
+ * - `pitch`, `yaw`, `roll`: the turn in degrees.
+ * - `global`: 0 about the entity's own axes, 1 adds the angles to its world-space angles
+ *   (clamped to 0..1).
+ *
+ * A 3D sprite is not turned (see `pRotateSprite`).
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pTurnEntity(PHandle entity, float pitch, float yaw, float roll, int global);
+/**
+ * Scales an entity along its own axes, and with it the inner parts of a loaded model.
+ *
+ * - `entity`: the entity.
+ * - `x`, `y`, `z`: the scale factors (1 is the size as made).
+ * - `ignored`: any value.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pScaleEntity(PHandle entity, float x, float y, float z, int ignored);
+/**
+ * The x coordinate of an entity.
+ *
+ * - `entity`: the entity.
+ * - `global`: 0 relative to the parent, 1 in world space (clamped to 0..1).
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pEntityX(PHandle entity, int global);
+/**
+ * The y coordinate of an entity; the arguments are those of `pEntityX`.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pEntityY(PHandle entity, int global);
+/**
+ * The z coordinate of an entity; the arguments are those of `pEntityX`.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pEntityZ(PHandle entity, int global);
+/**
+ * The pitch of an entity in degrees (-90..90).
+ *
+ * - `entity`: the entity.
+ * - `global`: 0 relative to the parent, 1 in world space (clamped to 0..1).
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pEntityPitch(PHandle entity, int global);
+/**
+ * The yaw of an entity in degrees (-180..180); the arguments are those of `pEntityPitch`.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pEntityYaw(PHandle entity, int global);
+/**
+ * The roll of an entity in degrees (-180..180); the arguments are those of `pEntityPitch`.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pEntityRoll(PHandle entity, int global);
+/**
+ * Gives an entity a new parent, or none.
+ *
+ * - `child`: the entity to attach.
+ * - `parent`: the new parent; 0 (or a handle that names no entity) detaches the child.
+ * - `global`: 1 keeps the child where it is in the world (its position and angles are
+ *   recomputed); 0 keeps its local position and rotation, so it moves with the new parent
+ *   (clamped to 0..1).
+ *
+ * A parent inside the child's own subtree is refused without a report: nothing changes.
+ *
+ * Reports "Child entity does not exists!" for a bad `child`.
+ */
 PELM_API void pEntityParent(PHandle child, PHandle parent, int global);
+/**
+ * The pitch by which the first entity would turn to face the second.
+ *
+ * - `first`: the entity that would turn.
+ * - `second`: the entity to face.
+ *
+ * Returns the pitch in degrees, measured in the first entity's own frame.
+ *
+ * Reports "First entity does not exists!" or "Second entity does not exists!".
+ */
 PELM_API float pDeltaPitch(PHandle first, PHandle second);
+/**
+ * The yaw by which the first entity would turn to face the second; as `pDeltaPitch`.
+ *
+ * Reports "First entity does not exists!" or "Second entity does not exists!".
+ */
 PELM_API float pDeltaYaw(PHandle first, PHandle second);
+/**
+ * Turns the first entity so that its +Z axis points at the second.
+ *
+ * - `first`: the entity to turn.
+ * - `second`: the entity to point at.
+ * - `roll`: the roll in degrees it is given about that direction.
+ *
+ * Reports "First entity does not exists!" or "Second entity does not exists!".
+ */
 PELM_API void pPointEntity(PHandle first, PHandle second, float roll);
+/**
+ * Turns an entity about one of its axes towards a direction, part of the way.
+ *
+ * - `entity`: the entity.
+ * - `x`, `y`, `z`: the direction in world space, any length.
+ * - `axis`: 1 turns only its pitch, 2 only its yaw, 3 only its roll (clamped to 1..3).
+ * - `rate`: the share of the turn taken, 0 none to 1 all of it (clamped to 0..1).
+ *
+ * A 3D sprite is not turned.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pAlingToVector(PHandle entity, float x, float y, float z, int axis, float rate);
+/**
+ * Transforms a point from one entity's space to another's; read the result with `pTFormedX`,
+ * `pTFormedY` and `pTFormedZ`.
+ *
+ * - `x`, `y`, `z`: the point in the source's space.
+ * - `source`: the entity whose space the point is in; 0 for the world.
+ * - `destination`: the entity whose space the result is in; 0 for the world. A destination
+ *   scaled to 0 has no inverse and is left out.
+ *
+ * Handles are not checked: one that names no entity counts as the world.
+ */
 PELM_API void pTFormPoint(float x, float y, float z, PHandle source, PHandle destination);
+/**
+ * Transforms a direction from one entity's space to another's (rotation and scale, no
+ * translation); the arguments and the results are those of `pTFormPoint`.
+ */
 PELM_API void pTFormVector(float x, float y, float z, PHandle source, PHandle destination);
+/**
+ * Transforms a direction as `pTFormVector` does, then makes it 1 long (a zero vector stays
+ * zero); the arguments and the results are those of `pTFormPoint`.
+ */
 PELM_API void pTFormNormal(float x, float y, float z, PHandle source, PHandle destination);
+/**
+ * The x of the last `pTFormPoint`, `pTFormVector` or `pTFormNormal` (0 before any).
+ */
 PELM_API float pTFormedX(void);
+/**
+ * The y of the last `pTFormPoint`, `pTFormVector` or `pTFormNormal` (0 before any).
+ */
 PELM_API float pTFormedY(void);
+/**
+ * The z of the last `pTFormPoint`, `pTFormVector` or `pTFormNormal` (0 before any).
+ */
 PELM_API float pTFormedZ(void);
 
 /* ---- Entity management --------------------------------------------------------------- */
+/**
+ * Shows an entity and all its descendants again (entities start shown).
+ *
+ * - `entity`: the entity.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pShowEntity(PHandle entity);
+/**
+ * Hides an entity and all its descendants: they are not drawn while hidden.
+ *
+ * - `entity`: the entity.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pHideEntity(PHandle entity);
+/**
+ * Names an entity.
+ *
+ * - `entity`: the entity.
+ * - `name`: the name, copied; 0 gives an empty name. A loaded model's parts carry the names
+ *   of the file's nodes.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pNameEntity(PHandle entity, const char* name);
+/**
+ * The name of an entity.
+ *
+ * - `entity`: the entity.
+ *
+ * Returns the engine's copy of the name ("" when it has none), valid until the entity is
+ * renamed or freed.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API const char* pEntityName(PHandle entity);
+/**
+ * The kind of an entity, as text.
+ *
+ * - `entity`: the entity.
+ *
+ * Returns "Camera", "Mesh", "Pivot", "PSystem", "Light", "Terrain" or "Sprite" (a 3D sprite);
+ * "None" for a handle that names no entity. Never reports.
+ */
 PELM_API const char* pEntityClass(PHandle entity);
+/**
+ * The number of direct children of an entity.
+ *
+ * - `entity`: the entity.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API int pCountChildren(PHandle entity);
+/**
+ * A direct child of an entity.
+ *
+ * - `entity`: the entity.
+ * - `index`: the child's place, from 0 to `pCountChildren` - 1.
+ *
+ * Returns the child, or 0 for an index out of range.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API PHandle pGetChild(PHandle entity, int index);
+/**
+ * Finds a descendant by name: the direct children first, then their subtrees in order.
+ *
+ * - `entity`: the entity to search under.
+ * - `name`: the name, compared without regard to case.
+ *
+ * Returns the first match, or 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API PHandle pFindChild(PHandle entity, const char* name);
+/**
+ * The parent of a mesh.
+ *
+ * - `entity`: a mesh (a model, a primitive, a pivot, a listener).
+ *
+ * Returns the parent, or 0 when it has none.
+ *
+ * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for an
+ * entity of another kind; both reports name the function "pEntityTexture()".
+ */
 PELM_API PHandle pGetParent(PHandle entity);
+/**
+ * The distance between two entities' world positions, in world units.
+ *
+ * Reports "First entity does not exists!" or "Second entity does not exists!".
+ */
 PELM_API float pEntityDistance(PHandle first, PHandle second);
+/**
+ * An element of an entity's world matrix as it was last built (it is rebuilt when the entity
+ * is drawn or its world position is asked for).
+ *
+ * - `entity`: the entity.
+ * - `row`, `column`: 1..4 each (clamped); row 4 holds the translation.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pGetMatElement(PHandle entity, int row, int column);
+/**
+ * Creates a pivot: an entity with no geometry, to group and move other entities.
+ *
+ * - `parent`: its parent, or 0.
+ *
+ * Returns the pivot (its kind is "Mesh" to `pEntityClass`).
+ */
 PELM_API PHandle pCreatePivot(PHandle parent);
+/**
+ * Copies a mesh, terrain or 3D sprite as an instance: the copy shares its geometry with the
+ * original (use `pCopyMesh` for geometry of its own) and takes its position, rotation, scale
+ * and materials. A copy of an animated mesh animates on its own.
+ *
+ * - `entity`: the entity to copy.
+ * - `parent`: the copy's parent, or 0.
+ *
+ * Returns the copy.
+ *
+ * Reports "Entity does not exists!" for a bad `entity` and "You can copy only meshes,
+ * terrains and sprites!" for an entity of another kind.
+ */
 PELM_API PHandle pCopyEntity(PHandle entity, PHandle parent);
+/**
+ * Frees an entity with all its descendants. Their handles are dead afterwards: using one
+ * reports.
+ *
+ * - `entity`: the entity.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pFreeEntity(PHandle entity);
+/**
+ * Frees everything of the chosen kinds at once.
+ *
+ * - `entities`: 1 frees every mesh, pivot, terrain, particle system, 3D sprite and camera
+ *   (lights and the sound listener stay).
+ * - `brushes`: 1 frees the brushes of `pCreateBrush` and `pLoadBrush`.
+ * - `textures`: 1 frees the textures of `pCreateTexture`, `pLoadTexture` and `pLoadAnimTexture`
+ *   and forgets the loaded-texture cache; a texture still in use by a surface, brush or
+ *   particle system is drawn until its last user goes.
+ *
+ * Each flag is clamped to 0..1.
+ */
 PELM_API void pClearWorld(int entities, int brushes, int textures);
 
 /* ---- Frame loop ---------------------------------------------------------------------- */
