@@ -312,8 +312,8 @@ PELM_API void pTranslateEntity(PHandle entity, float x, float y, float z, int ig
  * - `pitch`, `yaw`, `roll`: degrees; roll applies first, then pitch, then yaw.
  * - `global`: 0 relative to the parent, 1 in world space (clamped to 0..1).
  *
- * A 3D sprite keeps its rotation (see `pRotateSprite`). A directional or spot light shines
- * along its +Z axis: a new light points down (-Y); turn it with this export.
+ * A 3D sprite keeps its rotation (see `pRotateSprite`). A light shines along its own -Y
+ * axis (straight down when new): a pitch of -90 makes it shine along +Z.
  *
  * Reports "Entity does not exists!" for a bad `entity`.
  */
@@ -622,57 +622,421 @@ PELM_API void pFreeEntity(PHandle entity);
 PELM_API void pClearWorld(int entities, int brushes, int textures);
 
 /* ---- Frame loop ---------------------------------------------------------------------- */
+/**
+ * A frame is `pUpdateWorld` (animation and collisions), `pRenderWorld` (the 3D scene), any 2D
+ * drawing, then `pFlip` (present). 2D drawing (images, text, lines) draws at once, so it goes
+ * after `pRenderWorld` to appear over the scene. Closing the window ends the process with exit
+ * code 0.
+ */
+
+/**
+ * Advances the world by one step: every animated mesh takes its animation step (skeletal and
+ * node animation, measured by the system clock), then the collision pass moves the entities
+ * set up with `pCollisions`. Call it once per frame, before `pRenderWorld`.
+ *
+ * - `speed`: accepted and not used; animation speed is set by `pAnimate` and `pSetAnimSpeed`.
+ *
+ * Animation runs only while a camera is active (shown, with a projection mode above 0): for
+ * each active camera, it also chooses the surfaces of skinned meshes that camera sees. The
+ * collision pass runs once per call, also without a camera.
+ */
 PELM_API void pUpdateWorld(float speed);
+/**
+ * Draws the scene: the lights are updated from their entities, then each active camera (shown,
+ * projection mode above 0) draws every entity in its viewport, in the order cameras were
+ * created, with the post effects when `pEnablePostProcessing` is on. Without a camera, the
+ * scene is drawn from the origin with the default projection. Surfaces that are not opaque
+ * are drawn after the others, far to near. Also places the sound listener.
+ *
+ * - `tween`: accepted and not used.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ */
 PELM_API void pRenderWorld(float tween);
+/**
+ * Ends the frame: presents the back buffer (waiting for the display's refresh when
+ * `pGraphics3D` asked for vertical sync), takes one waiting window message (keys, mouse,
+ * closing) and counts the frame for `pGetFPS`. Without a `pRenderWorld` since the last flip,
+ * it also clears the back buffer first.
+ *
+ * Returns the number of triangles drawn in the frame presented.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ */
 PELM_API int pFlip(void);
+/**
+ * The number of triangles drawn in the last frame presented by `pFlip`.
+ */
 PELM_API int pTrisRendered(void);
+/**
+ * Frames per second: the frames presented in the last complete interval of one second
+ * (0 during the first second).
+ */
 PELM_API int pGetFPS(void);
 
 /* ---- Draw order and fade ------------------------------------------------------------- */
+/**
+ * Takes a mesh, terrain or 3D sprite out of the normal draw and draws it before or after the
+ * scene, without depth test (for skies, overlays and the like).
+ *
+ * - `entity`: the entity; other kinds are left as they are, without a report.
+ * - `order`: above 0 draws it before the scene, higher orders first; below 0 after the scene
+ *   (and after transparent surfaces), the most negative first; 0 (the default) returns it to
+ *   the normal draw.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pEntityOrder(PHandle entity, int order);
+/**
+ * Fades an entity out with its distance from the camera: fully opaque nearer than
+ * `near_distance`, invisible beyond `far_distance`, linear between. The alpha is written into
+ * the surfaces' own alpha each time the entity is drawn (and stays there); it also reaches the
+ * inner parts of a model.
+ *
+ * - `entity`: the entity.
+ * - `near_distance`, `far_distance`: distances in world units, `near_distance` below
+ *   `far_distance` (not checked).
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pEntityAutoFade(PHandle entity, float near_distance, float far_distance);
 
 /* ---- Input --------------------------------------------------------------------------- */
+/**
+ * Keys are named by PC set-1 scan codes (the US layout's places): Escape 1, the digits 1..0
+ * are 2..11, Q 16, W 17, E 18, A 30, S 31, D 32, Space 57, Enter 28, the cursor keys
+ * 200 (up), 203 (left), 205 (right), 208 (down). Mouse buttons are 1 left, 2 right, 3 middle.
+ * The counters of `pKeyHit`, `pMouseHit` and the mouse speeds change as `pFlip` takes the
+ * window's messages. None of these exports reports.
+ */
+
+/**
+ * Whether a key is held now.
+ *
+ * - `scan_code`: the key's scan code.
+ *
+ * Returns 1 while the key is held, else 0.
+ */
 PELM_API int pKeyDown(int scan_code);
+/**
+ * Whether a key was pressed: each press is reported once, and a new press only after its
+ * release was seen.
+ *
+ * - `scan_code`: the key's scan code.
+ *
+ * Returns the number of key-down messages (auto-repeats included) since the press was last
+ * reported, or 0.
+ */
 PELM_API int pKeyHit(int scan_code);
+/**
+ * Whether a key that was pressed has been released.
+ *
+ * - `scan_code`: the key's scan code.
+ *
+ * Returns the number of key-down messages counted for it once it is no longer held (the same
+ * count at each call until `pKeyHit` re-arms the key), else 0.
+ */
 PELM_API int pKeyUp(int scan_code);
+/**
+ * The last key pressed, as a virtual-key code (a letter key gives its capital's character
+ * code), or 0. Cleared by `pUpdateIM` and by each `pFlip` that finds no message.
+ */
 PELM_API int pGetKey(void);
+/**
+ * Waits until any key is held, taking the window's messages meanwhile (closing the window
+ * ends the process).
+ *
+ * Returns 1.
+ */
 PELM_API int pWaitKey(void);
+/**
+ * Whether a mouse button is held now.
+ *
+ * - `button`: 1 left, 2 right, 3 middle.
+ *
+ * Returns 1 while held, else 0.
+ */
 PELM_API int pMouseDown(int button);
+/**
+ * The number of presses of a mouse button since the last call for it; the count is then
+ * cleared.
+ *
+ * - `button`: 1 left, 2 right, 3 middle; 0 is the wheel's notch count, so `pMouseHit(0)` also
+ *   resets `pMouseZ`. Other values return 0.
+ */
 PELM_API int pMouseHit(int button);
+/**
+ * The cursor's x in the window's client area, in pixels, read now and limited to
+ * 0..`pGraphicsWidth` - 1.
+ */
 PELM_API int pMouseX(void);
+/**
+ * The cursor's y in the window's client area, in pixels (0 at the top), read now and limited
+ * to 0..`pGraphicsHeight` - 1.
+ */
 PELM_API int pMouseY(void);
+/**
+ * The wheel's position: notches turned in total (positive away from the user), until
+ * `pMouseHit(0)` resets it.
+ */
 PELM_API int pMouseZ(void);
+/**
+ * The cursor's movement along x, in pixels, between the last two mouse updates (each `pFlip`
+ * without a message, or each `pUpdateIM`).
+ */
 PELM_API int pMouseXSpeed(void);
+/**
+ * The cursor's movement along y, in pixels (positive downwards), as `pMouseXSpeed`.
+ */
 PELM_API int pMouseYSpeed(void);
+/**
+ * The wheel's notches turned in total since start; never reset.
+ */
 PELM_API int pMouseZSpeed(void);
+/**
+ * Moves the cursor, without the jump counting as movement for the mouse speeds.
+ *
+ * - `x`, `y`: the place in the window's client area, in pixels (not clamped).
+ *
+ * Returns 1 when the cursor moved, else 0.
+ */
 PELM_API int pMoveMouse(int x, int y);
+/**
+ * Updates the mouse speeds now and clears `pGetKey`. The first call hands the mouse update to
+ * the host for good: `pFlip` no longer does it, so call this once per frame from then on.
+ */
 PELM_API void pUpdateIM(void);
 
 /* ---- Cameras ------------------------------------------------------------------------- */
+/**
+ * A camera looks along its +Z axis with +Y up. Defaults: perspective projection, zoom 1
+ * (a 90-degree vertical field of view), range 1..1000, a viewport of the whole graphics mode,
+ * clearing colour (black) and depth before its pass, no fog. Several cameras draw in the order
+ * they were created. The camera exports report "Entity is not camera!" for an entity of
+ * another kind.
+ */
+
+/**
+ * Creates a camera.
+ *
+ * - `parent`: its parent, or 0.
+ *
+ * Call it after `pGraphics3D`. Returns the camera.
+ */
 PELM_API PHandle pCreateCamera(PHandle parent);
+/**
+ * Sets a camera's zoom: the vertical field of view is 2 x atan(1 / zoom), so 1 gives 90
+ * degrees and 2 about 53 degrees.
+ *
+ * - `camera`: the camera.
+ * - `zoom`: above 0; the default is 1.
+ *
+ * Reports "Camera does not exists!" for a bad `camera`, "Entity is not camera!" for another
+ * kind of entity.
+ */
 PELM_API void pCameraZoom(PHandle camera, float zoom);
+/**
+ * Sets the nearest and farthest distances a camera draws.
+ *
+ * - `camera`: the camera.
+ * - `near_range`, `far_range`: world units, 0 < `near_range` < `far_range`; the defaults are 1
+ *   and 1000.
+ *
+ * Reports "Entity does not exists!" for a bad `camera`, "Entity is not camera!" for another
+ * kind of entity.
+ */
 PELM_API void pCameraRange(PHandle camera, float near_range, float far_range);
+/**
+ * Sets the rectangle of the window a camera draws into; its width and height also give the
+ * projection's aspect ratio.
+ *
+ * - `camera`: the camera.
+ * - `x`, `y`: the top-left corner in pixels.
+ * - `width`, `height`: the size in pixels; the default is the whole graphics mode.
+ *
+ * Reports "Entity does not exists!" for a bad `camera`, "Entity is not camera!" for another
+ * kind of entity.
+ */
 PELM_API void pCameraViewport(PHandle camera, int x, int y, int width, int height);
+/**
+ * Sets a camera's projection.
+ *
+ * - `camera`: the camera.
+ * - `mode`: 0 none (the camera is switched off: no pass, and it animates nothing),
+ *   1 perspective (the default), 2 orthographic (clamped to 0..2).
+ *
+ * Reports "Entity does not exists!" for a bad `camera`, "Entity is not camera!" for another
+ * kind of entity (both naming the function "pCameraProjMode", without "()").
+ */
 PELM_API void pCameraProjMode(PHandle camera, int mode);
+/**
+ * Chooses what a camera clears before its pass.
+ *
+ * - `camera`: the camera.
+ * - `colour`: 1 clears the viewport to `pCameraClsColor`, 0 keeps what is there.
+ * - `depth`: 1 clears the depth buffer, 0 keeps it. Both default to 1 and are clamped to 0..1.
+ *
+ * Reports "Entity does not exists!" for a bad `camera`, "Entity is not camera!" for another
+ * kind of entity (both naming "pCameraClsMode", without "()").
+ */
 PELM_API void pCameraClsMode(PHandle camera, int colour, int depth);
+/**
+ * Sets the colour a camera clears to.
+ *
+ * - `camera`: the camera.
+ * - `r`, `g`, `b`: 0..255 each (clamped); the default is black.
+ *
+ * Reports "Entity does not exists!" for a bad `camera`, "Entity is not camera!" for another
+ * kind of entity (both naming "pCameraClsColor", without "()").
+ */
 PELM_API void pCameraClsColor(PHandle camera, float r, float g, float b);
+/**
+ * Turns fog on or off in a camera's pass.
+ *
+ * - `camera`: the camera.
+ * - `mode`: 1 linear fog by distance between the fog range's ends, 0 none (the default;
+ *   clamped to 0..1).
+ *
+ * Reports "Entity does not exists!" for a bad `camera`, "Entity is not camera!" for another
+ * kind of entity (both naming "pCameraFogMode", without "()").
+ */
 PELM_API void pCameraFogMode(PHandle camera, int mode);
+/**
+ * Sets where a camera's fog starts and where it is complete.
+ *
+ * - `camera`: the camera.
+ * - `near_range`, `far_range`: distances in world units; the defaults are 1 and 1000.
+ *
+ * Reports "Entity does not exists!" for a bad `camera`, "Entity is not camera!" for another
+ * kind of entity (both naming "pCameraFogRange", without "()").
+ */
 PELM_API void pCameraFogRange(PHandle camera, float near_range, float far_range);
+/**
+ * Sets a camera's fog colour.
+ *
+ * - `camera`: the camera.
+ * - `r`, `g`, `b`: 0..255 each (clamped); the default is black.
+ *
+ * Reports "Entity does not exists!" for a bad `camera`, "Entity is not camera!" for another
+ * kind of entity (both naming "pCameraFogColor", without "()").
+ */
 PELM_API void pCameraFogColor(PHandle camera, float r, float g, float b);
+/**
+ * Sets one of a camera's user clip planes: points where a x + b y + c z + d is below 0 (in
+ * world space) are cut away. The device sees the change at the camera's next pass.
+ *
+ * - `camera`: the camera.
+ * - `index`: the plane, 0..`pMaxClipPlanes` - 1.
+ * - `enabled`: non-zero turns the plane on, 0 off.
+ * - `a`, `b`, `c`, `d`: the plane's coefficients.
+ *
+ * Reports "Camera does not exists!" for a bad `camera`, "Entity is not camera!" for another
+ * kind of entity, and "Invalid clip plane index!" for an index out of range.
+ */
 PELM_API void pCameraClipPlane(PHandle camera, int index, int enabled, float a, float b, float c, float d);
+/**
+ * The number of user clip planes a camera has (those the device offers).
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ */
 PELM_API int pMaxClipPlanes(void);
+/**
+ * Projects a world point onto a camera's viewport; read the result with `pProjectedX`,
+ * `pProjectedY` and `pProjectedZ`. Uses the camera as it was set up for its last pass or
+ * `pUpdateWorld`, not where it has moved since.
+ *
+ * - `camera`: the camera.
+ * - `x`, `y`, `z`: the point in world space.
+ *
+ * Reports "Entity does not exists!" for a bad `camera`, "Entity is not camera!" for another
+ * kind of entity.
+ */
 PELM_API void pCameraProject(PHandle camera, float x, float y, float z);
+/**
+ * The screen x, in pixels, of the last `pCameraProject` (0 before any).
+ */
 PELM_API float pProjectedX(void);
+/**
+ * The screen y, in pixels from the top, of the last `pCameraProject` (0 before any).
+ */
 PELM_API float pProjectedY(void);
+/**
+ * The depth of the last `pCameraProject`: 0 at the near plane to 1 at the far plane (1 before
+ * any).
+ */
 PELM_API float pProjectedZ(void);
+/**
+ * Whether an entity is inside a camera's view volume, as the camera was set up for its last
+ * pass or `pUpdateWorld`.
+ *
+ * - `entity`: the entity (a mesh is tested by its bounds, a pivot, light or camera by its
+ *   position).
+ * - `camera`: the camera.
+ *
+ * Returns 1 when in view, else 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`, "Camera does not exists!" for a bad
+ * `camera`, "Entity is not camera!" when `camera` is another kind of entity.
+ */
 PELM_API int pEntityInView(PHandle entity, PHandle camera);
 
 /* ---- Lights -------------------------------------------------------------------------- */
+/**
+ * Lights are entities. A light shines along its own -Y axis: a new directional or spot light
+ * shines straight down; `pRotateEntity(light, -90, 0, 0, 0)` makes it shine along +Z (into the
+ * screen) and a pitch of 90 along -Z. Position and direction are taken from the entity at each
+ * `pRenderWorld`; a hidden light is off. Surfaces take the ambient colour of `pAmbientLight`
+ * when they are built. The light exports report "Light does not exists!" for a bad handle and
+ * "Entity is not light!" for an entity of another kind.
+ */
+
+/**
+ * Creates a white light.
+ *
+ * - `type`: 1 directional (also any value other than 2 and 3), 2 point (range 1000),
+ *   3 spot (range 100, inner cone 0, outer cone pi/2 radians).
+ *
+ * Returns the light. Reports "Graphics are not started!" before `pGraphics3D`.
+ */
 PELM_API PHandle pCreateLight(int type);
+/**
+ * Sets how far a point or spot light reaches.
+ *
+ * - `light`: the light.
+ * - `range`: world units, 0 or more (clamped; a negative range reaches nothing, as 0 does).
+ *
+ * Reports "Light does not exists!" for a bad `light`, "Entity is not light!" for another kind
+ * of entity.
+ */
 PELM_API void pLightRange(PHandle light, float range);
+/**
+ * Sets a light's colour.
+ *
+ * - `light`: the light.
+ * - `r`, `g`, `b`: 0..255 each (clamped); the default is white.
+ *
+ * Reports "Light does not exists!" for a bad `light`, "Entity is not light!" for another kind
+ * of entity.
+ */
 PELM_API void pLightColor(PHandle light, float r, float g, float b);
+/**
+ * Sets a spot light's cone. Unlike every other angle of the interface, these are radians, and
+ * they are the cones' full widths.
+ *
+ * - `light`: the light.
+ * - `inner`: the fully lit cone, 0..`outer` (clamped).
+ * - `outer`: the cone outside which there is no light, 0..pi (clamped).
+ *
+ * Reports "Light does not exists!" for a bad `light`, "Entity is not light!" for another kind
+ * of entity.
+ */
 PELM_API void pLightConeAngles(PHandle light, float inner, float outer);
+/**
+ * Sets the ambient light that surfaces built from now on take (those built before keep
+ * theirs).
+ *
+ * - `r`, `g`, `b`: 0..255 each (clamped); `pGraphics3D` sets half strength (0.5 each).
+ */
 PELM_API void pAmbientLight(int r, int g, int b);
 
 /* ---- Surfaces and meshes ------------------------------------------------------------- */
