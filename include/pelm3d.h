@@ -810,7 +810,7 @@ PELM_API void pUpdateIM(void);
 /* ---- Cameras ------------------------------------------------------------------------- */
 /**
  * A camera looks along its +Z axis with +Y up. Defaults: perspective projection, zoom 1
- * (a 90-degree vertical field of view), range 1..1000, a viewport of the whole graphics mode,
+ * (a 45-degree vertical field of view), range 1..1000, a viewport of the whole graphics mode,
  * clearing colour (black) and depth before its pass, no fog. Several cameras draw in the order
  * they were created. The camera exports report "Entity is not camera!" for an entity of
  * another kind.
@@ -825,8 +825,8 @@ PELM_API void pUpdateIM(void);
  */
 PELM_API PHandle pCreateCamera(PHandle parent);
 /**
- * Sets a camera's zoom: the vertical field of view is 2 x atan(1 / zoom), so 1 gives 90
- * degrees and 2 about 53 degrees.
+ * Sets a camera's zoom: the vertical field of view is atan(1 / zoom), so 1 gives 45 degrees
+ * and 2 about 26.6 degrees.
  *
  * - `camera`: the camera.
  * - `zoom`: above 0; the default is 1.
@@ -863,7 +863,8 @@ PELM_API void pCameraViewport(PHandle camera, int x, int y, int width, int heigh
  *
  * - `camera`: the camera.
  * - `mode`: 0 none (the camera is switched off: no pass, and it animates nothing),
- *   1 perspective (the default), 2 orthographic (clamped to 0..2).
+ *   1 perspective (the default), 2 orthographic, showing as many world units across and up as
+ *   the viewport has pixels (clamped to 0..2).
  *
  * Reports "Entity does not exists!" for a bad `camera`, "Entity is not camera!" for another
  * kind of entity (both naming the function "pCameraProjMode", without "()").
@@ -1040,62 +1041,508 @@ PELM_API void pLightConeAngles(PHandle light, float inner, float outer);
 PELM_API void pAmbientLight(int r, int g, int b);
 
 /* ---- Surfaces and meshes ------------------------------------------------------------- */
+/**
+ * A mesh holds surfaces; a surface holds vertices, triangles and one material (a brush's
+ * colour, alpha, blend and textures). A triangle is front-facing when its three vertices go
+ * clockwise as seen by the camera; back faces are not drawn. A surface indexes its vertices
+ * with 16 bits, so it holds at most 65536 of them. New vertices are white with alpha 0 (drawn
+ * opaque until `pVertexColor` gives them an alpha), normal (0, 0, 1). The surface exports
+ * report "Surface does not exists!" for a bad surface handle; a vertex or triangle index the
+ * surface does not hold reports "Can't lock surface vertex buffer!" or "Can't lock surface
+ * index buffer!".
+ */
+
+/**
+ * Adds a vertex to a surface.
+ *
+ * - `surface`: the surface.
+ * - `x`, `y`, `z`: the position in the mesh's own space.
+ * - `u`, `v`: texture coordinates of both coordinate sets (0..1 spans the texture once).
+ * - `w`: accepted and not used.
+ *
+ * Returns the new vertex's index (0 for the first).
+ *
+ * Reports "Surface does not exists!" for a bad `surface`.
+ */
 PELM_API int pAddVertex(PHandle surface, float x, float y, float z, float u, float v, float w);
+/**
+ * Adds a triangle to a surface.
+ *
+ * - `surface`: the surface.
+ * - `i0`, `i1`, `i2`: the indices of its three vertices, clockwise as seen from its front;
+ *   only their low 16 bits are kept, and they are not checked against the vertex count.
+ *
+ * Returns the new triangle's index (0 for the first).
+ *
+ * Reports "Surface does not exists!" for a bad `surface`.
+ */
 PELM_API int pAddTriangle(PHandle surface, int i0, int i1, int i2);
+/**
+ * Moves a vertex.
+ *
+ * - `surface`: the surface.
+ * - `vertex`: the vertex index, 0..`pCountVertices` - 1.
+ * - `x`, `y`, `z`: the new position in the mesh's own space.
+ *
+ * Reports "Surface does not exists!" for a bad `surface`, "Can't lock surface vertex buffer!"
+ * for a vertex out of range.
+ */
 PELM_API void pVertexCoords(PHandle surface, int vertex, float x, float y, float z);
+/**
+ * Sets a vertex's normal, the direction lighting takes as its outside.
+ *
+ * - `surface`: the surface.
+ * - `vertex`: the vertex index.
+ * - `nx`, `ny`, `nz`: the normal, best 1 long (the device normalises it).
+ *
+ * Reports "Surface does not exists!" for a bad `surface`, "Can't lock surface vertex buffer!"
+ * for a vertex out of range.
+ */
 PELM_API void pVertexNormal(PHandle surface, int vertex, float nx, float ny, float nz);
+/**
+ * Sets a vertex's colour; a surface shows vertex colours with the brush effect 2 (`pBrushFX`),
+ * and any vertex alpha below 1 makes the surface transparent.
+ *
+ * - `surface`: the surface.
+ * - `vertex`: the vertex index.
+ * - `r`, `g`, `b`: 0..255 each (clamped).
+ * - `a`: alpha, 0 (clear) to 1 (opaque) (clamped).
+ *
+ * Reports "Surface does not exists!" for a bad `surface`, "Can't lock surface vertex buffer!"
+ * for a vertex out of range.
+ */
 PELM_API void pVertexColor(PHandle surface, int vertex, float r, float g, float b, float a);
+/**
+ * Sets a vertex's texture coordinates in one coordinate set.
+ *
+ * - `surface`: the surface.
+ * - `vertex`: the vertex index.
+ * - `u`, `v`: the coordinates.
+ * - `w`: accepted and not used.
+ * - `set`: 0 the first coordinate set, 1 the second (clamped to 0..1).
+ *
+ * Reports "Surface does not exists!" for a bad `surface`, "Can't lock surface vertex buffer!"
+ * for a vertex out of range.
+ */
 PELM_API void pVertexTexCoords(PHandle surface, int vertex, float u, float v, float w, int set);
+/**
+ * A vertex index of a triangle.
+ *
+ * - `surface`: the surface.
+ * - `triangle`: the triangle index, 0..`pCountTriangles` - 1.
+ * - `corner`: 0, 1 or 2 (clamped).
+ *
+ * Reports "Surface does not exists!" for a bad `surface`, "Can't lock surface index buffer!"
+ * for a triangle out of range.
+ */
 PELM_API int pTriangleVertex(PHandle surface, int triangle, int corner);
+/**
+ * The number of vertices of a surface.
+ *
+ * Reports "Surface does not exists!" for a bad `surface`.
+ */
 PELM_API int pCountVertices(PHandle surface);
+/**
+ * The number of triangles of a surface.
+ *
+ * Reports "Surface does not exists!" for a bad `surface`.
+ */
 PELM_API int pCountTriangles(PHandle surface);
+/**
+ * The x of a vertex's position.
+ *
+ * - `surface`: the surface.
+ * - `vertex`: the vertex index.
+ *
+ * Reports "Surface does not exists!" for a bad `surface`, "Can't lock surface vertex buffer!"
+ * for a vertex out of range.
+ */
 PELM_API float pVertexX(PHandle surface, int vertex);
+/**
+ * The y of a vertex's position; as `pVertexX`.
+ *
+ * Reports "Surface does not exists!" or "Can't lock surface vertex buffer!".
+ */
 PELM_API float pVertexY(PHandle surface, int vertex);
+/**
+ * The z of a vertex's position; as `pVertexX`.
+ *
+ * Reports "Surface does not exists!" or "Can't lock surface vertex buffer!".
+ */
 PELM_API float pVertexZ(PHandle surface, int vertex);
+/**
+ * The x of a vertex's normal; as `pVertexX`.
+ *
+ * Reports "Surface does not exists!" or "Can't lock surface vertex buffer!".
+ */
 PELM_API float pVertexNX(PHandle surface, int vertex);
+/**
+ * The y of a vertex's normal; as `pVertexX`.
+ *
+ * Reports "Surface does not exists!" or "Can't lock surface vertex buffer!".
+ */
 PELM_API float pVertexNY(PHandle surface, int vertex);
+/**
+ * The z of a vertex's normal; as `pVertexX`.
+ *
+ * Reports "Surface does not exists!" or "Can't lock surface vertex buffer!".
+ */
 PELM_API float pVertexNZ(PHandle surface, int vertex);
+/**
+ * The u texture coordinate of a vertex.
+ *
+ * - `surface`: the surface.
+ * - `vertex`: the vertex index.
+ * - `set`: 0 the first coordinate set, 1 the second (clamped to 0..1).
+ *
+ * Reports "Surface does not exists!" or "Can't lock surface vertex buffer!".
+ */
 PELM_API float pVertexU(PHandle surface, int vertex, int set);
+/**
+ * The v texture coordinate of a vertex; as `pVertexU`.
+ *
+ * Reports "Surface does not exists!" or "Can't lock surface vertex buffer!".
+ */
 PELM_API float pVertexV(PHandle surface, int vertex, int set);
+/**
+ * A vertex's w texture coordinate: vertices have none, so the result is 0, always.
+ *
+ * Reports "Surface does not exists!" for a bad `surface`.
+ */
 PELM_API float pVertexW(PHandle surface, int vertex, int set);
+/**
+ * The red of a vertex's colour, 0..255.
+ *
+ * - `surface`: the surface.
+ * - `vertex`: the vertex index.
+ *
+ * Reports "Surface does not exists!" or "Can't lock surface vertex buffer!".
+ */
 PELM_API float pVertexRed(PHandle surface, int vertex);
+/**
+ * The green of a vertex's colour, 0..255; as `pVertexRed`.
+ *
+ * Reports "Surface does not exists!" or "Can't lock surface vertex buffer!".
+ */
 PELM_API float pVertexGreen(PHandle surface, int vertex);
+/**
+ * The blue of a vertex's colour, 0..255; as `pVertexRed`.
+ *
+ * Reports "Surface does not exists!" or "Can't lock surface vertex buffer!".
+ */
 PELM_API float pVertexBlue(PHandle surface, int vertex);
+/**
+ * The alpha of a vertex's colour as a byte, 0..255 (although `pVertexColor` takes it as
+ * 0..1); as `pVertexRed`.
+ *
+ * Reports "Surface does not exists!" or "Can't lock surface vertex buffer!".
+ */
 PELM_API float pVertexAlpha(PHandle surface, int vertex);
+/**
+ * The brush a surface was created with (the name is spelt so).
+ *
+ * - `surface`: the surface.
+ *
+ * Returns the brush, or 0 when it was made without one or the brush was freed since.
+ *
+ * Reports "Surface does not exists!" for a bad `surface`.
+ */
 PELM_API PHandle pGetSufraceBrush(PHandle surface);
+/**
+ * Finds the first surface of a mesh, terrain or 3D sprite that was created with a brush.
+ *
+ * - `entity`: the entity (its own surfaces only).
+ * - `brush`: the brush.
+ *
+ * Returns the surface, or 0 when none (and for entities of other kinds).
+ *
+ * Reports "Entity does not exists!" for a bad `entity`, "Brush does not exists!" for a bad
+ * `brush`.
+ */
 PELM_API PHandle pFindSurface(PHandle entity, PHandle brush);
+/**
+ * Empties a surface of its vertices, its triangles or both; it can be filled again.
+ *
+ * - `surface`: the surface.
+ * - `vertices`: 1 removes every vertex (clamped to 0..1).
+ * - `triangles`: 1 removes every triangle (clamped to 0..1).
+ *
+ * Reports "Surface does not exists!" for a bad `surface` (naming the function
+ * "pCountTriangles()").
+ */
 PELM_API void pClearSurface(PHandle surface, int vertices, int triangles);
+/**
+ * Gives a surface a brush's material: colour, alpha, shininess, blend, effects and textures,
+ * copied now (later changes to the brush do not reach the surface).
+ *
+ * - `surface`: the surface.
+ * - `brush`: the brush.
+ *
+ * Reports "Surface does not exists!" for a bad `surface`, "Brush does not exists!" for a bad
+ * `brush`.
+ */
 PELM_API void pPaintSurface(PHandle surface, PHandle brush);
+/**
+ * Rebuilds the geometry of every surface of a mesh (and of its inner parts) from flat arrays.
+ *
+ * - `mesh`: the mesh.
+ * - `positions`, `normals`: 3 floats per vertex, `vertex_count` vertices.
+ * - `indices`: 3 vertex indices per triangle, `triangle_count` triangles.
+ * - `vertex_map`: one index per new vertex: the old vertex whose colour, texture coordinates
+ *   and blend data it keeps (an index the surface does not hold gives the defaults).
+ * - `vertex_count`, `triangle_count`: the counts; 0 empties the surfaces.
+ *
+ * When an array that the counts need is 0, nothing changes.
+ *
+ * Reports "Mesh does not exists!" for a bad `mesh` (naming the function "pGetMeshVB()").
+ */
 PELM_API void pSetMeshVNIB(PHandle mesh, const float* positions, const float* normals, const int* indices, const int* vertex_map, int vertex_count, int triangle_count);
+/**
+ * The positions of all the vertices of a mesh as one array: x, y, z per vertex, the surfaces
+ * in order. For a mesh made on its own or a loaded model's root, the inner parts follow, depth
+ * first; for an inner part, its own surfaces alone.
+ *
+ * - `mesh`: the mesh (or terrain, 3D sprite).
+ *
+ * Returns the engine's copy, built at the first call and kept, not refreshed, until
+ * `pDeleteMeshVB`, `pMeshesIntersect` or the mesh is freed. `pGetMeshVBSize` gives its vertex
+ * count.
+ *
+ * Reports "Mesh does not exists!" for a bad `mesh`.
+ */
 PELM_API float* pGetMeshVB(PHandle mesh);
+/**
+ * The triangles of a mesh as one array: 3 vertex indices per triangle into the array of
+ * `pGetMeshVB`, in the same order; kept as `pGetMeshVB`'s array is, until `pDeleteMeshIB`.
+ *
+ * - `mesh`: the mesh.
+ *
+ * Reports "Mesh does not exists!" for a bad `mesh`.
+ */
 PELM_API int* pGetMeshIB(PHandle mesh);
+/**
+ * The number of vertices `pGetMeshVB` lists for a mesh now (counted afresh).
+ *
+ * Reports "Mesh does not exists!" for a bad `mesh`.
+ */
 PELM_API int pGetMeshVBSize(PHandle mesh);
+/**
+ * The number of triangles `pGetMeshIB` lists for a mesh now (counted afresh).
+ *
+ * Reports "Mesh does not exists!" for a bad `mesh`.
+ */
 PELM_API int pGetMeshIBSize(PHandle mesh);
+/**
+ * Frees the array `pGetMeshVB` handed out for a mesh; the next call builds a fresh one.
+ *
+ * Reports "Mesh does not exists!" for a bad `mesh`.
+ */
 PELM_API void pDeleteMeshVB(PHandle mesh);
+/**
+ * Frees the array `pGetMeshIB` handed out for a mesh; the next call builds a fresh one.
+ *
+ * Reports "Mesh does not exists!" for a bad `mesh`.
+ */
 PELM_API void pDeleteMeshIB(PHandle mesh);
+/**
+ * Overwrites the vertex positions of a mesh in the order of `pGetMeshVB`.
+ *
+ * - `mesh`: the mesh.
+ * - `positions`: x, y, z for each of the `pGetMeshVBSize` vertices.
+ *
+ * The bounds used for culling are not recomputed.
+ *
+ * Reports "Mesh does not exists!" for a bad `mesh`.
+ */
 PELM_API void pUpdateMeshVBPositions(PHandle mesh, const float* positions);
+/**
+ * Overwrites the vertex normals of a mesh in the order of `pGetMeshVB`.
+ *
+ * - `mesh`: the mesh.
+ * - `normals`: x, y, z for each of the `pGetMeshVBSize` vertices.
+ *
+ * Reports "Mesh does not exists!" for a bad `mesh`.
+ */
 PELM_API void pUpdateMeshVBNormals(PHandle mesh, const float* normals);
+/**
+ * Overwrites the triangles of a mesh in the order of `pGetMeshIB`.
+ *
+ * - `mesh`: the mesh.
+ * - `indices`: 3 indices (into the array of `pGetMeshVB`) for each of the `pGetMeshIBSize`
+ *   triangles.
+ *
+ * Reports "Mesh does not exists!" for a bad `mesh`.
+ */
 PELM_API void pUpdateMeshIB(PHandle mesh, const int* indices);
+/**
+ * Creates an empty mesh, to fill with `pCreateSurface`, `pAddVertex` and `pAddTriangle`.
+ *
+ * - `parent`: its parent, or 0.
+ *
+ * Returns the mesh.
+ */
 PELM_API PHandle pCreateMesh(PHandle parent);
+/**
+ * Creates a cube with corners at -1 and +1 on each axis (2 units wide), one surface, white.
+ *
+ * - `parent`: its parent, or 0.
+ *
+ * Returns the mesh. Reports "Graphics are not started!" before `pGraphics3D`.
+ */
 PELM_API PHandle pCreateCube(PHandle parent);
+/**
+ * Adds a surface to a mesh, terrain or 3D sprite.
+ *
+ * - `entity`: the entity.
+ * - `brush`: the brush whose material the surface takes, or 0 for white.
+ *
+ * Returns the surface, or 0 for an entity of another kind.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API PHandle pCreateSurface(PHandle entity, PHandle brush);
+/**
+ * The number of surfaces of a mesh, terrain or 3D sprite (its own, not its children's); 0
+ * for other kinds.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API int pCountSurfaces(PHandle entity);
+/**
+ * A surface of a mesh, terrain or 3D sprite.
+ *
+ * - `entity`: the entity.
+ * - `index`: 0..`pCountSurfaces` - 1.
+ *
+ * Returns the surface, or 0 for an index out of range.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API PHandle pGetSurface(PHandle entity, int index);
+/**
+ * Copies the surfaces of one mesh (with its inner parts) into another, as new surfaces with
+ * geometry of their own; the source is unchanged.
+ *
+ * - `destination`: a mesh, terrain or 3D sprite; other kinds are left as they are.
+ * - `source`: the entity whose surfaces are copied.
+ *
+ * Reports "Destination entity does not exists!" or "Source entity does not exists!".
+ */
 PELM_API void pAddMesh(PHandle destination, PHandle source);
+/**
+ * Copies a mesh, terrain or 3D sprite with geometry of its own (unlike `pCopyEntity`), with
+ * its inner parts and animation.
+ *
+ * - `entity`: the entity to copy.
+ * - `parent`: the copy's parent, or 0.
+ *
+ * Returns the copy.
+ *
+ * Reports "Entity does not exists!" for a bad `entity` and "You can copy only meshes,
+ * terrains and sprites!" for an entity of another kind.
+ */
 PELM_API PHandle pCopyMesh(PHandle entity, PHandle parent);
+/**
+ * The width (extent along x) of the surfaces of a mesh, terrain or 3D sprite in its own space,
+ * in world units before scaling; 0 for other kinds.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pMeshWidth(PHandle entity);
+/**
+ * The height (extent along y) of an entity's surfaces; as `pMeshWidth`.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pMeshHeight(PHandle entity);
+/**
+ * The depth (extent along z) of an entity's surfaces; as `pMeshWidth`.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pMeshDepth(PHandle entity);
+/**
+ * Reverses the winding of every triangle of a mesh (with its inner parts), terrain or 3D
+ * sprite, so that their back faces show; other kinds are left as they are.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pFlipMesh(PHandle entity);
+/**
+ * Recomputes the vertex normals of a mesh (with its inner parts), terrain or 3D sprite from
+ * its triangles, for smooth lighting; other kinds are left as they are.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pUpdateNormals(PHandle entity);
+/**
+ * Scales the vertices of a mesh (with its inner parts), terrain or 3D sprite themselves,
+ * unlike `pScaleEntity`; other kinds are left as they are.
+ *
+ * - `entity`: the entity.
+ * - `x`, `y`, `z`: the scale factors.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pScaleMesh(PHandle entity, float x, float y, float z);
+/**
+ * Rotates the vertices (and normals) of a mesh, terrain or 3D sprite themselves, unlike
+ * `pRotateEntity`; other kinds are left as they are.
+ *
+ * - `entity`: the entity.
+ * - `pitch`, `yaw`, `roll`: degrees.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pRotateMesh(PHandle entity, float pitch, float yaw, float roll);
+/**
+ * Moves the vertices of a mesh, terrain or 3D sprite themselves, unlike `pPositionEntity`;
+ * other kinds are left as they are.
+ *
+ * - `entity`: the entity.
+ * - `x`, `y`, `z`: the offset in the entity's own space.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pPositionMesh(PHandle entity, float x, float y, float z);
+/**
+ * Tells a mesh whether to recompute its bounding sphere (used to cull it) when it is drawn,
+ * for meshes whose vertices the host moves.
+ *
+ * - `entity`: the mesh; 0 or another kind of entity is ignored without a report.
+ * - `flag`: non-zero recomputes, 0 keeps the bounds.
+ */
 PELM_API void pSetNeedUpdateBoundingSphere(PHandle entity, int flag);
 
 /* ---- Primitives ---------------------------------------------------------------------- */
+/**
+ * Creates a sphere of radius 1 centred on its origin, one white surface.
+ *
+ * - `segments`: its smoothness: rings and slices, 2..180 (clamped); 16 looks round.
+ * - `parent`: its parent, or 0.
+ *
+ * Returns the mesh.
+ */
 PELM_API PHandle pCreateSphere(int segments, PHandle parent);
+/**
+ * Creates a cylinder of radius 1 along the y axis from y = -1 to y = +1, one white surface.
+ *
+ * - `segments`: the number of sides, 2..16000 (clamped).
+ * - `solid`: non-zero closes both ends, 0 leaves them open.
+ * - `parent`: its parent, or 0.
+ *
+ * Returns the mesh.
+ */
 PELM_API PHandle pCreateCylinder(int segments, int solid, PHandle parent);
+/**
+ * Creates a cone of base radius 1 at y = -1 and tip at y = +1, one white surface.
+ *
+ * - `segments`: the number of sides, 2..16000 (clamped).
+ * - `solid`: non-zero closes the base, 0 leaves it open.
+ * - `parent`: its parent, or 0.
+ *
+ * Returns the mesh.
+ */
 PELM_API PHandle pCreateCone(int segments, int solid, PHandle parent);
 
 /* ---- Model loading ------------------------------------------------------------------- */
