@@ -1546,34 +1546,296 @@ PELM_API PHandle pCreateCylinder(int segments, int solid, PHandle parent);
 PELM_API PHandle pCreateCone(int segments, int solid, PHandle parent);
 
 /* ---- Model loading ------------------------------------------------------------------- */
+/**
+ * Models are B3D files (the first chunk "BB3D", versions 1 and 2). A file name may use either
+ * slash and any case; it is found from the current folder. A model's textures are looked for
+ * in the model's own folder. A model loads as a tree of meshes: the root returned, with the
+ * file's nodes as its inner parts (named as in the file, see `pFindChild`). Each load reports,
+ * naming its own loader, "Can't load mesh! File does not exists!" for a file that cannot be
+ * opened, "Unsupported mesh file type!" for a file that is not B3D, and "File is not B3D
+ * model!", "Unsuported B3D file version!" or "Expected "VRTS" chunk!" for a broken file. A
+ * texture of the model that cannot be loaded is left out without a report.
+ */
+
+/**
+ * Loads a B3D model as a static mesh: the file's node transforms are baked in and its
+ * animation is not kept.
+ *
+ * - `file_name`: the file.
+ * - `parent`: the model's parent, or 0.
+ *
+ * Returns the model's root mesh.
+ *
+ * Reports as the family does (see above).
+ */
 PELM_API PHandle pLoadMesh(const char* file_name, PHandle parent);
+/**
+ * Loads a B3D model with its animation: a skeleton with skinned meshes, or nodes animated
+ * by keys. Play it with `pAnimate`; it moves at each `pUpdateWorld`.
+ *
+ * - `file_name`: the file.
+ * - `parent`: the model's parent, or 0.
+ *
+ * Returns the model's root mesh. Skinning follows `pSetSkinningMethod` as it is at the load.
+ *
+ * Reports as the family does (see above).
+ */
 PELM_API PHandle pLoadAnimMesh(const char* file_name, PHandle parent);
+/**
+ * Loads a model as `pLoadMesh` does, for a host that runs the load as a thread of its own:
+ * called on any thread but the process's main one, it ends that thread once the model is
+ * built and does not return. On the main thread it returns the model.
+ *
+ * - `file_name`: the file.
+ * - `parent`: the model's parent, or 0.
+ *
+ * Reports as the family does (see above).
+ */
 PELM_API PHandle pLoadMeshTest(const char* file_name, PHandle parent);
+/**
+ * The same as `pLoadMeshTest`, on the calling thread (it starts no thread).
+ *
+ * Reports as the family does (see above).
+ */
 PELM_API PHandle pLoadMeshInThread(const char* file_name, PHandle parent);
 
 /* ---- Animation ----------------------------------------------------------------------- */
+/**
+ * Animated meshes come from `pLoadAnimMesh`. A model has one or more sequences (numbered from
+ * 0, the file's first); `pExtractAnimSeq` and `pLoadAnimSeq` add more. Times are seconds.
+ * A skeleton can play different sequences on different parts: the exports taking a bone name
+ * act on the track that starts at that bone (0 or "" for the whole skeleton; names compare
+ * without regard to case). The animation exports report "Entity does not exists!" for a bad
+ * handle, "Entity is not mesh!" for an entity of another kind and "Entity is not animated
+ * mesh!" for a mesh without animation.
+ */
+
+/**
+ * Starts, changes or stops the animation of a model, and of its inner parts.
+ *
+ * - `entity`: the animated mesh.
+ * - `mode`: 0 stop, 1 loop, 2 ping-pong (forwards then backwards), 3 once (clamped to 0..3).
+ * - `speed`: the rate, 1 as made, 2 twice as fast.
+ * - `sequence`: the sequence, 0..count - 1.
+ * - `transition`: non-zero cross-fades from what the track played over a quarter of a second;
+ *   0 switches at once (skeletons only).
+ * - `bone_name`: the bone whose subtree plays it; 0 or "" for the whole skeleton. A name that
+ *   names no bone starts nothing. Node-animated models ignore it.
+ *
+ * Reports as the family does (see above), and "Animation sequence does not exists!" for a
+ * sequence the model lacks.
+ */
 PELM_API void pAnimate(PHandle entity, int mode, float speed, int sequence, int transition, const char* bone_name);
+/**
+ * Cuts a new sequence out of an existing one, by frame numbers of the file.
+ *
+ * - `entity`: the animated mesh.
+ * - `first_frame`, `last_frame`: the frames kept, both included.
+ * - `sequence`: the sequence they are taken from.
+ *
+ * Returns the new sequence's number.
+ *
+ * Reports as the family does (see above), and "Animation sequence does not exists!" for a
+ * sequence the model lacks.
+ */
 PELM_API int pExtractAnimSeq(PHandle entity, int first_frame, int last_frame, int sequence);
+/**
+ * Whether a skeleton's track is playing.
+ *
+ * - `entity`: the animated mesh.
+ * - `bone_name`: the track's bone; 0 or "" for the whole skeleton.
+ *
+ * Returns 1 while it plays, else 0 (also for node-animated models).
+ *
+ * Reports as the family does (see above).
+ */
 PELM_API int pAnimating(PHandle entity, const char* bone_name);
+/**
+ * The time reached in the sequence playing, in seconds.
+ *
+ * - `entity`: the animated mesh.
+ * - `bone_name`: the track's bone; 0 or "" for the whole skeleton.
+ *
+ * Reports as the family does (see above).
+ */
 PELM_API float pAnimTime(PHandle entity, const char* bone_name);
+/**
+ * The number of the sequence playing (0 when none).
+ *
+ * - `entity`: the animated mesh.
+ * - `bone_name`: the track's bone; 0 or "" for the whole skeleton.
+ *
+ * Reports as the family does (see above).
+ */
 PELM_API int pAnimSeq(PHandle entity, const char* bone_name);
+/**
+ * The length in seconds of the sequence playing (0 when none).
+ *
+ * - `entity`: the animated mesh.
+ * - `bone_name`: the track's bone; 0 or "" for the whole skeleton.
+ *
+ * Reports as the family does (see above).
+ */
 PELM_API float pAnimLength(PHandle entity, const char* bone_name);
+/**
+ * Jumps to a time in the sequence playing, on the model and its inner parts.
+ *
+ * - `entity`: the animated mesh.
+ * - `time`: seconds from the sequence's start.
+ * - `bone_name`: the track's bone; 0 or "" for the whole skeleton.
+ *
+ * Reports as the family does (see above).
+ */
 PELM_API void pSetAnimTime(PHandle entity, float time, const char* bone_name);
+/**
+ * The rate of a skeleton's track (1 as made).
+ *
+ * - `entity`: a mesh with a skeleton.
+ * - `bone_name`: the track's bone; 0 or "" for the whole skeleton.
+ *
+ * Reports as the family does (see above); a node-animated model reports "Entity is not
+ * animated mesh!".
+ */
 PELM_API float pAnimSpeed(PHandle entity, const char* bone_name);
+/**
+ * Sets the rate of a skeleton's track.
+ *
+ * - `entity`: a mesh with a skeleton.
+ * - `speed`: 1 as made, 0.5 half as fast.
+ * - `bone_name`: the track's bone; 0 or "" for the whole skeleton.
+ *
+ * Reports as the family does (see above); a node-animated model reports "Entity is not
+ * animated mesh!".
+ */
 PELM_API void pSetAnimSpeed(PHandle entity, float speed, const char* bone_name);
+/**
+ * Adds the animation of another B3D file as a new sequence; the file's bones or nodes are
+ * matched to the model's by name.
+ *
+ * - `entity`: the animated mesh.
+ * - `file_name`: the B3D file.
+ *
+ * Returns the new sequence's number.
+ *
+ * Reports as the family does (see above), the load reports of the model-loading family, and
+ * "Animation does not found in file!" when the file holds no animation for the model.
+ */
 PELM_API int pLoadAnimSeq(PHandle entity, const char* file_name);
+/**
+ * Chooses how skinned models loaded from now on are skinned.
+ *
+ * - `method`: 0 by the device's vertex blending, 1 in a vertex shader (the mesh's shader
+ *   receives the bones, see `pSetBonesArrayName`), any other value on the processor (the
+ *   default after `pGraphics3D`).
+ */
 PELM_API void pSetSkinningMethod(int method);
+/**
+ * Names the vertex-shader constant array that receives a skinned mesh's bone matrices under
+ * shader skinning; it also reaches the inner meshes directly below.
+ *
+ * - `entity`: the mesh.
+ * - `name`: the array's name in the shader, copied.
+ *
+ * Reports "Entity does not exists!" for a bad `entity` and "This function avaliable only for
+ * meshes with skeleton!" for an entity that is not a mesh.
+ */
 PELM_API void pSetBonesArrayName(PHandle entity, const char* name);
 
 /* ---- Terrains ------------------------------------------------------------------------ */
+/**
+ * A terrain is a grid of heights lying on the XZ plane from its origin towards +X and +Z, grid
+ * points 4 world units apart; scale it (`pScaleEntity`) to change its extent and height. Its
+ * base texture repeats every 8 cells. The terrain exports report "Terrain does not exists!"
+ * for a bad handle and "Entity is not terrain!" for an entity of another kind, both naming the
+ * function "pTerrainShading()".
+ */
+
+/**
+ * Creates a flat terrain.
+ *
+ * - `size`: grid points along each side (a terrain of size 0 or less is empty).
+ * - `parent`: its parent, or 0.
+ *
+ * Returns the terrain.
+ */
 PELM_API PHandle pCreateTerrain(int size, PHandle parent);
+/**
+ * Creates a terrain from a height map: one grid point per pixel (columns along +X, image rows
+ * along +Z), the height 0..1 being the pixel's blue channel divided by 255 (grey images give
+ * their grey). Scale the terrain along y for taller hills.
+ *
+ * - `file_name`: the image (BMP, PNG, JPEG, TGA and the other formats textures load), found
+ *   as texture files are.
+ * - `parent`: its parent, or 0.
+ *
+ * Returns the terrain.
+ *
+ * Reports "Can't load height map texture from file!" for an image that cannot be read.
+ */
 PELM_API PHandle pLoadTerrain(const char* file_name, PHandle parent);
+/**
+ * Changes the height of one grid point.
+ *
+ * - `terrain`: the terrain.
+ * - `x`, `z`: the grid column and row, from 0; a point outside the grid is ignored.
+ * - `height`: the new height, in the terrain's own units (0..1 for a loaded map's range).
+ * - `real_time`: 1 changes the drawn surface now, 0 at its next draw (clamped to 0..1). The
+ *   heights `pTerrainHeight` and `pTerrainY` read change at once either way.
+ *
+ * Reports "Terrain does not exists!" or "Entity is not terrain!".
+ */
 PELM_API void pModifyTerrain(PHandle terrain, int x, int z, float height, int real_time);
+/**
+ * Turns lighting of a terrain on or off.
+ *
+ * - `terrain`: the terrain.
+ * - `enable`: 1 lit by the scene's lights, 0 (the default) drawn unlit in its own colours
+ *   (clamped to 0..1).
+ *
+ * Reports "Terrain does not exists!" or "Entity is not terrain!".
+ */
 PELM_API void pTerrainShading(PHandle terrain, int enable);
+/**
+ * The height of one grid point, times the terrain's scale along y.
+ *
+ * - `terrain`: the terrain.
+ * - `column`, `row`: the grid point, from 0; 0 for a point outside the grid.
+ *
+ * Reports "Terrain does not exists!" or "Entity is not terrain!".
+ */
 PELM_API float pTerrainHeight(PHandle terrain, int column, int row);
+/**
+ * The number of grid points along the terrain's x side (as a float).
+ *
+ * Reports "Terrain does not exists!" or "Entity is not terrain!".
+ */
 PELM_API float pTerrainSize(PHandle terrain);
+/**
+ * The world x of a point given in the terrain's own space.
+ *
+ * - `terrain`: the terrain.
+ * - `x`, `y`, `z`: the point in the terrain's space.
+ *
+ * Reports "Terrain does not exists!" or "Entity is not terrain!".
+ */
 PELM_API float pTerrainX(PHandle terrain, float x, float y, float z);
+/**
+ * The world height of the terrain's surface under a world point (the point's own y does not
+ * matter): the terrain's triangles interpolated, through its position, rotation and scale.
+ *
+ * - `terrain`: the terrain.
+ * - `x`, `y`, `z`: the point in world space.
+ *
+ * Returns the height, or 0 for a point outside the terrain.
+ *
+ * Reports "Terrain does not exists!" or "Entity is not terrain!".
+ */
 PELM_API float pTerrainY(PHandle terrain, float x, float y, float z);
+/**
+ * The world z of a point given in the terrain's own space; as `pTerrainX`.
+ *
+ * Reports "Terrain does not exists!" or "Entity is not terrain!".
+ */
 PELM_API float pTerrainZ(PHandle terrain, float x, float y, float z);
 
 /* ---- Particles ----------------------------------------------------------------------- */
