@@ -1839,37 +1839,333 @@ PELM_API float pTerrainY(PHandle terrain, float x, float y, float z);
 PELM_API float pTerrainZ(PHandle terrain, float x, float y, float z);
 
 /* ---- Particles ----------------------------------------------------------------------- */
+/**
+ * A particle system draws its particles as additive point sprites, all with its one texture.
+ * There is no emitter: the host creates each particle and steers it. Each time the system is
+ * drawn, every particle moves by its direction times its velocity (in the system's own space),
+ * its velocity grows by its acceleration and its age by 1; a particle whose age reaches its
+ * life goes. Particles are named by ids from 1, never reused. The exports taking a system
+ * report "Entity does not exists!" for a bad handle and "Entity is not pasrticle system!" (so
+ * spelt) for an entity of another kind; those taking an id report "Particle does not exists!"
+ * for an id the system does not hold.
+ */
+
+/**
+ * Creates a particle system.
+ *
+ * - `texture`: the particles' texture, or 0 for none (a handle that names no texture draws
+ *   untextured).
+ * - `frame`: the texture's frame, from 0; a frame out of range draws untextured.
+ * - `point_size`: the size of a particle in pixels.
+ * - `max_point_size`: the largest size a particle may take, in pixels.
+ * - `parent`: its parent, or 0.
+ *
+ * Returns the system. Nothing is checked.
+ */
 PELM_API PHandle pCreateParticleSystem(PHandle texture, int frame, float point_size, float max_point_size, PHandle parent);
+/**
+ * Gives a particle system another texture.
+ *
+ * - `system`: the particle system.
+ * - `texture`: the texture.
+ * - `frame`: its frame, from 0; a frame out of range draws untextured.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" or "Texture does not
+ * exists!".
+ */
 PELM_API void pParticleSystemTexture(PHandle system, PHandle texture, int frame);
+/**
+ * The number of live particles of a system.
+ *
+ * Reports "Entity does not exists!" or "Entity is not pasrticle system!".
+ */
 PELM_API int pParticlesCounter(PHandle system);
+/**
+ * Creates a particle at the system's origin, still (direction, velocity and acceleration 0),
+ * white, age 0.
+ *
+ * - `system`: the particle system.
+ * - `life`: the number of draws it lives.
+ *
+ * Returns the new particle's id.
+ *
+ * Reports "Entity does not exists!" or "Entity is not pasrticle system!".
+ */
 PELM_API int pCreateParticle(PHandle system, int life);
+/**
+ * Removes a particle.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API void pFreeParticle(PHandle system, int id);
+/**
+ * Places a particle.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ * - `x`, `y`, `z`: the position in the system's own space.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API void pPositionParticle(PHandle system, int id, float x, float y, float z);
+/**
+ * Moves a particle by a step.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ * - `dx`, `dy`, `dz`: the step in the system's own space.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API void pMoveParticle(PHandle system, int id, float dx, float dy, float dz);
+/**
+ * The x of a particle's position in the system's own space.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API float pParticleX(PHandle system, int id);
+/**
+ * The y of a particle's position in the system's own space.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API float pParticleY(PHandle system, int id);
+/**
+ * The z of a particle's position in the system's own space.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API float pParticleZ(PHandle system, int id);
+/**
+ * Sets the direction a particle moves in; its length times the velocity is the step per draw.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ * - `x`, `y`, `z`: the direction (not normalised).
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API void pParticleDirection(PHandle system, int id, float x, float y, float z);
+/**
+ * The x of a particle's direction.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API float pParticleDX(PHandle system, int id);
+/**
+ * The y of a particle's direction.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API float pParticleDY(PHandle system, int id);
+/**
+ * The z of a particle's direction.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API float pParticleDZ(PHandle system, int id);
+/**
+ * Sets a particle's velocity: how many direction lengths it moves per draw.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ * - `velocity`: the velocity.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API void pSetParticleVelocity(PHandle system, int id, float velocity);
+/**
+ * A particle's velocity.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API float pParticleVelocity(PHandle system, int id);
+/**
+ * Sets a particle's acceleration: what its velocity gains per draw (negative slows it).
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ * - `acceleration`: the acceleration.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API void pSetParticleAcceleration(PHandle system, int id, float acceleration);
+/**
+ * A particle's acceleration.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API float pParticleAcceleration(PHandle system, int id);
+/**
+ * Sets a particle's age, in draws; it goes once its age reaches its life.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ * - `age`: the age.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API void pSetParticleAge(PHandle system, int id, int age);
+/**
+ * A particle's age: the draws it has lived.
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API int pParticleAge(PHandle system, int id);
+/**
+ * Sets a particle's colour, which tints the texture (additively drawn: black is invisible).
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ * - `red`, `green`, `blue`: 0..255 each (clamped); new particles are white.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API void pParticleColor(PHandle system, int id, float red, float green, float blue);
+/**
+ * The red of a particle's colour, 0..255 (a value within 0.00001 of 0 reads as 0).
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API float pParticleRed(PHandle system, int id);
+/**
+ * The green of a particle's colour, 0..255 (a value within 0.00001 of 0 reads as 0).
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API float pParticleGreen(PHandle system, int id);
+/**
+ * The blue of a particle's colour, 0..255 (a value within 0.00001 of 0 reads as 0).
+ *
+ * - `system`: the particle system.
+ * - `id`: the particle's id.
+ *
+ * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
+ * "Particle does not exists!".
+ */
 PELM_API float pParticleBlue(PHandle system, int id);
 
 /* ---- 3D sprites ---------------------------------------------------------------------- */
+/**
+ * A 3D sprite is a textured square of 2 by 2 units (corners at -1 and +1 on x and y) that
+ * turns to face the camera when drawn, as its view mode says. Its lasting orientation is its
+ * roll (`pRotateSprite`): `pRotateEntity` and `pTurnEntity` leave it as it is. It has
+ * surfaces, so painting, texturing, picking and collisions work on it. The sprite exports
+ * report "Sprite does not exists!" for a bad handle and "Entity is not sprite!" for an
+ * entity of another kind.
+ */
+
+/**
+ * Creates an untextured 3D sprite.
+ *
+ * - `parent`: its parent, or 0.
+ *
+ * Returns the sprite.
+ */
 PELM_API PHandle pCreateSprite(PHandle parent);
+/**
+ * Creates a 3D sprite showing an image file.
+ *
+ * - `file`: the image, found as `pLoadTexture` finds it.
+ * - `flags`: texture flags, as `pLoadTexture` takes them (2 for an alpha channel).
+ * - `parent`: its parent, or 0.
+ *
+ * Returns the sprite. Reports what `pLoadTexture` reports for a file it cannot load.
+ */
 PELM_API PHandle pLoadSprite(const char* file, int flags, PHandle parent);
+/**
+ * Chooses how a 3D sprite faces the camera.
+ *
+ * - `sprite`: the sprite.
+ * - `mode`: 1 faces the camera fully (the default); 2 keeps its own orientation; 3 takes the
+ *   camera's pitch and yaw and keeps its own roll; 4 stays upright and turns about the
+ *   vertical axis only (trees, for example) (clamped to 1..4).
+ *
+ * Reports "Sprite does not exists!" or "Entity is not sprite!".
+ */
 PELM_API void pSpriteViewMode(PHandle sprite, int mode);
+/**
+ * Offsets where a 3D sprite is drawn from its position, along its parent's x and y axes,
+ * without moving the entity.
+ *
+ * - `sprite`: the sprite.
+ * - `x`, `y`: the offset in world units; the default is 0, 0.
+ *
+ * Reports "Sprite does not exists!" or "Entity is not sprite!".
+ */
 PELM_API void pHandleSprite(PHandle sprite, float x, float y);
+/**
+ * Sets a 3D sprite's roll, replacing its rotation.
+ *
+ * - `sprite`: the sprite.
+ * - `angle`: the roll in degrees.
+ *
+ * Reports "Sprite does not exists!" or "Entity is not sprite!".
+ */
 PELM_API void pRotateSprite(PHandle sprite, float angle);
+/**
+ * Sets a 3D sprite's scale: (2, 3) makes it 4 units wide and 6 high.
+ *
+ * - `sprite`: the sprite.
+ * - `x`, `y`: the scale across and up (the z scale becomes 1).
+ *
+ * Reports "Sprite does not exists!" or "Entity is not sprite!".
+ */
 PELM_API void pScaleSprite(PHandle sprite, float x, float y);
 
 /* ---- Collisions ---------------------------------------------------------------------- */
