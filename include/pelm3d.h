@@ -2105,7 +2105,7 @@ PELM_API float pParticleBlue(PHandle system, int id);
  * A 3D sprite is a textured square of 2 by 2 units (corners at -1 and +1 on x and y) that
  * turns to face the camera when drawn, as its view mode says. Its lasting orientation is its
  * roll (`pRotateSprite`): `pRotateEntity` and `pTurnEntity` leave it as it is. It has
- * surfaces, so painting, texturing, picking and collisions work on it. The sprite exports
+ * surfaces, so the painting and texturing exports work on it. The sprite exports
  * report "Sprite does not exists!" for a bad handle and "Entity is not sprite!" for an
  * entity of another kind.
  */
@@ -2169,40 +2169,270 @@ PELM_API void pRotateSprite(PHandle sprite, float angle);
 PELM_API void pScaleSprite(PHandle sprite, float x, float y);
 
 /* ---- Collisions ---------------------------------------------------------------------- */
+/**
+ * Collisions work between types: give entities a collision type (`pEntityType`, 1..999) and a
+ * size (`pEntityRadius`, `pEntityBox`), then declare which types collide (`pCollisions`). Each
+ * `pUpdateWorld` tests the rules in the order they were made and moves the entities of the
+ * source type out of those of the destination type; only source entities move and only they
+ * get collision records, which stay readable until the next `pUpdateWorld`. Move entities with
+ * `pMoveEntity` for the responses that push back along the last movement. Hidden entities do
+ * not collide. Sizes are not scaled with the entity.
+ */
+
+/**
+ * Declares (or changes) a collision rule.
+ *
+ * - `source_type`: the type that moves, 0..999 (clamped).
+ * - `destination_type`: the type it collides with, 0..999 (clamped).
+ * - `method`: 1 sphere against sphere (both radii); 2 sphere against the destination's
+ *   triangles (meshes and terrains); 3 sphere against the destination's box, turned with it
+ *   (clamped to 1..3).
+ * - `response`: 1 stops the source, pushing it back along its last movement; 2 slides it,
+ *   pushing it out along the contact normal; 3 as 1 when its last movement was straight up or
+ *   down, else as 2 (clamped to 1..3).
+ *
+ * A rule for the same two types replaces the earlier one's method and response.
+ */
 PELM_API void pCollisions(int source_type, int destination_type, int method, int response);
+/**
+ * Gives an entity a collision type.
+ *
+ * - `entity`: the entity.
+ * - `type`: 1..999 to take part in the rules of that type, 0 (the default) none (clamped to
+ *   0..999).
+ * - `ignored`: any value.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pEntityType(PHandle entity, int type, int ignored);
+/**
+ * An entity's collision type (0 for none).
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API int pGetEntityType(PHandle entity);
+/**
+ * Sets the radius of the sphere an entity collides with (every method uses it for the source).
+ *
+ * - `entity`: the entity.
+ * - `radius`: world units; a negative radius counts as its absolute value.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pEntityRadius(PHandle entity, float radius);
-/* The box origin is kept but plays no part: a collision box is centred on its entity. */
+/**
+ * Sets the box an entity is collided with by method 3.
+ *
+ * - `entity`: the entity.
+ * - `x`, `y`, `z`: the box origin; it is kept but plays no part: a collision box is centred on
+ *   its entity.
+ * - `width`, `height`, `depth`: the box's size along the entity's x, y and z, in world units.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pEntityBox(PHandle entity, float x, float y, float z, float width, float height, float depth);
+/**
+ * The number of collisions an entity had, as a source, in the last `pUpdateWorld`.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API int pCountCollisions(PHandle entity);
+/**
+ * The world x of the contact point of a collision of the last `pUpdateWorld`.
+ *
+ * - `entity`: the moving (source) entity.
+ * - `index`: the collision, 0..`pCountCollisions` - 1; out of range gives 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pCollisionX(PHandle entity, int index);
+/**
+ * The world y of the contact point of a collision of the last `pUpdateWorld`.
+ *
+ * - `entity`: the moving (source) entity.
+ * - `index`: the collision, 0..`pCountCollisions` - 1; out of range gives 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pCollisionY(PHandle entity, int index);
+/**
+ * The world z of the contact point of a collision of the last `pUpdateWorld`.
+ *
+ * - `entity`: the moving (source) entity.
+ * - `index`: the collision, 0..`pCountCollisions` - 1; out of range gives 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pCollisionZ(PHandle entity, int index);
+/**
+ * The x of the contact normal (pointing towards the source) of a collision of the last `pUpdateWorld`.
+ *
+ * - `entity`: the moving (source) entity.
+ * - `index`: the collision, 0..`pCountCollisions` - 1; out of range gives 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pCollisionNX(PHandle entity, int index);
+/**
+ * The y of the contact normal of a collision of the last `pUpdateWorld`.
+ *
+ * - `entity`: the moving (source) entity.
+ * - `index`: the collision, 0..`pCountCollisions` - 1; out of range gives 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pCollisionNY(PHandle entity, int index);
+/**
+ * The z of the contact normal of a collision of the last `pUpdateWorld`.
+ *
+ * - `entity`: the moving (source) entity.
+ * - `index`: the collision, 0..`pCountCollisions` - 1; out of range gives 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API float pCollisionNZ(PHandle entity, int index);
+/**
+ * The time in milliseconds the test took of a collision of the last `pUpdateWorld`.
+ *
+ * - `entity`: the moving (source) entity.
+ * - `index`: the collision, 0..`pCountCollisions` - 1; out of range gives 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API int pCollisionTime(PHandle entity, int index);
+/**
+ * The index, in its surface, of the triangle hit (method 2; 0 otherwise) of a collision of the last `pUpdateWorld`.
+ *
+ * - `entity`: the moving (source) entity.
+ * - `index`: the collision, 0..`pCountCollisions` - 1; out of range gives 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API int pCollisionTriangle(PHandle entity, int index);
+/**
+ * The entity collided with of a collision of the last `pUpdateWorld`.
+ *
+ * - `entity`: the moving (source) entity.
+ * - `index`: the collision, 0..`pCountCollisions` - 1; out of range gives 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API PHandle pCollisionEntity(PHandle entity, int index);
+/**
+ * The surface hit (method 2; 0 otherwise) of a collision of the last `pUpdateWorld`.
+ *
+ * - `entity`: the moving (source) entity.
+ * - `index`: the collision, 0..`pCountCollisions` - 1; out of range gives 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API PHandle pCollisionSurface(PHandle entity, int index);
-/* Frees the arrays pGetMeshVB and pGetMeshIB handed out for either mesh, whatever the answer. */
+/**
+ * Whether two meshes intersect, triangle against triangle, in their current world positions.
+ *
+ * - `first`, `second`: the meshes.
+ *
+ * Returns 1 when they intersect, else 0. Frees the arrays `pGetMeshVB` and `pGetMeshIB` handed
+ * out for either mesh, whatever the answer.
+ *
+ * Reports "Mesh does not exists!" for a bad handle and "Entity is not mesh!" when either is
+ * another kind of entity.
+ */
 PELM_API int pMeshesIntersect(PHandle first, PHandle second);
 
 /* ---- Picking ------------------------------------------------------------------------- */
+/**
+ * Picks find the nearest mesh a line or a screen point hits. Only meshes whose pick mode is
+ * not 0 (`pEntityPickMode`) can be picked; the results of the last pick are read with
+ * `pPickedX` and the others below (0 everywhere when nothing was hit).
+ */
+
+/**
+ * Sets how an entity is picked; on a mesh it reaches its inner parts' surfaces.
+ *
+ * - `entity`: the entity.
+ * - `mode`: 0 not pickable (the default), 1 by its bounding sphere, 2 by its triangles, 3 by
+ *   its bounding box (clamped to 0..3). A sphere or box pick gives the bounds' centre as the
+ *   point and no normal.
+ * - `ignored`: any value.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pEntityPickMode(PHandle entity, int mode, int ignored);
+/**
+ * The nearest pickable entity (of any kind, pick mode not 0) within a distance of another,
+ * measured between their positions; the pick results are not changed.
+ *
+ * - `entity`: the entity to measure from (never returned).
+ * - `range`: the largest distance, in world units.
+ *
+ * Returns the entity found, or 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API PHandle pEntityPick(PHandle entity, float range);
+/**
+ * Picks along a line in world space.
+ *
+ * - `x`, `y`, `z`: where the line starts.
+ * - `dx`, `dy`, `dz`: its direction, any length.
+ * - `range`: the largest distance from the start that counts, in world units; 0 for no limit.
+ *
+ * Returns the nearest mesh hit, or 0. Never reports.
+ */
 PELM_API PHandle pLinePick(float x, float y, float z, float dx, float dy, float dz, float range);
+/**
+ * Picks along the ray from a camera through a point of the screen (as the camera was set up
+ * for its last pass or `pUpdateWorld`).
+ *
+ * - `camera`: the camera.
+ * - `x`, `y`: the point in pixels (a mouse position, for example), truncated to whole pixels.
+ *
+ * Returns the nearest mesh hit, or 0.
+ *
+ * Reports "Camera does not exists!" for a bad `camera`, "Entity is not camera!" for another
+ * kind of entity.
+ */
 PELM_API PHandle pCameraPick(PHandle camera, float x, float y);
+/**
+ * The world x of the point the last pick hit.
+ */
 PELM_API float pPickedX(void);
+/**
+ * The world y of the point the last pick hit.
+ */
 PELM_API float pPickedY(void);
+/**
+ * The world z of the point the last pick hit.
+ */
 PELM_API float pPickedZ(void);
+/**
+ * The x of the normal of the triangle the last pick hit (0 for a sphere or box pick).
+ */
 PELM_API float pPickedNX(void);
+/**
+ * The y of the normal of the triangle the last pick hit.
+ */
 PELM_API float pPickedNY(void);
+/**
+ * The z of the normal of the triangle the last pick hit.
+ */
 PELM_API float pPickedNZ(void);
+/**
+ * The mesh the last pick hit, or 0.
+ */
 PELM_API PHandle pPickedEntity(void);
+/**
+ * The surface the last pick hit, or 0.
+ */
 PELM_API PHandle pPickedSurface(void);
+/**
+ * The index, in its surface, of the triangle the last pick hit (-1 for a sphere or box pick).
+ */
 PELM_API int pPickedTriangle(void);
+/**
+ * The time in milliseconds the last pick took.
+ */
 PELM_API int pPickedTime(void);
 
 /* ---- Textures ------------------------------------------------------------------------ */
