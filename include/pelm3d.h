@@ -109,7 +109,7 @@ PELM_API float pVectorYaw(float x, float y, float z);
  *
  * Sets the defaults: projection with a 45-degree field of view and range 1..1000, lighting on,
  * back faces culled, linear texture filtering, clear colour black, ambient light at half strength (0.5 of each of red, green, blue),
- * skinning method 1 (software) and texture filtering 1; settings made earlier through
+ * skinning on the processor and linear texture filtering; settings made earlier through
  * `pSetSkinningMethod` and `pSetTextureFiltering` are lost. The anti-aliasing level of
  * `pSetAntiAliasType` is asked for; a display that lacks it gets none, without a report. When
  * `pSetWND` named a window, that window is destroyed first.
@@ -2265,7 +2265,7 @@ PELM_API float pCollisionY(PHandle entity, int index);
  */
 PELM_API float pCollisionZ(PHandle entity, int index);
 /**
- * The x of the contact normal (pointing towards the source) of a collision of the last `pUpdateWorld`.
+ * The x of the contact normal of a collision of the last `pUpdateWorld`.
  *
  * - `entity`: the moving (source) entity.
  * - `index`: the collision, 0..`pCountCollisions` - 1; out of range gives 0.
@@ -2436,43 +2436,354 @@ PELM_API int pPickedTriangle(void);
 PELM_API int pPickedTime(void);
 
 /* ---- Textures ------------------------------------------------------------------------ */
+/**
+ * A texture is one or more frames of an image that surfaces, brushes, particles and shaders
+ * draw with. Files are read in BMP, PNG, JPEG, TGA, DDS, HDR, PFM and PPM; a name may use
+ * either slash and any case and is found from the current folder. Texture flags add up:
+ * 1 colour (the default, also 0), 2 alpha (the texture's alpha channel is used), 4 masked
+ * (opaque black becomes transparent and is not drawn), 16 clamp u, 32 clamp v (instead of
+ * repeating), 64 sphere map (coordinates from the normals, for reflections), 128 cube map,
+ * 256 a single-channel float texture (`pCreateTexture`), 512 volume texture (`pLoadTexture`).
+ * Textures are shared: a texture freed while surfaces, brushes or particle systems still use
+ * it is drawn until its last user goes, but its handle is dead at once.
+ */
+
+/**
+ * Creates an empty texture of one frame, to draw into (`pSetBuffer`) or to fill pixel by
+ * pixel.
+ *
+ * - `width`, `height`: its size in pixels.
+ * - `flags`: texture flags (above); 128 makes a cube map of six square faces, 256 a float
+ *   texture; 512 reports "You can't create volume textures!".
+ * - `unused`: accepted and not used.
+ *
+ * Returns the texture.
+ */
 PELM_API PHandle pCreateTexture(int width, int height, int flags, int unused);
+/**
+ * Loads a texture from an image file.
+ *
+ * - `file`: the image file.
+ * - `flags`: texture flags (above); 512 loads a volume texture from a DDS file.
+ *
+ * Returns the texture; its name (`pTextureName`) is the current folder, a backslash and
+ * `file`.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`, "Can't load texture from file!"
+ * (or "Can't load volume texture from file!") for a file that cannot be read.
+ */
 PELM_API PHandle pLoadTexture(const char* file, int flags);
+/**
+ * Loads a texture of several frames cut from one image: cells of `frame_width` by
+ * `frame_height` pixels, left to right and top to bottom, from cell `first_frame` on.
+ *
+ * - `file`: the image file.
+ * - `flags`: texture flags (above); cube maps and volume textures are refused.
+ * - `frame_width`, `frame_height`: a cell's size in pixels.
+ * - `first_frame`: the first cell taken, from 0.
+ * - `frame_count`: the number of frames.
+ *
+ * Returns the texture.
+ *
+ * Reports "You can't load animated volume textures!" (flag 512), "You can't load cubic
+ * textures!" (flag 128), "Can't load texture info from file!" or "Can't load texture from
+ * file!" for a file that cannot be read, "Texture too small!" when no cell fits across the
+ * image, and "Can't create anim texture - frame size is WxH, but device support only WxH
+ * textures" (on two lines, with the sizes) for cells larger than the device's textures.
+ */
 PELM_API PHandle pLoadAnimTexture(const char* file, int flags, int frame_width, int frame_height, int first_frame, int frame_count);
+/**
+ * Frees a texture made by `pCreateTexture`, `pLoadTexture` or `pLoadAnimTexture`. What still
+ * draws with it keeps it until its last user goes.
+ *
+ * - `texture`: the texture.
+ *
+ * Reports "Texture does not exists!" for a handle that names no texture of these three (a
+ * model's or a 3D sprite's textures cannot be freed by the host).
+ */
 PELM_API void pFreeTexture(PHandle texture);
+/**
+ * The width in pixels of a texture's first frame.
+ *
+ * Reports "Texture does not exists!" for a bad `texture`.
+ */
 PELM_API int pTextureWidth(PHandle texture);
+/**
+ * The height in pixels of a texture's first frame.
+ *
+ * Reports "Texture does not exists!" for a bad `texture`.
+ */
 PELM_API int pTextureHeight(PHandle texture);
+/**
+ * The number of frames of a texture (1 for a cube map or volume texture).
+ *
+ * Reports "Texture does not exists!" for a bad `texture`.
+ */
 PELM_API int pGetTextureFrames(PHandle texture);
+/**
+ * Sets how a texture combines with what is below it (the surface colour, or the texture of
+ * the layer before).
+ *
+ * - `texture`: the texture.
+ * - `blend`: 0 not drawn (the colour below is kept), 1 mixed by the texture's alpha,
+ *   2 multiplied (the default), 3 added, 4 dot3 (bump mapping), 5 multiplied twice,
+ *   6 mixed by the alpha below (clamped to 0..6).
+ *
+ * Reports "Texture does not exists!" for a bad `texture`.
+ */
 PELM_API void pTextureBlend(PHandle texture, int blend);
+/**
+ * Chooses which of a vertex's two texture coordinate sets a texture uses.
+ *
+ * - `texture`: the texture.
+ * - `set`: 0 (the default) or 1 (clamped to 0..1).
+ *
+ * Reports "Texture does not exists!" for a bad `texture`.
+ */
 PELM_API void pTextureCoords(PHandle texture, int set);
+/**
+ * Offsets a texture on the surfaces that draw it.
+ *
+ * - `texture`: the texture.
+ * - `u`, `v`: the offset in texture widths and heights (1 is the whole texture).
+ *
+ * Reports "Texture does not exists!" for a bad `texture`.
+ */
 PELM_API void pPositionTexture(PHandle texture, float u, float v);
+/**
+ * Scales a texture's coordinates on the surfaces that draw it.
+ *
+ * - `texture`: the texture.
+ * - `u`, `v`: the factors (2 repeats the texture twice as often); the default is 1, 1.
+ *
+ * Reports "Texture does not exists!" for a bad `texture`.
+ */
 PELM_API void pScaleTexture(PHandle texture, float u, float v);
+/**
+ * Rotates a texture on the surfaces that draw it.
+ *
+ * - `texture`: the texture.
+ * - `angle`: degrees.
+ *
+ * Reports "Texture does not exists!" for a bad `texture`.
+ */
 PELM_API void pRotateTexture(PHandle texture, float angle);
+/**
+ * The name of a texture: for one loaded from a file, the current folder at the load, a
+ * backslash and the file name as given; "" for a created texture.
+ *
+ * - `texture`: the texture.
+ *
+ * Returns the engine's text, valid while the texture lives.
+ *
+ * Reports "Texture does not exists!" for a bad `texture`.
+ */
 PELM_API const char* pTextureName(PHandle texture);
+/**
+ * Chooses how every texture is filtered from now on.
+ *
+ * - `mode`: 1 nearest pixel, 2 linear (what `pGraphics3D` sets), 3, 4, 5 and 6 anisotropic
+ *   with 2, 4, 8 and 16 samples; any other value no filtering.
+ *
+ * Returns the engine's code of the mode stored: `mode` - 1, or 6 for no filtering.
+ */
 PELM_API int pSetTextureFiltering(int mode);
 
 /* ---- Texture buffers ----------------------------------------------------------------- */
+/**
+ * Chooses which face of a cube-map texture the buffer exports (`pSetBuffer`, the pixel
+ * exports) reach.
+ *
+ * - `texture`: a cube-map texture (flag 128).
+ * - `face`: 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z (clamped to 0..5).
+ *
+ * Reports "Texture does not exists!" for a bad `texture`, "Texture is not cubemap!" for a
+ * texture of another kind.
+ */
 PELM_API void pSetCubeFace(PHandle texture, int face);
+/**
+ * The device surface of a texture's frame, for hosts and tools that work with the device
+ * directly; it lives as long as the texture.
+ *
+ * - `texture`: the texture.
+ * - `frame`: the frame, from 0.
+ *
+ * Reports "Texture does not exists!" for a bad `texture`, "You can't get volume texture
+ * surface!" for a volume texture and "Can't get texture surface!" for a frame it lacks.
+ */
 PELM_API PHandle pGetTextureSurface(PHandle texture, int frame);
 
 /* ---- Pixel buffers ------------------------------------------------------------------- */
+/**
+ * Pixel buffers are named by codes: 0 the back buffer (`pBackBuffer`), 1 the image frame last
+ * chosen by `pImageBuffer`, 2 the texture frame last chosen by `pTextureBuffer`; any other
+ * code means the buffer `pSetBuffer` last made current. Pixels are 32-bit ARGB values
+ * (0xAARRGGBB); x grows to the right and y downwards from the top-left corner. A pixel
+ * outside the buffer reads as 0 and is not written. The managed exports lock and unlock the
+ * buffer around each pixel; the fast ones need `pLockBuffer` first, and are much quicker for
+ * many pixels. Saved pictures are BMP files.
+ */
+
+/**
+ * The code of the buffer `pSetBuffer` last made current (0 at start).
+ */
 PELM_API int pGraphicsBuffer(void);
+/**
+ * Chooses a frame of a 2D image as buffer 1.
+ *
+ * - `image`: the image.
+ * - `frame`: its frame, from 0.
+ *
+ * Returns 1, the code to pass to the buffer exports.
+ *
+ * Reports "Image does not exists!" for a bad `image`.
+ */
 PELM_API int pImageBuffer(PHandle image, int frame);
+/**
+ * Chooses a frame of a texture as buffer 2.
+ *
+ * - `texture`: the texture.
+ * - `frame`: its frame, from 0.
+ *
+ * Returns 2, the code to pass to the buffer exports.
+ *
+ * Reports "Texture does not exists!" for a bad `texture`.
+ */
 PELM_API int pTextureBuffer(PHandle texture, int frame);
+/**
+ * Makes a buffer the render target: 3D and 2D drawing go there until the next `pSetBuffer`.
+ * Leaving an image frame copies what was drawn back into the image.
+ *
+ * - `code`: 0 the back buffer, 1 the image frame of `pImageBuffer`, 2 the texture frame of
+ *   `pTextureBuffer`.
+ *
+ * Reports "Unknown buffer type!" for any other code (nothing changes), "Can't set texture
+ * as render target!" or "You can't use volume textures as render target!" for a texture that
+ * cannot be drawn into.
+ */
 PELM_API void pSetBuffer(int code);
+/**
+ * Locks a buffer for the fast pixel exports.
+ *
+ * - `code`: the buffer code.
+ *
+ * Reports "Can't get back buffer!" or "Can't lock back buffer!" for the back buffer, "You
+ * can't lock volume textures!" for a volume texture.
+ */
 PELM_API void pLockBuffer(int code);
+/**
+ * Unlocks a buffer locked by `pLockBuffer`, putting its pixels back.
+ *
+ * - `code`: the buffer code.
+ *
+ * Reports "Can't unlock back buffer!" for the back buffer, "You can't unlock volume
+ * textures!" for a volume texture.
+ */
 PELM_API void pUnlockBuffer(int code);
+/**
+ * Reads a pixel, locking and unlocking the buffer when it is not locked.
+ *
+ * - `x`, `y`: the pixel, in pixels from the top-left corner.
+ * - `code`: the buffer code.
+ *
+ * Returns the pixel as 0xAARRGGBB.
+ */
 PELM_API int pReadPixel(int x, int y, int code);
+/**
+ * Reads a pixel of a buffer locked with `pLockBuffer` (the back buffer reads 0 when it is
+ * not locked); arguments and result as `pReadPixel`.
+ */
 PELM_API int pReadPixelFast(int x, int y, int code);
+/**
+ * Writes a pixel, locking and unlocking the buffer when it is not locked.
+ *
+ * - `x`, `y`: the pixel, in pixels from the top-left corner.
+ * - `pixel`: the colour, 0xAARRGGBB.
+ * - `code`: the buffer code.
+ */
 PELM_API void pWritePixel(int x, int y, int pixel, int code);
+/**
+ * Writes a pixel of a buffer locked with `pLockBuffer`; arguments as `pWritePixel`.
+ */
 PELM_API void pWritePixelFast(int x, int y, int pixel, int code);
+/**
+ * Copies one pixel from one buffer to another (or within one), locking as `pReadPixel`.
+ *
+ * - `source_x`, `source_y`, `source_code`: the pixel read.
+ * - `dest_x`, `dest_y`, `dest_code`: where it is written.
+ */
 PELM_API void pCopyPixel(int source_x, int source_y, int source_code, int dest_x, int dest_y, int dest_code);
+/**
+ * Copies one pixel between buffers locked with `pLockBuffer`; arguments as `pCopyPixel`.
+ */
 PELM_API void pCopyPixelFast(int source_x, int source_y, int source_code, int dest_x, int dest_y, int dest_code);
+/**
+ * Copies a rectangle of pixels between buffers. Lock the back buffer first when it takes
+ * part; image and texture frames are locked as needed.
+ *
+ * - `source_x`, `source_y`: the rectangle's top-left corner in the source.
+ * - `width`, `height`: its size in pixels; 0 or less copies nothing.
+ * - `dest_x`, `dest_y`: where its top-left corner goes in the destination.
+ * - `source_code`, `dest_code`: the buffer codes.
+ *
+ * The rectangle is clipped to both buffers.
+ */
 PELM_API void pCopyRect(int source_x, int source_y, int width, int height, int dest_x, int dest_y, int source_code, int dest_code);
+/**
+ * Saves a buffer as a BMP file.
+ *
+ * - `code`: the buffer code.
+ * - `file`: the file written.
+ *
+ * Reports "Can't get back buffer!" for the back buffer, "You can't save volume textures!"
+ * for a volume texture and "Frame does not exists!" for an image frame the image lacks.
+ */
 PELM_API void pSaveBuffer(int code, const char* file);
+/**
+ * Loads an image file into a buffer, stretched to fill it.
+ *
+ * - `code`: the buffer code.
+ * - `file`: the image file.
+ *
+ * Reports "Can't load texture from file!" or "Can't read data from file!" for a file that
+ * cannot be read, "You can't load volume texture buffer!" for a volume texture.
+ */
 PELM_API void pLoadBuffer(int code, const char* file);
+/**
+ * Reads a pixel of the current render target and makes its colour the 2D drawing colour
+ * (`pColor`).
+ *
+ * - `x`, `y`: the pixel, in pixels from the top-left corner.
+ *
+ * Returns the pixel as 0xAARRGGBB.
+ */
 PELM_API int pGetColor(int x, int y);
+/**
+ * Copies a rectangle of one texture's first frame into a rectangle of another's, stretched
+ * to fit, without filtering. A rectangle the device refuses copies nothing, without a
+ * report.
+ *
+ * - `source`: the texture read.
+ * - `source_left`, `source_top`, `source_right`, `source_bottom`: its rectangle in pixels
+ *   (right and bottom excluded).
+ * - `dest`: the texture written.
+ * - `dest_left`, `dest_top`, `dest_right`, `dest_bottom`: the rectangle written.
+ * - `ignored`: any value.
+ *
+ * Reports "Destination texture does not exists!" for a bad `dest`, then "Source texture does
+ * not exists!" for a bad `source`.
+ */
 PELM_API void pStretchRect(PHandle source, int source_left, int source_top, int source_right, int source_bottom, PHandle dest, int dest_left, int dest_top, int dest_right, int dest_bottom, int ignored);
+/**
+ * Copies the whole back buffer into a rectangle of a texture's first frame, stretched to fit.
+ *
+ * - `texture`: the texture written.
+ * - `left`, `top`, `right`, `bottom`: the rectangle in pixels (right and bottom excluded).
+ * - `ignored`: any value.
+ *
+ * Reports "Texture does not exists!" for a bad `texture`, "Can't get back buffer!", and
+ * "StretchRect failed" when the device refuses the rectangle.
+ */
 PELM_API void pStretchBackBuffer(PHandle texture, int left, int top, int right, int bottom, int ignored);
 
 /* ---- Brushes and materials ----------------------------------------------------------- */
