@@ -2787,28 +2787,249 @@ PELM_API void pStretchRect(PHandle source, int source_left, int source_top, int 
 PELM_API void pStretchBackBuffer(PHandle texture, int left, int top, int right, int bottom, int ignored);
 
 /* ---- Brushes and materials ----------------------------------------------------------- */
+/**
+ * A brush is a material to paint surfaces with: colour (0..255 each, white by default),
+ * alpha (0..1, default 1), shininess (0..1, default 0), blend, effects and eight texture
+ * layers (0..7, drawn in order, each combined by its texture's `pTextureBlend`). Painting
+ * copies the brush: later changes to it do not reach what was painted. The entity material
+ * exports write straight into the surfaces of a mesh (and of its inner parts), terrain or 3D
+ * sprite; other kinds of entity are left as they are.
+ *
+ * Blend modes: 1 alpha (the default: blended by alpha when alpha is below 1), 2 multiply
+ * (darkens what is behind), 3 add (brightens it). Effects add up: 1 full bright (no lighting),
+ * 2 vertex colours (`pVertexColor`), 4 flat shaded, 8 no fog, 16 two-sided (back faces drawn
+ * too). Surfaces that are not opaque (alpha below 1, blend 2 or 3) are drawn after the others,
+ * far to near, without writing depth.
+ */
+
+/**
+ * A new brush holding an entity's material, read from its first surface (a brush without
+ * textures for an entity with no surface). The brush is never freed, nor its textures: call it
+ * sparingly.
+ *
+ * - `entity`: the entity.
+ *
+ * Returns the brush.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API PHandle pGetEntityBrush(PHandle entity);
+/**
+ * Paints every surface of an entity (a mesh with its inner parts, a terrain, a 3D sprite) with
+ * a brush: colour, alpha, shininess, blend, effects and the eight texture layers.
+ *
+ * - `entity`: the entity.
+ * - `brush`: the brush; 0 (or a freed brush) paints nothing.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pPaintEntity(PHandle entity, PHandle brush);
+/**
+ * Paints an entity as `pPaintEntity` does, and also every instance copy of it
+ * (`pCopyEntity`).
+ *
+ * - `entity`: the entity.
+ * - `brush`: the brush; 0 paints nothing.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pPaintMesh(PHandle entity, PHandle brush);
+/**
+ * Sets the colour of an entity's surfaces.
+ *
+ * - `entity`: the entity.
+ * - `r`, `g`, `b`: 0..255 each (clamped); surfaces start white.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pEntityColor(PHandle entity, float r, float g, float b);
+/**
+ * Sets the alpha of an entity's surfaces; below 1 they are drawn blended, after the opaque
+ * ones.
+ *
+ * - `entity`: the entity.
+ * - `alpha`: 0 invisible to 1 opaque (clamped to 0..1).
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pEntityAlpha(PHandle entity, float alpha);
+/**
+ * Sets how shiny an entity's surfaces are: the strength of their specular highlight.
+ *
+ * - `entity`: the entity.
+ * - `shininess`: 0 matt (the default) to 1 (clamped to 0..1).
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pEntityShininess(PHandle entity, float shininess);
+/**
+ * Sets the blend mode of an entity's surfaces.
+ *
+ * - `entity`: the entity.
+ * - `blend`: 1 alpha, 2 multiply, 3 add (clamped to 1..3).
+ *
+ * Reports "Entity does not exists!" for a bad `entity` (naming the function
+ * "pEntityAlpha()").
+ */
 PELM_API void pEntityBlend(PHandle entity, int blend);
+/**
+ * Sets the effects of an entity's surfaces.
+ *
+ * - `entity`: the entity.
+ * - `fx`: the sum of the effect bits (1 full bright, 2 vertex colours, 4 flat shaded, 8 no
+ *   fog, 16 two-sided); 0 none (not clamped).
+ *
+ * Reports "Entity does not exists!" for a bad `entity` (naming the function
+ * "pEntityTexture()").
+ */
 PELM_API void pEntityFX(PHandle entity, int fx);
+/**
+ * Puts a texture into one texture layer of an entity's surfaces.
+ *
+ * - `entity`: the entity.
+ * - `texture`: the texture.
+ * - `frame`: its frame, from 0.
+ * - `index`: the layer, 0..7 (clamped); layer 0 is the base texture.
+ *
+ * Reports "Texture does not exists!" for a bad `texture`, then "Entity does not exists!" for
+ * a bad `entity`.
+ */
 PELM_API void pEntityTexture(PHandle entity, PHandle texture, int frame, int index);
+/**
+ * Sets the colour of the specular highlight of a mesh's surfaces (with its inner parts).
+ *
+ * - `entity`: the mesh.
+ * - `r`, `g`, `b`: 0..255 each (clamped).
+ *
+ * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for another
+ * kind of entity (both naming the function "pEntitySpecularColor()").
+ */
 PELM_API void pEntitySpecularColor(PHandle entity, float r, float g, float b);
+/**
+ * Sets how a mesh's surfaces (with its inner parts) reflect ambient light; surfaces start with
+ * the `pAmbientLight` colour of the time they were built.
+ *
+ * - `entity`: the mesh.
+ * - `r`, `g`, `b`: 0..255 each (clamped).
+ *
+ * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for another
+ * kind of entity (both naming the function "pEntitySpecularColor()").
+ */
 PELM_API void pEntityAmbientColor(PHandle entity, float r, float g, float b);
+/**
+ * Sets the light a mesh's surfaces (with its inner parts) give off by themselves, lit or not.
+ *
+ * - `entity`: the mesh.
+ * - `r`, `g`, `b`: 0..255 each (clamped); the default is black.
+ *
+ * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for another
+ * kind of entity (both naming the function "pEntitySpecularColor()").
+ */
 PELM_API void pEntityEmissiveColor(PHandle entity, float r, float g, float b);
+/**
+ * The alpha of an entity's first surface (1 when it has none).
+ *
+ * - `entity`: the entity.
+ *
+ * Reports "Entity does not exists!" for a bad `entity` (naming the function "pEntityX()").
+ */
 PELM_API float pGetEntityAlpha(PHandle entity);
+/**
+ * Creates a brush of a colour, with the other fields at their defaults.
+ *
+ * - `r`, `g`, `b`: 0..255 each (clamped).
+ *
+ * Returns the brush.
+ */
 PELM_API PHandle pCreateBrush(float r, float g, float b);
+/**
+ * Creates a white brush with a texture loaded from a file in layer 0. The texture is also a
+ * texture of the host's (freed by `pFreeTexture` or `pClearWorld`).
+ *
+ * - `file`: the image file, as `pLoadTexture` takes it.
+ * - `flags`: texture flags, as `pLoadTexture` takes them.
+ * - `unused1`, `unused2`: accepted and not used.
+ *
+ * Returns the brush. Reports what `pLoadTexture` reports.
+ */
 PELM_API PHandle pLoadBrush(const char* file, int flags, int unused1, int unused2);
+/**
+ * Frees a brush of `pCreateBrush` or `pLoadBrush`; its textures stay. What was painted with it
+ * keeps its material.
+ *
+ * - `brush`: the brush.
+ *
+ * Reports "Brush does not exists!" for a handle that names no such brush.
+ */
 PELM_API void pFreeBrush(PHandle brush);
+/**
+ * Sets a brush's colour.
+ *
+ * - `brush`: the brush.
+ * - `r`, `g`, `b`: 0..255 each (clamped).
+ *
+ * Reports "Brush does not exists!" for a bad `brush`.
+ */
 PELM_API void pBrushColor(PHandle brush, float r, float g, float b);
+/**
+ * Sets a brush's alpha.
+ *
+ * - `brush`: the brush.
+ * - `alpha`: 0 invisible to 1 opaque (clamped to 0..1).
+ *
+ * Reports "Brush does not exists!" for a bad `brush`.
+ */
 PELM_API void pBrushAlpha(PHandle brush, float alpha);
+/**
+ * Sets a brush's shininess.
+ *
+ * - `brush`: the brush.
+ * - `shininess`: 0 matt to 1 (clamped to 0..1).
+ *
+ * Reports "Brush does not exists!" for a bad `brush`.
+ */
 PELM_API void pBrushShininess(PHandle brush, float shininess);
+/**
+ * Sets a brush's blend mode.
+ *
+ * - `brush`: the brush.
+ * - `blend`: 1 alpha, 2 multiply, 3 add (clamped to 1..3).
+ *
+ * Reports "Brush does not exists!" for a bad `brush`.
+ */
 PELM_API void pBrushBlend(PHandle brush, int blend);
+/**
+ * Sets a brush's effects.
+ *
+ * - `brush`: the brush.
+ * - `fx`: the sum of the effect bits (1 full bright, 2 vertex colours, 4 flat shaded, 8 no
+ *   fog, 16 two-sided); not clamped.
+ *
+ * Reports "Brush does not exists!" for a bad `brush`.
+ */
 PELM_API void pBrushFX(PHandle brush, int fx);
+/**
+ * Puts a texture into one of a brush's layers.
+ *
+ * - `brush`: the brush.
+ * - `texture`: the texture.
+ * - `frame`: its frame, from 0.
+ * - `index`: the layer, 0..7 (clamped).
+ *
+ * Reports "Brush does not exists!" for a bad `brush`, then "Texture does not exists!" for a
+ * bad `texture`.
+ */
 PELM_API void pBrushTexture(PHandle brush, PHandle texture, int frame, int index);
+/**
+ * The texture in one of a brush's layers.
+ *
+ * - `brush`: the brush.
+ * - `index`: the layer, 0..7 (clamped).
+ *
+ * Returns the texture, or 0 for an empty layer.
+ *
+ * Reports "Brush does not exists!" for a bad `brush` (naming the function "pBrushColor()").
+ */
 PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
 
 /* ---- Shaders ------------------------------------------------------------------------- */
