@@ -3033,48 +3033,440 @@ PELM_API void pBrushTexture(PHandle brush, PHandle texture, int frame, int index
 PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
 
 /* ---- Shaders ------------------------------------------------------------------------- */
+/**
+ * Vertex and pixel shaders are HLSL files compiled at load (no macros, no include files).
+ * Attach them to a mesh, terrain or 3D sprite; their constants are stored on the entity by
+ * name and sent each time it is drawn (see the shader-constant family). Attaching a shader
+ * discards the constants stored for the previous one. A shader that fails to compile shows
+ * the compiler's messages in its report.
+ */
+
+/**
+ * Loads and compiles a vertex shader.
+ *
+ * - `file`: the HLSL file.
+ * - `entry`: the name of its entry function.
+ * - `version`: the profile: 0 (and any value other than 1 and 2) vs_1_1, 1 vs_2_0, 2 vs_3_0.
+ *
+ * Returns the shader.
+ *
+ * Reports "Can't compile shader fron file!" (so spelt) followed by the compiler's messages,
+ * or "Can't create vertex shader from file!".
+ */
 PELM_API PHandle pLoadVertexShader(const char* file, const char* entry, int version);
+/**
+ * Loads and compiles a pixel shader.
+ *
+ * - `file`: the HLSL file.
+ * - `entry`: the name of its entry function.
+ * - `version`: the profile: 0 (and any value outside 0..5) ps_1_1, 1 ps_1_2, 2 ps_1_3,
+ *   3 ps_1_4, 4 ps_2_0, 5 ps_3_0 (`pGetMaxPixelShaderVersion` gives the highest).
+ *
+ * Returns the shader.
+ *
+ * Reports "Can't compile shader from file!" followed by the compiler's messages, or "Can't
+ * create pixel shader!".
+ */
 PELM_API PHandle pLoadPixelShader(const char* file, const char* entry, int version);
+/**
+ * Puts a vertex shader's constants back to the default values its file gives them.
+ *
+ * - `shader`: the vertex shader.
+ *
+ * Reports "Vertex Shader does not exists!" for a bad `shader`.
+ */
 PELM_API void pSetVertexShaderDefaults(PHandle shader);
+/**
+ * Puts a pixel shader's constants back to the default values its file gives them.
+ *
+ * - `shader`: the pixel shader.
+ *
+ * Reports "Pixel Shader does not exists!" for a bad `shader` (naming the function
+ * "pSetVertexShaderDefaults()").
+ */
 PELM_API void pSetPixelShaderDefaults(PHandle shader);
+/**
+ * Draws an entity with a vertex shader instead of the fixed pipeline's transform and
+ * lighting.
+ *
+ * - `entity`: a mesh, terrain or 3D sprite.
+ * - `shader`: the vertex shader, or 0 to go back to the fixed pipeline.
+ *
+ * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for an
+ * entity of another kind.
+ */
 PELM_API void pSetEntityVertexShader(PHandle entity, PHandle shader);
+/**
+ * Draws an entity with a pixel shader instead of the fixed pipeline's texture stages.
+ *
+ * - `entity`: a mesh, terrain or 3D sprite.
+ * - `shader`: the pixel shader, or 0 to go back to the fixed pipeline.
+ *
+ * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for an
+ * entity of another kind.
+ */
 PELM_API void pSetEntityPixelShader(PHandle entity, PHandle shader);
 
 /* ---- Effects ------------------------------------------------------------------------- */
+/**
+ * Effect files hold techniques of one or more passes, each with its own shaders and render
+ * states. Attach an effect to a mesh (it reaches the inner parts of a model), choose its
+ * technique, and set its parameters through the effect constants of the next family; they are
+ * sent, with the technique, each time the mesh is drawn.
+ */
+
+/**
+ * Loads and compiles an effect file.
+ *
+ * - `file`: the effect file.
+ *
+ * Returns the effect.
+ *
+ * Reports "Can't create effect from file!" followed by the compiler's messages.
+ */
 PELM_API PHandle pLoadFXFile(const char* file);
+/**
+ * Frees an effect's programs; meshes that still carry it draw nothing with it.
+ *
+ * - `effect`: the effect.
+ *
+ * Reports "Effect does not exists!" for a handle that names no loaded effect.
+ */
 PELM_API void pFreeEffect(PHandle effect);
+/**
+ * Draws a mesh, and the inner parts of its model, with an effect.
+ *
+ * - `entity`: the mesh (a terrain or 3D sprite is accepted and left as it is).
+ * - `effect`: the effect, or 0 to draw without one.
+ *
+ * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for an
+ * entity of another kind.
+ */
 PELM_API void pSetEntityEffect(PHandle entity, PHandle effect);
+/**
+ * Chooses the technique a mesh's effect draws with, for the mesh and the inner parts of its
+ * model (other kinds of entity are left as they are).
+ *
+ * - `entity`: the mesh.
+ * - `technique`: the technique's name, copied. A name the effect lacks is reported when the
+ *   mesh is drawn: "Technique does not exists!".
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetEffectTechnique(PHandle entity, const char* technique);
+/**
+ * Whether a technique of an effect can run on this device.
+ *
+ * - `effect`: the effect.
+ * - `technique`: the technique's name.
+ *
+ * Returns 1 when it can, else 0.
+ *
+ * Reports "Effect does not exists!" for a bad `effect` and "Technique does not exists!" for a
+ * name the effect lacks.
+ */
 PELM_API int pValidateEffectTechnique(PHandle effect, const char* technique);
 
 /* ---- Shader constants ---------------------------------------------------------------- */
+/**
+ * Constants are stored on an entity by name, one store for its vertex shader, one for its
+ * pixel shader and one for its effect, and sent to the program each time the entity is drawn
+ * (in the byte order of their names). A setter writes the entity's store and those of its
+ * direct children that belong to its model; a name set again takes the new value and kind.
+ * A name the program does not have is reported when the entity is drawn: "Vertex shader
+ * constant 'NAME' not found!", "Pixel shader constant 'NAME' not found!" or "Effect constant
+ * 'NAME' not found!". Every export of this family reports "Entity does not exists!" for a bad
+ * `entity`.
+ *
+ * Matrices are given row by row (`m11`, `m12`, ... `m44`, the translation in `m41`..`m43`),
+ * for row vectors. Matrix semantics name a matrix the engine fills at each draw, W the
+ * entity's world matrix, V and P the current camera's view and projection:
+ * 0 (and any value outside 1..30) W, 1 W V P, 2 V P, 3 V, 4 P, 5 W V, 6 inverse(V),
+ * 7..14 the additional matrices 0..7 (`pSetAdditionalMatrix`), 15 transpose(inverse(W)),
+ * 16 inverse(W), 17 transpose(W), 18 inverse(V P), 19 transpose(inverse(V P)),
+ * 20 transpose(V), 21 transpose(inverse(V)), 22 inverse(P), 23 transpose(P),
+ * 24 transpose(inverse(P)), 25 transpose(W V P), 26 inverse(W V P),
+ * 27 transpose(inverse(W V P)), 28 transpose(W V), 29 inverse(W V),
+ * 30 transpose(inverse(W V)).
+ */
+
+/**
+ * Sets a float constant of an entity's vertex shader.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `value`: the value.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetVertexShaderFloat(PHandle entity, const char* name, float value);
+/**
+ * Sets an integer constant of an entity's vertex shader.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `value`: the value.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetVertexShaderInt(PHandle entity, const char* name, int value);
+/**
+ * Sets a boolean constant of an entity's vertex shader.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `value`: only its low byte is kept; non-zero is true.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetVertexShaderBool(PHandle entity, const char* name, int value);
+/**
+ * Sets a four-float vector constant of an entity's vertex shader.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `x`, `y`, `z`, `w`: the components.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetVertexShaderVector(PHandle entity, const char* name, float x, float y, float z, float w);
+/**
+ * Sets a 4 by 4 matrix constant of an entity's vertex shader.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `m11` ... `m44`: the matrix, row by row.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetVertexShaderMatrix(PHandle entity, const char* name, float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44);
+/**
+ * Sets a matrix constant the engine fills at each draw of an entity's vertex shader.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `semantic`: the matrix semantic (see the family's list above).
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetVertexShaderMatrixSemantic(PHandle entity, const char* name, int semantic);
+/**
+ * Sets a float constant of an entity's pixel shader.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `value`: the value.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetPixelShaderFloat(PHandle entity, const char* name, float value);
+/**
+ * Sets an integer constant of an entity's pixel shader.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `value`: the value.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetPixelShaderInt(PHandle entity, const char* name, int value);
+/**
+ * Sets a boolean constant of an entity's pixel shader.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `value`: only its low byte is kept; non-zero is true.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetPixelShaderBool(PHandle entity, const char* name, int value);
+/**
+ * Sets a four-float vector constant of an entity's pixel shader.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `x`, `y`, `z`, `w`: the components.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetPixelShaderVector(PHandle entity, const char* name, float x, float y, float z, float w);
+/**
+ * Sets a 4 by 4 matrix constant of an entity's pixel shader.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `m11` ... `m44`: the matrix, row by row.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetPixelShaderMatrix(PHandle entity, const char* name, float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44);
+/**
+ * Sets a matrix constant the engine fills at each draw of an entity's pixel shader.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `semantic`: the matrix semantic (see the family's list above).
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetPixelShaderMatrixSemantic(PHandle entity, const char* name, int semantic);
+/**
+ * Sets a float constant of an entity's effect.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `value`: the value.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetEffectFloat(PHandle entity, const char* name, float value);
+/**
+ * Sets an integer constant of an entity's effect.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `value`: the value.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetEffectInt(PHandle entity, const char* name, int value);
+/**
+ * Sets a boolean constant of an entity's effect.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `value`: only its low byte is kept; non-zero is true.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetEffectBool(PHandle entity, const char* name, int value);
+/**
+ * Sets a four-float vector constant of an entity's effect.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `x`, `y`, `z`, `w`: the components.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetEffectVector(PHandle entity, const char* name, float x, float y, float z, float w);
+/**
+ * Sets a 4 by 4 matrix constant of an entity's effect.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `m11` ... `m44`: the matrix, row by row.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetEffectMatrix(PHandle entity, const char* name, float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44);
+/**
+ * Sets a matrix constant the engine fills at each draw of an entity's effect.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name in the program, copied.
+ * - `semantic`: the matrix semantic (see the family's list above).
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pSetEffectMatrixSemantic(PHandle entity, const char* name, int semantic);
+/**
+ * Binds a texture to a sampler of an entity's pixel shader.
+ *
+ * - `entity`: the entity.
+ * - `name`: the sampler's name in the shader. A name that is not a sampler is reported when
+ *   the entity is drawn: "Pixel shader constant 'NAME' is not a sampler!".
+ * - `texture`: the texture.
+ * - `frame`: its frame, from 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`, then "Texture does not exists!" for a
+ * bad `texture`.
+ */
 PELM_API void pSetPixelShaderTexture(PHandle entity, const char* name, PHandle texture, int frame);
+/**
+ * Binds a texture to a texture parameter of an entity's effect.
+ *
+ * - `entity`: the entity.
+ * - `name`: the parameter's name in the effect.
+ * - `texture`: the texture.
+ * - `frame`: its frame, from 0.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`, then "Texture does not exists!" for a
+ * bad `texture`.
+ */
 PELM_API void pSetEffectTexture(PHandle entity, const char* name, PHandle texture, int frame);
+/**
+ * Removes one constant from an entity's vertex-shader store.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name; a name not stored changes nothing.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pDeleteVertexShaderConstant(PHandle entity, const char* name);
+/**
+ * Removes one constant from an entity's pixel-shader store.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name; a name not stored changes nothing.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pDeletePixelShaderConstant(PHandle entity, const char* name);
+/**
+ * Removes one constant from an entity's effect store.
+ *
+ * - `entity`: the entity.
+ * - `name`: the constant's name; a name not stored changes nothing.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pDeleteEffectConstant(PHandle entity, const char* name);
+/**
+ * Removes every constant of an entity's vertex-shader store.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pClearVertexShaderConstants(PHandle entity);
+/**
+ * Removes every constant of an entity's pixel-shader store.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pClearPixelShaderConstants(PHandle entity);
+/**
+ * Removes every constant of an entity's effect store.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`.
+ */
 PELM_API void pClearEffectConstants(PHandle entity);
+/**
+ * Binds one of an entity's own texture layers to a sampler of its pixel shader (or effect),
+ * on the entity and the direct children of its model, so that each surface draws with its own
+ * texture.
+ *
+ * - `entity`: the entity.
+ * - `sampler`: the sampler's name in the shader.
+ * - `slot`: the texture layer, 0..7; any other slot changes nothing.
+ *
+ * Reports "Entity does not exists!" for a bad `entity` (naming the function
+ * "pSetPixelShaderTexture()").
+ */
 PELM_API void pSetPixelShaderEntityTexture(PHandle entity, const char* sampler, int slot);
+/**
+ * Copies a matrix of an entity into one of the eight additional matrices, which the matrix
+ * semantics 7..14 hand to shaders (a light's view for shadow maps, for example).
+ *
+ * - `entity`: the entity.
+ * - `slot`: the additional matrix, 0..7; any other slot stores nothing (the checks still run).
+ * - `source`: 1 the entity's world matrix; 2 the view matrix of a camera; any other value the
+ *   projection matrix of a camera.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`; for the sources 2 and others, "You
+ * can get view matrix only from the camera entity!" or "You can get projection matrix only
+ * from the" and "camera entity!" on a second line, for an entity that is not a camera (both
+ * naming the function "pSetAddCamera()").
+ */
 PELM_API void pSetAdditionalMatrix(PHandle entity, int slot, int source);
 
 /* ---- Post effects -------------------------------------------------------------------- */
