@@ -3470,41 +3470,363 @@ PELM_API void pSetPixelShaderEntityTexture(PHandle entity, const char* sampler, 
 PELM_API void pSetAdditionalMatrix(PHandle entity, int slot, int source);
 
 /* ---- Post effects -------------------------------------------------------------------- */
+/**
+ * A post effect is a full-screen pixel shader run over each camera's picture. Put post effects
+ * into the eight slots (`pSetPostEffect`) and turn post-processing on: after the opaque
+ * entities of each camera pass, every filled slot in slot order draws the screen again through
+ * its shader, which reads the picture so far through its base sampler (so later slots work on
+ * the output of earlier ones) and, through its scene sampler, the picture as the scene left
+ * it, before any post effect. A constant name the shader lacks reports "Post effect constant
+ * 'NAME' not found!"; a sampler name that is not a sampler reports "Post effect constant
+ * 'NAME' is not a sampler!".
+ */
+
+/**
+ * Turns post-processing on or off (off at start).
+ *
+ * - `flag`: non-zero on, 0 off.
+ */
 PELM_API void pEnablePostProcessing(int flag);
+/**
+ * Loads and compiles a post effect from an HLSL pixel shader.
+ *
+ * - `file`: the HLSL file.
+ * - `entry`: the name of its entry function.
+ * - `version`: the pixel-shader profile, as `pLoadPixelShader` takes it.
+ *
+ * Returns the post effect.
+ *
+ * Reports "Can't compile shader from file!" followed by the compiler's messages.
+ */
 PELM_API PHandle pLoadPostEffect(const char* file, const char* entry, int version);
+/**
+ * Puts a post effect into a slot, replacing what the slot held; one effect may fill several
+ * slots.
+ *
+ * - `effect`: the post effect.
+ * - `slot`: 0..7 (clamped); slots run in order.
+ *
+ * Reports "Post effect does not exists!" for a bad `effect`.
+ */
 PELM_API void pSetPostEffect(PHandle effect, int slot);
+/**
+ * Takes a post effect out of every slot and frees its shader; its handle stays usable for
+ * nothing but this family's reports.
+ *
+ * - `effect`: the post effect.
+ *
+ * Reports "Post effect does not exists!" for a bad `effect`.
+ */
 PELM_API void pFreePostEffect(PHandle effect);
+/**
+ * Names the sampler of a post effect that receives the picture so far.
+ *
+ * - `effect`: the post effect.
+ * - `name`: the sampler's name in the shader, copied.
+ *
+ * Reports "Post effect does not exists!" for a bad `effect`.
+ */
 PELM_API void pSetPostEffectBaseSampler(PHandle effect, const char* name);
+/**
+ * Names the sampler of a post effect that receives the scene's picture before any post
+ * effect.
+ *
+ * - `effect`: the post effect.
+ * - `name`: the sampler's name in the shader, copied.
+ *
+ * Reports "Post effect does not exists!" for a bad `effect`.
+ */
 PELM_API void pSetPostEffectSceneSampler(PHandle effect, const char* name);
+/**
+ * Scales the base sampler's texture coordinates: they run from 0 to 1/x across the screen and
+ * from 0 to 1/y down it.
+ *
+ * - `effect`: the post effect.
+ * - `x`, `y`: the factors; the default is 1, 1.
+ *
+ * Reports "Post effect does not exists!" for a bad `effect`.
+ */
 PELM_API void pSetPostEffectBaseSamplerScale(PHandle effect, float x, float y);
+/**
+ * Puts a post effect's constants back to the default values its file gives them.
+ *
+ * - `effect`: the post effect.
+ *
+ * Reports "Post effect does not exists!" for a bad `effect`.
+ */
 PELM_API void pSetPostEffectDefaults(PHandle effect);
+/**
+ * Sets an integer constant of a post effect now.
+ *
+ * - `effect`: the post effect.
+ * - `name`: the constant's name.
+ * - `value`: the value.
+ *
+ * Reports "Post effect does not exists!" for a bad `effect`.
+ */
 PELM_API void pSetPostEffectInt(PHandle effect, const char* name, int value);
+/**
+ * Sets a float constant of a post effect now.
+ *
+ * - `effect`: the post effect.
+ * - `name`: the constant's name.
+ * - `value`: the value.
+ *
+ * Reports "Post effect does not exists!" for a bad `effect`.
+ */
 PELM_API void pSetPostEffectFloat(PHandle effect, const char* name, float value);
+/**
+ * Sets a boolean constant of a post effect now.
+ *
+ * - `effect`: the post effect.
+ * - `name`: the constant's name.
+ * - `value`: only its low byte counts; non-zero is true.
+ *
+ * Reports "Post effect does not exists!" for a bad `effect`.
+ */
 PELM_API void pSetPostEffectBool(PHandle effect, const char* name, int value);
+/**
+ * Sets a four-float vector constant of a post effect now.
+ *
+ * - `effect`: the post effect.
+ * - `name`: the constant's name.
+ * - `x`, `y`, `z`, `w`: the components.
+ *
+ * Reports "Post effect does not exists!" for a bad `effect`.
+ */
 PELM_API void pSetPostEffectVector(PHandle effect, const char* name, float x, float y, float z, float w);
+/**
+ * Binds a texture (its first frame) to a sampler of a post effect, filtered as
+ * `pSetTextureFiltering` says.
+ *
+ * - `effect`: the post effect.
+ * - `name`: the sampler's name.
+ * - `texture`: the texture.
+ *
+ * Reports "Post effect does not exists!" for a bad `effect`, then "Texture does not exists!"
+ * for a bad `texture`.
+ */
 PELM_API void pSetPostEffectTexture(PHandle effect, const char* name, PHandle texture);
 
 /* ---- 2D images ----------------------------------------------------------------------- */
+/**
+ * Images are drawn in 2D over the frame, at pixel positions from the top-left corner of the
+ * screen (x to the right, y down), at once: draw them after `pRenderWorld` and before
+ * `pFlip`. An image is placed by its handle, a point of the image (its top-left corner by
+ * default, see `pMidHandle` and `pAutoMidHandle`). Loaded images treat opaque black as
+ * transparent. Frames are numbered from 0. The image exports report "Image does not exists!"
+ * for a bad handle and, naming "DX9_DrawImage()" and the like, "Frame does not exists!" for a
+ * frame the image lacks.
+ */
+
+/**
+ * Loads an image file (BMP, PNG, JPEG, TGA and the other texture formats), found as texture
+ * files are.
+ *
+ * - `file`: the image file.
+ *
+ * Returns the image, with its handle in the middle when `pAutoMidHandle` is on.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`, "Can't load image from file!"
+ * for a file that cannot be read.
+ */
 PELM_API PHandle pLoadImage(const char* file);
+/**
+ * Loads an image of several frames cut from one file: cells of `frame_width` by
+ * `frame_height` pixels, left to right and top to bottom, from cell `first_frame` on.
+ *
+ * - `file`: the image file.
+ * - `frame_width`, `frame_height`: a cell's size in pixels.
+ * - `first_frame`: the first cell, from 0.
+ * - `frame_count`: the number of frames, 1 or more.
+ *
+ * Returns the image.
+ *
+ * Reports "Can't load image from file!", "First frame can't be less than 1!" (for a first
+ * frame below 0) or "You can't load less than 1 frame!".
+ */
 PELM_API PHandle pLoadAnimImage(const char* file, int frame_width, int frame_height, int first_frame, int frame_count);
+/**
+ * Creates a blank image, to draw into (`pImageBuffer`, `pSetBuffer`) or to fill pixel by pixel.
+ *
+ * - `width`, `height`: a frame's size in pixels.
+ * - `frames`: the number of frames.
+ *
+ * Returns the image. Reports "Can't create image!" when the device cannot make it.
+ */
 PELM_API PHandle pCreateImage(int width, int height, int frames);
+/**
+ * Frees an image.
+ *
+ * - `image`: the image.
+ *
+ * Reports "Image does not exists!" for a handle that names no image.
+ */
 PELM_API void pFreeImage(PHandle image);
+/**
+ * Chooses whether images loaded from now on get their handle in their middle.
+ *
+ * - `flag`: 1 in the middle, 0 at the top-left corner (the default) (clamped to 0..1).
+ *
+ * Returns the flag stored, 0 or 1.
+ */
 PELM_API int pAutoMidHandle(int flag);
+/**
+ * Scales an image when it is drawn, about its handle.
+ *
+ * - `image`: the image.
+ * - `x_scale`, `y_scale`: the factors (1 as loaded; negative mirrors).
+ *
+ * Reports "Image does not exists!" for a bad `image`.
+ */
 PELM_API void pScaleImage(PHandle image, float x_scale, float y_scale);
+/**
+ * Rotates an image when it is drawn, about its handle.
+ *
+ * - `image`: the image.
+ * - `angle`: degrees, clockwise on the screen.
+ *
+ * Reports "Image does not exists!" for a bad `image`.
+ */
 PELM_API void pRotateImage(PHandle image, float angle);
+/**
+ * The width in pixels of an image's frame.
+ *
+ * Reports "Image does not exists!" for a bad `image`.
+ */
 PELM_API int pImageWidth(PHandle image);
+/**
+ * The height in pixels of an image's frame.
+ *
+ * Reports "Image does not exists!" for a bad `image`.
+ */
 PELM_API int pImageHeight(PHandle image);
+/**
+ * The x of an image's handle, in pixels from its left edge.
+ *
+ * Reports "Image does not exists!" for a bad `image`.
+ */
 PELM_API int pImageXHandle(PHandle image);
+/**
+ * The y of an image's handle, in pixels from its top edge.
+ *
+ * Reports "Image does not exists!" for a bad `image`.
+ */
 PELM_API int pImageYHandle(PHandle image);
+/**
+ * Sets an image's handle: the point of the image that drawing places at the given position
+ * and that scaling and rotation turn about.
+ *
+ * - `image`: the image.
+ * - `x`, `y`: pixels from the image's top-left corner.
+ *
+ * Reports "Image does not exists!" for a bad `image`.
+ */
 PELM_API void pHandleImage(PHandle image, int x, int y);
+/**
+ * Puts an image's handle in the middle of its frame (half its width and height, rounded
+ * down).
+ *
+ * - `image`: the image.
+ *
+ * Reports "Image does not exists!" for a bad `image`.
+ */
 PELM_API void pMidHandle(PHandle image);
+/**
+ * Draws a frame of an image on the current buffer.
+ *
+ * - `image`: the image.
+ * - `x`, `y`: where its handle goes, in pixels.
+ * - `frame`: the frame, from 0.
+ *
+ * Reports "Image does not exists!" for a bad `image`, "Frame does not exists!" for a frame it
+ * lacks.
+ */
 PELM_API void pDrawImage(PHandle image, int x, int y, int frame);
+/**
+ * Draws part of a frame of an image.
+ *
+ * - `image`: the image.
+ * - `x`, `y`: where the part goes, in pixels.
+ * - `rect_x`, `rect_y`: the part's top-left corner within the frame, in pixels.
+ * - `rect_width`, `rect_height`: the part's size in pixels.
+ * - `frame`: the frame, from 0.
+ *
+ * Reports "Image does not exists!" for a bad `image`, "Frame does not exists!" for a frame it
+ * lacks.
+ */
 PELM_API void pDrawImageRect(PHandle image, int x, int y, int rect_x, int rect_y, int rect_width, int rect_height, int frame);
+/**
+ * Fills the screen with copies of a frame of an image, side by side, one of them at (x, y).
+ *
+ * - `image`: the image.
+ * - `x`, `y`: where one copy goes, in pixels.
+ * - `frame`: the frame, from 0.
+ *
+ * Reports "Image does not exists!" for a bad `image`, "Frame does not exists!" for a frame it
+ * lacks.
+ */
 PELM_API void pTileImage(PHandle image, int x, int y, int frame);
+/**
+ * Saves a frame of an image as a BMP file.
+ *
+ * - `image`: the image.
+ * - `file`: the file written.
+ * - `frame`: the frame, from 0.
+ *
+ * Reports "Image does not exists!" for a bad `image` (naming the function "pDrawImage()"),
+ * "Frame does not exists!" for a frame it lacks and "Can't save image to file!" when the file
+ * cannot be written.
+ */
 PELM_API void pSaveImage(PHandle image, const char* file, int frame);
+/**
+ * Whether an image placed at (x, y) overlaps a rectangle, by their bounds.
+ *
+ * - `image`: the image.
+ * - `x`, `y`: where its handle is, in pixels.
+ * - `rect_x`, `rect_y`, `rect_width`, `rect_height`: the rectangle, in pixels.
+ *
+ * Returns 1 when they overlap, else 0.
+ *
+ * Reports "Image does not exists!" for a bad `image`.
+ */
 PELM_API int pImageRectOverlap(PHandle image, int x, int y, int rect_x, int rect_y, int rect_width, int rect_height);
+/**
+ * Whether two images overlap, by their bounds.
+ *
+ * - `image1`, `x1`, `y1`: the first image and where its handle is, in pixels.
+ * - `image2`, `x2`, `y2`: the second image and where its handle is.
+ *
+ * Returns 1 when they overlap, else 0.
+ *
+ * Reports "First image does not exists!" or "Second image does not exists!".
+ */
 PELM_API int pImagesOverlap(PHandle image1, int x1, int y1, PHandle image2, int x2, int y2);
+/**
+ * Whether a solid (not transparent) pixel of an image's frame lies in a rectangle.
+ *
+ * - `image`: the image.
+ * - `x`, `y`: where its handle is, in pixels.
+ * - `frame`: the frame tested.
+ * - `rect_x`, `rect_y`, `rect_width`, `rect_height`: the rectangle, in pixels.
+ *
+ * Returns 1 on a hit, else 0.
+ *
+ * Reports "Image does not exists!" for a bad `image`, "Frame does not exists!" for a frame it
+ * lacks.
+ */
 PELM_API int pImageRectCollide(PHandle image, int x, int y, int frame, int rect_x, int rect_y, int rect_width, int rect_height);
+/**
+ * Whether two images' frames overlap where both have solid (not transparent) pixels.
+ *
+ * - `image1`, `x1`, `y1`, `frame1`: the first image, where its handle is and its frame.
+ * - `image2`, `x2`, `y2`, `frame2`: the second image, where its handle is and its frame.
+ *
+ * Returns 1 on a hit, else 0.
+ *
+ * Reports "First image does not exists!" or "Second image does not exists!", and "Frame does
+ * not exists!" for a frame an image lacks.
+ */
 PELM_API int pImagesCollide(PHandle image1, int x1, int y1, int frame1, PHandle image2, int x2, int y2, int frame2);
 
 /* ---- Fonts and text ------------------------------------------------------------------ */
