@@ -3830,43 +3830,307 @@ PELM_API int pImageRectCollide(PHandle image, int x, int y, int frame, int rect_
 PELM_API int pImagesCollide(PHandle image1, int x1, int y1, int frame1, PHandle image2, int x2, int y2, int frame2);
 
 /* ---- Fonts and text ------------------------------------------------------------------ */
+/**
+ * Text is drawn in 2D over the frame, like images: after `pRenderWorld` and before `pFlip`,
+ * in the colour of `pColor`, at pixel positions from the top-left corner. Texts are 8-bit
+ * strings; "\n" starts a new line. Fonts are found by face name through fontconfig (a face
+ * that is not installed gives the nearest one). `pGraphics3D` loads Arial at 12 as the
+ * current font. Without a current font, text draws nothing and measures 0.
+ */
+
+/**
+ * Loads a font and makes it the current font.
+ *
+ * - `face_name`: the face, such as "Arial" or "DejaVu Sans" (at most 31 characters count).
+ * - `size`: its height in points.
+ * - `bold`, `italic`, `underline`: 1 on, 0 off (each clamped to 0..1).
+ *
+ * Returns the font. Reports "Graphics are not started!" before `pGraphics3D`.
+ */
 PELM_API PHandle pLoadFont(const char* face_name, int size, int bold, int italic, int underline);
+/**
+ * Makes a font the current font for `pText` and the measures.
+ *
+ * - `font`: the font; a handle that names no font leaves no current font.
+ *
+ * Returns `font` as given. Never reports.
+ */
 PELM_API PHandle pSetFont(PHandle font);
+/**
+ * Frees a font. The current font may be freed: it stays current until another is set.
+ *
+ * - `font`: the font.
+ *
+ * Reports "Font does not exists!" for a handle that names no loaded font.
+ */
 PELM_API void pFreeFont(PHandle font);
+/**
+ * The width in pixels of the widest character of the current font (0 without one).
+ */
 PELM_API int pFontWidth(void);
+/**
+ * The size the current font was loaded at, in points (0 without one); use `pStringHeight`
+ * for a line's height in pixels.
+ */
 PELM_API int pFontHeight(void);
+/**
+ * The width in pixels of a text in the current font: of its widest line.
+ *
+ * - `text`: the text; 0 counts as "".
+ *
+ * Returns the width, 0 without a current font.
+ */
 PELM_API int pStringWidth(const char* text);
+/**
+ * The height in pixels of a text in the current font, all its lines together (0 for "").
+ *
+ * - `text`: the text; 0 counts as "".
+ *
+ * Returns the height, 0 without a current font.
+ */
 PELM_API int pStringHeight(const char* text);
+/**
+ * Draws a text in the current font and colour, smoothly filtered, moved by `pOrigin`.
+ *
+ * - `x`, `y`: where the text's top-left corner goes, in pixels.
+ * - `text`: the text; 0 counts as "".
+ * - `centre_x`: 1 centres each line on `x` instead (clamped to 0..1).
+ * - `centre_y`: 1 centres the whole text on `y` instead (clamped to 0..1).
+ */
 PELM_API void pText(int x, int y, const char* text, int centre_x, int centre_y);
 
 /* ---- 2D drawing ---------------------------------------------------------------------- */
+/**
+ * Lines, rectangles and ovals are drawn in 2D over the frame, at once, in the colour of
+ * `pColor`, at pixel positions from the top-left corner moved by `pOrigin`: draw them after
+ * `pRenderWorld` and before `pFlip`.
+ */
+
+/**
+ * Moves the origin of the 2D drawing exports (lines, rectangles, ovals, text).
+ *
+ * - `x`, `y`: the new origin in pixels from the top-left corner; the default is 0, 0.
+ */
 PELM_API void pOrigin(int x, int y);
+/**
+ * Sets the colour of 2D drawing and text.
+ *
+ * - `red`, `green`, `blue`: 0..255 each (clamped); the default is white.
+ */
 PELM_API void pColor(int red, int green, int blue);
+/**
+ * The red of the 2D drawing colour, 0..255.
+ */
 PELM_API int pColorRed(void);
+/**
+ * The green of the 2D drawing colour, 0..255.
+ */
 PELM_API int pColorGreen(void);
+/**
+ * The blue of the 2D drawing colour, 0..255.
+ */
 PELM_API int pColorBlue(void);
+/**
+ * Draws a line between two points.
+ *
+ * - `x1`, `y1`, `x2`, `y2`: the ends, in pixels.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ */
 PELM_API void pLine(int x1, int y1, int x2, int y2);
+/**
+ * Draws a rectangle.
+ *
+ * - `x`, `y`: its top-left corner, in pixels.
+ * - `width`, `height`: its size in pixels.
+ * - `solid`: non-zero fills it, 0 draws its outline.
+ */
 PELM_API void pRect(int x, int y, int width, int height, int solid);
+/**
+ * Draws an oval (an ellipse) fitting a rectangle.
+ *
+ * - `x`, `y`: the rectangle's top-left corner, in pixels.
+ * - `width`, `height`: its size in pixels.
+ * - `solid`: non-zero fills it, 0 draws its outline.
+ */
 PELM_API void pOval(int x, int y, int width, int height, int solid);
 
 /* ---- Sound --------------------------------------------------------------------------- */
+/**
+ * Sounds are WAV, OGG, FLAC or MP3 files (mono or stereo), loaded whole. Playing a sound gives
+ * a channel, a number above 0 that the channel exports take; 0 means no channel. 3D sounds
+ * are placed at entities (`pEmitSound`) and heard from the listener (`pCreateListener`),
+ * which follows its entity at each `pRenderWorld`. Sound starts with `pGraphics3D`; without a
+ * sound device the engine writes "Pelm3D: no sound device found, sound is off" to standard
+ * error and plays nothing, without reports.
+ */
+
+/**
+ * Loads a sound for 2D playing (volume and pan, no position).
+ *
+ * - `file_name`: the sound file (at most 255 characters).
+ *
+ * Returns the sound. Reports "Can't load sound from file!" for a file that cannot be read.
+ */
 PELM_API PHandle pLoadSound(const char* file_name);
+/**
+ * Loads a sound for 3D playing, placed in the world by `pEmitSound`.
+ *
+ * - `file_name`: the sound file (at most 255 characters; mono sounds place best).
+ *
+ * Returns the sound. Reports "Can't load 3D sound from file!" for a file that cannot be read.
+ */
 PELM_API PHandle pLoad3DSound(const char* file_name);
+/**
+ * Frees a sound; a channel still playing it is left to finish.
+ *
+ * - `sound`: the sound.
+ *
+ * Reports "Sound does not exists!" for a handle that names no loaded sound.
+ */
 PELM_API void pFreeSound(PHandle sound);
+/**
+ * Makes a sound play in a loop, from its next play (and on its channel playing now).
+ *
+ * - `sound`: the sound.
+ *
+ * Reports "Sound does not exists!" for a bad `sound`.
+ */
 PELM_API void pLoopSound(PHandle sound);
+/**
+ * Sets the playback rate of a sound's next plays.
+ *
+ * - `sound`: the sound.
+ * - `frequency`: samples per second, 100..100000 (clamped); the default is the file's own
+ *   rate (twice it plays an octave higher).
+ *
+ * Reports "Sound does not exists!" for a bad `sound`.
+ */
 PELM_API void pSoundPitch(PHandle sound, int frequency);
+/**
+ * Sets the volume of a sound's next plays.
+ *
+ * - `sound`: the sound.
+ * - `volume`: 0 silent to 1 full (the default) (clamped to 0..1).
+ *
+ * Reports "Sound does not exists!" for a bad `sound`.
+ */
 PELM_API void pSoundVolume(PHandle sound, float volume);
+/**
+ * Sets the pan of a 2D sound's next plays.
+ *
+ * - `sound`: the sound.
+ * - `pan`: -1 left, 0 centre (the default), 1 right (clamped to -1..1).
+ *
+ * Reports "Sound does not exists!" for a bad `sound`.
+ */
 PELM_API void pSoundPan(PHandle sound, float pan);
+/**
+ * Plays a sound with its pitch, volume, pan and loop settings. A play of the same sound still
+ * going is stopped first (a paused one is left).
+ *
+ * - `sound`: the sound.
+ *
+ * Returns the channel, or 0 when nothing could play.
+ *
+ * Reports "Sound does not exists!" for a bad `sound`.
+ */
 PELM_API int pPlaySound(PHandle sound);
+/**
+ * Plays a 3D sound at an entity's world position.
+ *
+ * - `sound`: the sound (made by `pLoad3DSound`).
+ * - `entity`: the entity it comes from.
+ *
+ * Returns the channel, or 0 when nothing could play.
+ *
+ * Reports "Entity does not exists!" for a bad `entity`, then "Sound does not exists!" for a
+ * bad `sound`.
+ */
 PELM_API int pEmitSound(PHandle sound, PHandle entity);
+/**
+ * Loads a sound file and plays it in a loop, for music.
+ *
+ * - `file_name`: the sound file (at most 255 characters).
+ *
+ * Returns the channel.
+ *
+ * Reports "Can't load sound from file!" for a file that cannot be read.
+ */
 PELM_API int pPlayMusic(const char* file_name);
+/**
+ * Stops a channel.
+ *
+ * - `channel`: the channel of `pPlaySound`, `pEmitSound` or `pPlayMusic`.
+ *
+ * Reports "Channel does not exists!" for channel 0.
+ */
 PELM_API void pStopChannel(int channel);
+/**
+ * Pauses a channel; `pResumeChannel` continues it.
+ *
+ * - `channel`: the channel.
+ *
+ * Reports "Channel does not exists!" for channel 0.
+ */
 PELM_API void pPauseChannel(int channel);
+/**
+ * Continues a paused channel.
+ *
+ * - `channel`: the channel.
+ *
+ * Reports "Channel does not exists!" for channel 0.
+ */
 PELM_API void pResumeChannel(int channel);
+/**
+ * Changes the playback rate of a channel while it plays.
+ *
+ * - `channel`: the channel.
+ * - `frequency`: samples per second, 100..100000 (clamped).
+ *
+ * Reports "Channel does not exists!" for channel 0.
+ */
 PELM_API void pChannelPitch(int channel, int frequency);
+/**
+ * Changes the volume of a channel while it plays.
+ *
+ * - `channel`: the channel.
+ * - `volume`: 0 silent to 1 full (clamped to 0..1).
+ *
+ * Reports "Channel does not exists!" for channel 0.
+ */
 PELM_API void pChannelVolume(int channel, float volume);
+/**
+ * Changes the pan of a channel while it plays.
+ *
+ * - `channel`: the channel.
+ * - `pan`: -1 left, 0 centre, 1 right (clamped to -1..1).
+ *
+ * Reports "Channel does not exists!" for channel 0.
+ */
 PELM_API void pChannelPan(int channel, float pan);
+/**
+ * Whether a channel is playing.
+ *
+ * - `channel`: the channel.
+ *
+ * Returns 1 while it plays or is paused, 0 once it has ended or was stopped.
+ *
+ * Reports "Channel does not exists!" for channel 0.
+ */
 PELM_API int pChannelPlaying(int channel);
+/**
+ * Creates the listener, the entity 3D sounds are heard from (its position, and its +Z and +Y
+ * axes as the ears' front and top), replacing the previous listener. It is a pivot; a camera
+ * is a good parent.
+ *
+ * - `parent`: its parent, or 0.
+ * - `rolloff`: how fast sounds fade with distance (1 as in nature, 0 not at all).
+ * - `doppler`: the strength of the Doppler shift (1 as in nature, 0 none).
+ * - `distance`: the length of a world unit in metres (1 for metres).
+ *
+ * Returns the listener.
+ */
 PELM_API PHandle pCreateListener(PHandle parent, float rolloff, float doppler, float distance);
 
 #ifdef __cplusplus
