@@ -135,8 +135,10 @@ PELM_API const char* pAppTitle(const char* title);
 /**
  * Names a window that the next `pGraphics3D` destroys before it starts.
  *
- * - `window`: on Linux, a window handle of this engine's platform layer (as the engine's own
- *   window functions hand out); any other value, 0 included, destroys nothing.
+ * - `window`: on Linux, only a window of the engine's own platform layer is destroyed; an
+ *   `SDL_Window*` or an X11 window id the host made is left as it is, as is any other value
+ *   (0 included). A host drawing into its own window uses `pSetRenderWindow` and destroys
+ *   that window itself after the engine is done with it.
  *
  * Returns `window` as given.
  */
@@ -970,8 +972,7 @@ PELM_API float pProjectedZ(void);
  * Whether an entity is inside a camera's view volume, as the camera was set up for its last
  * pass or `pUpdateWorld`.
  *
- * - `entity`: the entity (a mesh is tested by its bounds, a pivot, light or camera by its
- *   position).
+ * - `entity`: the entity (a mesh by its bounds, a light by its position).
  * - `camera`: the camera.
  *
  * Returns 1 when in view, else 0.
@@ -1506,11 +1507,12 @@ PELM_API void pRotateMesh(PHandle entity, float pitch, float yaw, float roll);
  */
 PELM_API void pPositionMesh(PHandle entity, float x, float y, float z);
 /**
- * Tells a mesh whether to recompute its bounding sphere (used to cull it) when it is drawn,
- * for meshes whose vertices the host moves.
+ * Stores a flag on every surface of a mesh (with its inner parts), kept for hosts that call
+ * it: nothing in the engine reads it, so it changes no drawing. The surface exports that move
+ * vertices keep the bounds up to date themselves; `pUpdateMeshVBPositions` does not.
  *
  * - `entity`: the mesh; 0 or another kind of entity is ignored without a report.
- * - `flag`: non-zero recomputes, 0 keeps the bounds.
+ * - `flag`: any value; its low byte is stored.
  */
 PELM_API void pSetNeedUpdateBoundingSphere(PHandle entity, int flag);
 
