@@ -108,18 +108,19 @@ PELM_API float pVectorYaw(float x, float y, float z);
  *   0..1).
  *
  * Sets the defaults: projection with a 45-degree field of view and range 1..1000, lighting on,
- * back faces culled, linear texture filtering, clear colour black, ambient light at half strength (0.5 of each of red, green, blue),
- * skinning on the processor and linear texture filtering; settings made earlier through
- * `pSetSkinningMethod` and `pSetTextureFiltering` are lost. The anti-aliasing level of
- * `pSetAntiAliasType` is asked for; a display that lacks it gets none, without a report. When
- * `pSetWND` named a window, that window is destroyed first.
+ * back faces culled, clear colour black, ambient light at half strength (0.5 of each of red,
+ * green and blue), skinning on the processor and linear texture filtering; settings made
+ * earlier through `pSetSkinningMethod` and `pSetTextureFiltering` are lost. The anti-aliasing
+ * level of `pSetAntiAliasType` is asked for; a display that lacks it gets none, without a
+ * report. When `pSetWND` named a window, that window is destroyed first.
  *
  * Returns the handle of the default font (Arial, 12), which is also the current font.
  *
  * Reports "Can't register window class!" when graphics were started before without a host
  * window, "Can't create new window in windowed mode!" or "Can't create new window in
  * fullscrean mode!" when no window can be opened (no display), "Can't create Direct3D!" or
- * "Can't create Direct3D device!" when OpenGL cannot start.
+ * "Can't create Direct3D device!" when OpenGL cannot start, and "Can't initialize Squall!"
+ * when sound cannot start at all (a machine without a sound device is not such a case).
  */
 PELM_API PHandle pGraphics3D(int width, int height, int depth, int mode, int vertical_sync);
 /**
@@ -2303,7 +2304,8 @@ PELM_API float pCollisionNZ(PHandle entity, int index);
  */
 PELM_API int pCollisionTime(PHandle entity, int index);
 /**
- * The index, in its surface, of the triangle hit (method 2; 0 otherwise) of a collision of the last `pUpdateWorld`.
+ * The index, in its surface, of the triangle hit (method 2; 0 otherwise) by a collision of
+ * the last `pUpdateWorld`.
  *
  * - `entity`: the moving (source) entity.
  * - `index`: the collision, 0..`pCountCollisions` - 1; out of range gives 0.
