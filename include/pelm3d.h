@@ -707,8 +707,10 @@ PELM_API void pEntityAutoFade(PHandle entity, float near_distance, float far_dis
 /* ---- Input --------------------------------------------------------------------------- */
 /**
  * Keys are named by PC set-1 scan codes (the US layout's places): Escape 1, the digits 1..0
- * are 2..11, Q 16, W 17, E 18, A 30, S 31, D 32, Space 57, Enter 28, the cursor keys
- * 200 (up), 203 (left), 205 (right), 208 (down). Mouse buttons are 1 left, 2 right, 3 middle.
+ * are 2..11, Q 16, W 17, E 18, A 30, S 31, D 32, Enter 28, left Control 29, left Shift 42,
+ * Space 57, and the cursor keys 72 (up), 75 (left), 77 (right), 80 (down), the codes of the
+ * numeric keypad's arrows. Codes from 128 on name no key. Mouse buttons are 1 left, 2 right,
+ * 3 middle.
  * The counters of `pKeyHit`, `pMouseHit` and the mouse speeds change as `pFlip` takes the
  * window's messages. None of these exports reports.
  */
