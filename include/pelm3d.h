@@ -1756,9 +1756,10 @@ PELM_API void pSetBonesArrayName(PHandle entity, const char* name);
  */
 
 /**
- * Creates a flat terrain.
+ * Creates a flat terrain of `size` by `size` cells, 4 x `size` world units on a side.
  *
- * - `size`: grid points along each side (a terrain of size 0 or less is empty).
+ * - `size`: cells along each side; its heights are the grid points 0..`size` - 1 of each
+ *   side (a size of 0 or less makes an empty terrain).
  * - `parent`: its parent, or 0.
  *
  * Returns the terrain.
@@ -1766,8 +1767,9 @@ PELM_API void pSetBonesArrayName(PHandle entity, const char* name);
 PELM_API PHandle pCreateTerrain(int size, PHandle parent);
 /**
  * Creates a terrain from a height map: one grid point per pixel (columns along +X, image rows
- * along +Z), the height 0..1 being the pixel's blue channel divided by 255 (grey images give
- * their grey). Scale the terrain along y for taller hills.
+ * along +Z), so a W by H image gives W - 1 by H - 1 cells; the height 0..1 is the pixel's
+ * blue channel divided by 255 (grey images give their grey). Scale the terrain along y for
+ * taller hills.
  *
  * - `file_name`: the image (BMP, PNG, JPEG, TGA and the other formats textures load), found
  *   as texture files are.
@@ -1810,7 +1812,8 @@ PELM_API void pTerrainShading(PHandle terrain, int enable);
  */
 PELM_API float pTerrainHeight(PHandle terrain, int column, int row);
 /**
- * The number of grid points along the terrain's x side (as a float).
+ * The number of heights along the terrain's x side, as a float: `size` for `pCreateTerrain`,
+ * the image's width for `pLoadTerrain`.
  *
  * Reports "Terrain does not exists!" or "Entity is not terrain!".
  */
