@@ -1864,8 +1864,9 @@ PELM_API float pTerrainZ(PHandle terrain, float x, float y, float z);
  * - `texture`: the particles' texture, or 0 for none (a handle that names no texture draws
  *   untextured).
  * - `frame`: the texture's frame, from 0; a frame out of range draws untextured.
- * - `point_size`: the size of a particle in pixels.
- * - `max_point_size`: the largest size a particle may take, in pixels.
+ * - `point_size`: the size of a particle; drawn sizes grow with the viewport's height and
+ *   shrink with the distance from the camera, and never fall below this many pixels.
+ * - `max_point_size`: the largest size in pixels a particle is drawn at.
  * - `parent`: its parent, or 0.
  *
  * Returns the system. Nothing is checked.
