@@ -826,7 +826,10 @@ PELM_API void pUpdateIM(void);
  *
  * - `parent`: its parent, or 0.
  *
- * Call it after `pGraphics3D`. Returns the camera.
+ * Create cameras after `pGraphics3D`: one made before has a viewport of no size (until
+ * `pCameraViewport`) and no clip planes.
+ *
+ * Returns the camera.
  */
 PELM_API PHandle pCreateCamera(PHandle parent);
 /**
@@ -3970,9 +3973,9 @@ PELM_API void pOval(int x, int y, int width, int height, int solid);
  * Sounds are WAV, OGG, FLAC or MP3 files (mono or stereo), loaded whole. Playing a sound gives
  * a channel, a number above 0 that the channel exports take; 0 means no channel. 3D sounds
  * are placed at entities (`pEmitSound`) and heard from the listener (`pCreateListener`),
- * which follows its entity at each `pRenderWorld`. Sound starts with `pGraphics3D`; without a
- * sound device the engine writes "Pelm3D: no sound device found, sound is off" to standard
- * error and plays nothing, without reports.
+ * which follows its entity at each `pRenderWorld`. Sound starts with `pGraphics3D`: load and
+ * play sounds after it. Without a sound device the engine writes "Pelm3D: no sound device
+ * found, sound is off" to standard error and plays nothing, without reports.
  */
 
 /**
@@ -3992,7 +3995,7 @@ PELM_API PHandle pLoadSound(const char* file_name);
  */
 PELM_API PHandle pLoad3DSound(const char* file_name);
 /**
- * Frees a sound; a channel still playing it is left to finish.
+ * Frees a sound; its handle is dead afterwards.
  *
  * - `sound`: the sound.
  *
