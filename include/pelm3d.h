@@ -3139,7 +3139,8 @@ PELM_API void pSetEntityPixelShader(PHandle entity, PHandle shader);
  */
 PELM_API PHandle pLoadFXFile(const char* file);
 /**
- * Frees an effect's programs; meshes that still carry it draw nothing with it.
+ * Frees an effect; its handle is dead afterwards. Detach it from the meshes that carry it
+ * first (`pSetEntityEffect` with 0), or they lose its passes.
  *
  * - `effect`: the effect.
  *
