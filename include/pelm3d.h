@@ -2470,7 +2470,10 @@ PELM_API int pPickedTime(void);
  *   texture; 512 reports "You can't create volume textures!".
  * - `unused`: accepted and not used.
  *
- * Returns the texture.
+ * Call it after `pGraphics3D`. Returns the texture.
+ *
+ * Reports "Can't create texture!" (or "Can't create cubemap texture!") when the device
+ * cannot make it, for a size of 0 for example.
  */
 PELM_API PHandle pCreateTexture(int width, int height, int flags, int unused);
 /**
@@ -2496,7 +2499,7 @@ PELM_API PHandle pLoadTexture(const char* file, int flags);
  * - `first_frame`: the first cell taken, from 0.
  * - `frame_count`: the number of frames.
  *
- * Returns the texture.
+ * Call it after `pGraphics3D`. Returns the texture.
  *
  * Reports "You can't load animated volume textures!" (flag 512), "You can't load cubic
  * textures!" (flag 128), "Can't load texture info from file!" or "Can't load texture from
