@@ -2466,14 +2466,14 @@ PELM_API int pPickedTime(void);
  * pixel.
  *
  * - `width`, `height`: its size in pixels.
- * - `flags`: texture flags (above); 128 makes a cube map of six square faces, 256 a float
- *   texture; 512 reports "You can't create volume textures!".
+ * - `flags`: texture flags (above); 128 makes a cube map of six square faces of `width`,
+ *   256 a float texture.
  * - `unused`: accepted and not used.
  *
  * Call it after `pGraphics3D`. Returns the texture.
  *
- * Reports "Can't create texture!" (or "Can't create cubemap texture!") when the device
- * cannot make it, for a size of 0 for example.
+ * Reports "You can't create volume textures!" for flag 512, and "Can't create texture!" (or
+ * "Can't create cubemap texture!") when the device cannot make it.
  */
 PELM_API PHandle pCreateTexture(int width, int height, int flags, int unused);
 /**
