@@ -3062,7 +3062,7 @@ PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
  *
  * - `file`: the HLSL file.
  * - `entry`: the name of its entry function.
- * - `version`: the profile: 0 (and any value other than 1 and 2) vs_1_1, 1 vs_2_0, 2 vs_3_0.
+ * - `version`: the profile: 0 (and any value other than 1 and 2) `vs_1_1`, 1 `vs_2_0`, 2 `vs_3_0`.
  *
  * Returns the shader.
  *
@@ -3075,8 +3075,8 @@ PELM_API PHandle pLoadVertexShader(const char* file, const char* entry, int vers
  *
  * - `file`: the HLSL file.
  * - `entry`: the name of its entry function.
- * - `version`: the profile: 0 (and any value outside 0..5) ps_1_1, 1 ps_1_2, 2 ps_1_3,
- *   3 ps_1_4, 4 ps_2_0, 5 ps_3_0 (`pGetMaxPixelShaderVersion` gives the highest).
+ * - `version`: the profile: 0 (and any value outside 0..5) `ps_1_1`, 1 `ps_1_2`, 2 `ps_1_3`,
+ *   3 `ps_1_4`, 4 `ps_2_0`, 5 `ps_3_0` (`pGetMaxPixelShaderVersion` gives the highest).
  *
  * Returns the shader.
  *
