@@ -3062,7 +3062,8 @@ PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
  *
  * - `file`: the HLSL file.
  * - `entry`: the name of its entry function.
- * - `version`: the profile: 0 (and any value other than 1 and 2) `vs_1_1`, 1 `vs_2_0`, 2 `vs_3_0`.
+ * - `version`: the profile: 0 (and any value other than 1 and 2) `vs_1_1`, 1 `vs_2_0`,
+ *   2 `vs_3_0`.
  *
  * Returns the shader.
  *
