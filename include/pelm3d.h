@@ -570,8 +570,8 @@ PELM_API PHandle pGetParent(PHandle entity);
  */
 PELM_API float pEntityDistance(PHandle first, PHandle second);
 /**
- * An element of an entity's world matrix as it was last built (it is rebuilt when the entity
- * is drawn or its world position is asked for).
+ * An element of an entity's world matrix as last computed, not brought up to date first:
+ * right after a move it may still hold the old transform, until the next `pRenderWorld`.
  *
  * - `entity`: the entity.
  * - `row`, `column`: 1..4 each (clamped); row 4 holds the translation.
