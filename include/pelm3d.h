@@ -1052,8 +1052,8 @@ PELM_API void pAmbientLight(int r, int g, int b);
  * A mesh holds surfaces; a surface holds vertices, triangles and one material (a brush's
  * colour, alpha, blend and textures). A triangle is front-facing when its three vertices go
  * clockwise as seen by the camera; back faces are not drawn. A surface indexes its vertices
- * with 16 bits, so it holds at most 65536 of them. New vertices are white with alpha 0 (drawn
- * opaque until `pVertexColor` gives them an alpha), normal (0, 0, 1). The surface exports
+ * with 16 bits, so it holds at most 65536 of them. New vertices are white, with the normal
+ * (0, 0, 1) until `pVertexNormal` or `pUpdateNormals` set one. The surface exports
  * report "Surface does not exists!" for a bad surface handle; a vertex or triangle index the
  * surface does not hold reports "Can't lock surface vertex buffer!" or "Can't lock surface
  * index buffer!".
@@ -1107,8 +1107,9 @@ PELM_API void pVertexCoords(PHandle surface, int vertex, float x, float y, float
  */
 PELM_API void pVertexNormal(PHandle surface, int vertex, float nx, float ny, float nz);
 /**
- * Sets a vertex's colour; a surface shows vertex colours with the brush effect 2 (`pBrushFX`),
- * and any vertex alpha below 1 makes the surface transparent.
+ * Sets a vertex's colour; a surface shows vertex colours with the effect 2 (`pEntityFX`,
+ * `pBrushFX`). A vertex alpha below 1 does not by itself make the surface drawn as
+ * transparent: give the surface an alpha below 1 too (`pEntityAlpha`).
  *
  * - `surface`: the surface.
  * - `vertex`: the vertex index.
