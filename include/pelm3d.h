@@ -659,8 +659,10 @@ PELM_API void pRenderWorld(float tween);
 /**
  * Ends the frame: presents the back buffer (waiting for the display's refresh when
  * `pGraphics3D` asked for vertical sync), takes one waiting window message (keys, mouse,
- * closing) and counts the frame for `pGetFPS`. Without a `pRenderWorld` since the last flip,
- * it also clears the back buffer first.
+ * closing) and counts the frame for `pGetFPS`. When no `pRenderWorld` ran since the last
+ * flip, it first runs a pass with nothing to draw, which clears as the last camera's pass
+ * did: in a program that rendered the world before, the 2D drawing of such a frame is
+ * cleared away (a program that never calls `pRenderWorld` keeps it).
  *
  * Returns the number of triangles drawn in the frame presented.
  *
