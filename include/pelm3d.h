@@ -660,9 +660,9 @@ PELM_API void pRenderWorld(float tween);
  * Ends the frame: presents the back buffer (waiting for the display's refresh when
  * `pGraphics3D` asked for vertical sync), takes one waiting window message (keys, mouse,
  * closing) and counts the frame for `pGetFPS`. When no `pRenderWorld` ran since the last
- * flip, it first runs a pass with nothing to draw, which clears as the last camera's pass
- * did: in a program that rendered the world before, the 2D drawing of such a frame is
- * cleared away (a program that never calls `pRenderWorld` keeps it).
+ * flip, it first runs an empty pass: once a camera was made current (by an earlier
+ * `pRenderWorld` or `pUpdateWorld`), that pass clears as the camera's pass does, wiping the
+ * frame's 2D drawing; before that it clears nothing.
  *
  * Returns the number of triangles drawn in the frame presented.
  *
