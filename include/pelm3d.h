@@ -8,6 +8,10 @@
  * Each export is declared on one line; the build reads this file to give every export the
  * symbol version PELM3D_<argument bytes> (4 per argument), so that a host can look an export
  * up by its decorated name, such as _pGraphics3D@20.
+ *
+ * The comment above each export is its documentation, and the comment after each family's
+ * title introduces the family; `cmake -P tools/reference.cmake` turns them into the pages of
+ * docs/reference.
  */
 #ifndef PELM3D_H
 #define PELM3D_H
