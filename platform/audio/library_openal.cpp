@@ -2,7 +2,6 @@
 #include <new>
 
 #include "platform/audio/library_state.h"
-#include "platform/audio/output_probe.h"
 
 namespace paudio {
 
@@ -16,15 +15,15 @@ void SetTraceHook(TraceHook hook) { State().trace = hook; }
 
 double OutputSeconds() { return Ready() ? State().device.MixedSeconds() : -1; }
 
-// Starting only readies the library: the device opens (and OpenAL Soft builds its mixer) at
-// the first call that needs it, so that a host that plays no sound never pays for one. The
-// backend is chosen now, so that what start-up says about the machine's sound comes at once.
+// Starting opens the device, which says at once whether there is sound and what the machine
+// has; its context (OpenAL Soft's mixer, a few megabytes of voices) is made at the first call
+// that needs it, so that a host that plays no sound never pays for one.
 int Init(const void* config) {
   Trace("Init");
   LibraryState& state = State();
   if (config != nullptr) return -1;
   if (state.started) return 0;
-  ChooseBackend();
+  if (!state.device.Reserve()) return -1;
   state.started = true;
   state.listener = ListenerState{};
   return 0;
@@ -46,7 +45,7 @@ void Free() {
   Trace("Free");
   LibraryState& state = State();
   state.started = false;
-  if (!state.device.IsOpen()) return;
+  if (!state.device.IsReserved()) return;
   state.channels.Destroy();
   // Ids go on counting, so none given before is given again.
   for (auto& [id, sample] : state.samples) alDeleteBuffers(1, &sample.buffer);
