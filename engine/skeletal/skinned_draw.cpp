@@ -115,7 +115,7 @@ struct AheadTask {
 };
 
 struct Ahead {
-  std::vector<AheadSurface> seen;    // every surface of a skinned mesh in the entity list
+  std::vector<AheadSurface> seen;    // every surface of an animated skinned mesh
   std::vector<AheadSurface> chosen;  // those this pass skins in software
   std::vector<AheadTask> tasks;
   std::vector<Surface*> locked;  // skinned ahead, their vertex buffers still locked
@@ -143,10 +143,10 @@ void SkinAheadOfPass() {
   a.chosen.clear();
   const Camera* camera = RenderInstance.current_camera;
   std::size_t vertices = 0;
-  for (Entity* e : EntityList) {
-    if (e->kind != kMeshKind) continue;
-    auto* mesh = static_cast<Mesh*>(e);
-    if (mesh->skeleton == nullptr) continue;
+  // Only an animated mesh is ever posed, and each of them is in the entity list as well: the
+  // scene's other entities are not visited.
+  for (Mesh* mesh : AnimatedMeshList) {
+    if (mesh->kind != kMeshKind || mesh->skeleton == nullptr) continue;
     for (Surface* s : mesh->surfaces)
       if (s->vertex_buffer != nullptr) a.seen.push_back({s, mesh->skeleton});
     // What Mesh::Draw and DrawSkinned decide for the entity list's own draws; meshes of the
