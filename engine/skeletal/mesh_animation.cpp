@@ -17,8 +17,7 @@ namespace pelm {
 
 bool SurfaceInView(const Surface& surface, const Camera* camera, const Matrix4& world, const Vector3& scale) {
   if (camera == nullptr || camera->frustum == nullptr) return false;
-  float k = std::fmax(scale.x, std::fmax(scale.y, scale.z));
-  if (k < 0) k = -k;
+  const float k = LargestScale(scale);
   Vector3 c;
   pgpukit::Vec3TransformCoord(&c, &surface.centre, &world);
   return camera->frustum->ContainsSphere(c.x, c.y, c.z, surface.radius * k);
