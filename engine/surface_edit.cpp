@@ -157,9 +157,10 @@ void ForEachFlatSurface(Entity* e, bool with_children, F& f) {
     if (child->standalone == 0) ForEachFlatSurface(child, true, f);
 }
 
-// Writes three floats per vertex of the tree from `array`, k running on through the surfaces.
+// Writes three floats per vertex of the tree from `array`, k running on through the surfaces;
+// with `moved`, the written surfaces' bounds follow their new positions.
 template <class Write>
-void UpdateVertices(Entity* e, const float* array, Write&& write) {
+void UpdateVertices(Entity* e, const float* array, bool moved, Write&& write) {
   if (array == nullptr) return;
   std::size_t k = 0;
   auto each = [&](Surface* s) {
@@ -168,6 +169,7 @@ void UpdateVertices(Entity* e, const float* array, Write&& write) {
     Vertex* v = s->LockVB();
     for (int i = 0; i < held; ++i, ++k) write(v[i], array + 3 * k);
     s->UnlockVB();
+    if (moved) s->UpdateBounds();
   };
   // The surfaces pGetMeshVB gathered, so that an array of its size is never overrun.
   ForEachFlatSurface(e, e->standalone != 0, each);
@@ -409,11 +411,11 @@ void MeshDeleteIB(Entity* entity) {
 }
 
 void MeshUpdateVBPositions(Entity* entity, const float* positions) {
-  UpdateVertices(entity, positions, [](Vertex& v, const float* p) { v.x = p[0], v.y = p[1], v.z = p[2]; });
+  UpdateVertices(entity, positions, true, [](Vertex& v, const float* p) { v.x = p[0], v.y = p[1], v.z = p[2]; });
 }
 
 void MeshUpdateVBNormals(Entity* entity, const float* normals) {
-  UpdateVertices(entity, normals, [](Vertex& v, const float* n) { v.nx = n[0], v.ny = n[1], v.nz = n[2]; });
+  UpdateVertices(entity, normals, false, [](Vertex& v, const float* n) { v.nx = n[0], v.ny = n[1], v.nz = n[2]; });
 }
 
 void MeshUpdateIB(Entity* entity, const int* indices) {
