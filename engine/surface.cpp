@@ -159,15 +159,20 @@ void Surface::UpdateBounds() {
     centre = box_min = box_max = Vector3();
     return;
   }
+  // A skinning surface's own vertices, in the model's space, are its bind pose: the vertex
+  // buffer holds them posed in world space once software skinning has drawn it.
+  VertexBuffer* from = vertex_buffer;
+  if (bind_pose_buffer != nullptr && bind_pose_buffer->size() >= static_cast<DWORD>(vertex_count) * sizeof(Vertex))
+    from = bind_pose_buffer;
   void* data = nullptr;
-  if (Failed(vertex_buffer->Lock(0, 0, &data, 0))) return;
+  if (Failed(from->Lock(0, 0, &data, D3DLOCK_READONLY))) return;
   const auto* first = static_cast<const D3DVECTOR*>(data);
   DWORD count = static_cast<DWORD>(vertex_count);
   CheckAs(Succeeded(pgpukit::ComputeBoundingSphere(first, count, sizeof(Vertex), &centre, &radius)),
           "DX9_AddVertex", "Can't calculate surface bounding sphere!");
   CheckAs(Succeeded(pgpukit::ComputeBoundingBox(first, count, sizeof(Vertex), &box_min, &box_max)),
           "DX9_AddVertex", "Can't calculate surface bounding box!");
-  vertex_buffer->Unlock();
+  from->Unlock();
   for (const Surface* next = next_sharer_; next != this; next = next->next_sharer_) {
     if (next->vertex_buffer != vertex_buffer) continue;
     // Every surface of the ring is a live one this surface may write to.
