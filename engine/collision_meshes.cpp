@@ -30,8 +30,8 @@ void AddWorldTriangles(Mesh* mesh, bool with_children, std::vector<Corners>* out
     if (surface->triangle_count <= 0 || surface->index_buffer == nullptr) continue;
     const DrawnPose pose(mesh, surface);
     const int vertex_count = pose.count();
-    const int held = std::min<int>(surface->triangle_count,
-                                   static_cast<int>(surface->index_buffer->size() / sizeof(Triangle)));
+    const int held =
+        std::min<int>(surface->triangle_count, static_cast<int>(surface->index_buffer->size() / sizeof(Triangle)));
     const Triangle* list = surface->LockIB(pgpu::D3DLOCK_READONLY);
     for (int i = 0; i < held; ++i) {
       const std::uint16_t corner[3] = {list[i].i0, list[i].i1, list[i].i2};

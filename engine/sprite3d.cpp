@@ -154,7 +154,8 @@ void Sprite3D::Draw() {
   UpdateWorldMatrix();
 
   if (render.drawing_queue == 0 && order == 0) {
-    auto it = std::find_if(surfaces.begin(), surfaces.end(), [](const Surface* s) { return SpriteSurfaceTransparent(*s); });
+    auto it =
+        std::find_if(surfaces.begin(), surfaces.end(), [](const Surface* s) { return SpriteSurfaceTransparent(*s); });
     if (it != surfaces.end()) {
       RenderQueue.QueueSurface(*it, this, it == surfaces.begin() ? &facing : &world_matrix);
       return;
@@ -168,7 +169,8 @@ void Sprite3D::Draw() {
   surfaces[0]->Render(facing, TotalScale(), layers_bound, false, false);
   Device->SetRenderState(D3DRS_LIGHTING, 1);
   Device->SetTransform(D3DTS_WORLD, &world_matrix);
-  for (std::size_t i = 1; i < surfaces.size(); ++i) surfaces[i]->Render(world_matrix, TotalScale(), layers_bound, false, false);
+  for (std::size_t i = 1; i < surfaces.size(); ++i)
+    surfaces[i]->Render(world_matrix, TotalScale(), layers_bound, false, false);
   Device->SetVertexShader(nullptr);
   Device->SetPixelShader(nullptr);
 }

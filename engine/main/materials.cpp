@@ -159,9 +159,7 @@ PELM_API void pEntityBlend(PHandle entity, int blend) {
   SetBlend(Need<Entity>(entity, kNoEntity), blend);
 }
 
-PELM_API void pEntityFX(PHandle entity, int fx) {
-  SetFX(Need<Entity>(entity, kNoEntity), fx);
-}
+PELM_API void pEntityFX(PHandle entity, int fx) { SetFX(Need<Entity>(entity, kNoEntity), fx); }
 
 PELM_API void pEntityTexture(PHandle entity, PHandle texture, int frame, int index) {
   index = Clamp(index, 0, 7);
@@ -191,8 +189,6 @@ PELM_API void pEntityEmissiveColor(PHandle entity, float r, float g, float b) {
   NeedMesh(entity)->SetSurfacesEmissiveColor(r * kByteToUnit, g * kByteToUnit, b * kByteToUnit);
 }
 
-PELM_API float pGetEntityAlpha(PHandle entity) {
-  return BrushAlphaOf(Need<Entity>(entity, kNoEntity));
-}
+PELM_API float pGetEntityAlpha(PHandle entity) { return BrushAlphaOf(Need<Entity>(entity, kNoEntity)); }
 
 }  // extern "C"

@@ -111,8 +111,7 @@ PELM_API void pSetAdditionalMatrix(PHandle entity, int slot, int source) {
     Check(e->kind == kCameraKind, "You can get view matrix only from the camera entity!");
     m = static_cast<Camera*>(e)->view;
   } else {
-    Check(e->kind == kCameraKind,
-          "You can get projection matrix only from the\ncamera entity!");
+    Check(e->kind == kCameraKind, "You can get projection matrix only from the\ncamera entity!");
     m = static_cast<Camera*>(e)->projection;
   }
   if (slot >= 0 && slot <= 7) RenderInstance.AdditionalMatrices[slot] = m;

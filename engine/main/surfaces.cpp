@@ -123,8 +123,7 @@ PELM_API void pPaintSurface(PHandle surface, PHandle brush) {
 
 PELM_API void pSetMeshVNIB(PHandle mesh, const float* positions, const float* normals, const int* indices,
                            const int* vertex_map, int vertex_count, int triangle_count) {
-  MeshSetVNIB(Need<Entity>(mesh, kNoMesh), positions, normals, indices, vertex_map, vertex_count,
-              triangle_count);
+  MeshSetVNIB(Need<Entity>(mesh, kNoMesh), positions, normals, indices, vertex_map, vertex_count, triangle_count);
 }
 
 PELM_API float* pGetMeshVB(PHandle mesh) { return MeshGetVB(Need<Entity>(mesh, kNoMesh)); }

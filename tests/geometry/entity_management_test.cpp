@@ -131,7 +131,8 @@ TEST_F(Entities, EveryKindAnswersItsParent) {
     pEntityParent(k.entity, 0, 0);
     EXPECT_EQ(pGetParent(k.entity), PHandle{0});
   }
-  EXPECT_EXIT(pGetParent(0), testing::ExitedWithCode(1), "Function:   pGetParent\\(\\)\nError message:\nEntity does not exists!");
+  EXPECT_EXIT(pGetParent(0), testing::ExitedWithCode(1),
+              "Function:   pGetParent\\(\\)\nError message:\nEntity does not exists!");
 }
 
 // Painting a mesh paints its instance copies, and so for 3D sprites: colour (255, 128, 0) is
