@@ -209,7 +209,7 @@ TEST(CameraBeforeGraphics, TakesTheScreenOnceGraphicsStart) {
   PHandle camera = pCreateCamera(0);
   auto* c = reinterpret_cast<pelm::Camera*>(camera);
   pPositionEntity(camera, 0, 0, -1, 0);
-  c->Update();
+  pUpdateWorld(1);
   EXPECT_FLOAT_EQ(c->view.m[3][2], 1.0f);
 
   pGraphics3D(64, 48, 32, 0, 0);
