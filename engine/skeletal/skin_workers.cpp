@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 namespace pelm {
@@ -53,8 +54,13 @@ class Workers {
   void Start() {
     if (started_ == wanted_) return;
     while (started_ < wanted_) {
-      std::thread worker([this] { Loop(); });
-      worker.detach();  // they live as long as the process; nothing of theirs is freed
+      try {
+        std::thread worker([this] { Loop(); });
+        worker.detach();  // they live as long as the process; nothing of theirs is freed
+      } catch (const std::system_error&) {
+        wanted_ = started_;  // the system gives no more threads: those there are do the work
+        break;
+      }
       ++started_;
     }
   }
