@@ -2,8 +2,8 @@
  * 03_terrain: a terrain from a height map, a ball that rolls down it, and mouse picking.
  *
  * The ball falls under a gravity of our own; the engine's collisions keep it on the ground and
- * tell us the slope it touches, which pushes it downhill. Three crates stand on the ridge: the
- * one under the mouse pointer lights up yellow.
+ * tell us the slope it touches, which pushes it down the valley. Three crates stand on the
+ * banks: the one under the mouse pointer lights up yellow.
  *
  *   ./example_terrain [--frames N] [--save frame.bmp]   (run from the folder that holds media/)
  */
@@ -35,25 +35,24 @@ int main(int argc, char** argv) {
   pEntityTexture(terrain, pLoadTexture("media/reed.png", 1), 0, 0);
 
   PHandle light = pCreateLight(1);
-  pRotateEntity(light, -60, -40, 0, 0);
-
-  /* The camera looks at a pivot in the middle of the ridge. */
-  PHandle target = pCreatePivot(0);
-  pPositionEntity(target, 128, pTerrainY(terrain, 128, 0, 128), 128, 0);
-  PHandle camera = pCreateCamera(0);
-  pPositionEntity(camera, 110, 110, -40, 0);
-  pPointEntity(camera, target, 0);
-  pCameraClsColor(camera, 170, 200, 240);
+  pRotateEntity(light, -25, -40, 0, 0);
 
   /* The crates: pick mode 2 tests their triangles. */
+  static const float places[3][2] = {{128, 92}, {128, 164}, {180, 92}};
   PHandle crates[3];
   for (int i = 0; i < 3; ++i) {
-    float x = 128, z = 88 + 40.0f * i;
+    float x = places[i][0], z = places[i][1];
     crates[i] = pCreateCube(0);
     pScaleEntity(crates[i], 5, 5, 5, 0);
     pPositionEntity(crates[i], x, pTerrainY(terrain, x, 0, z) + 4, z, 0);
     pEntityPickMode(crates[i], 2, 0);
   }
+
+  /* The camera looks at the first crate, which is therefore in the middle of the window. */
+  PHandle camera = pCreateCamera(0);
+  pPositionEntity(camera, 60, 110, 0, 0);
+  pPointEntity(camera, crates[0], 0);
+  pCameraClsColor(camera, 170, 200, 240);
 
   /* The ball: a sphere of radius 1 scaled to 4, with a collision sphere of the same radius. */
   PHandle ball = pCreateSphere(16, 0);
@@ -83,7 +82,7 @@ int main(int argc, char** argv) {
     }
     /* Rolling: a turn of one radian for each radius travelled, as a roll about z (degrees). */
     pTurnEntity(ball, vz / 4 * 57.3f, 0, -vx / 4 * 57.3f, 1);
-    if (pEntityX(ball, 1) > 240) { /* off the low end: start again at the top */
+    if (pEntityX(ball, 1) > 240 || pEntityY(ball, 1) < -20) { /* at the low end: start again */
       pPositionEntity(ball, 16, 70, 150, 0);
       vx = vy = vz = 0;
     }

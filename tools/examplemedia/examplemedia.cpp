@@ -3,7 +3,7 @@
 //   examplemedia <dir>   writes into <dir>:
 //     reed.b3d        a reed of five rings on a chain of four bones that sways (90 frames)
 //     reed.png        its texture, green with darker bands
-//     heights.png     a 65 x 65 height map: a slope falling towards +x with a ridge
+//     heights.png     a 65 x 65 height map: a slope falling towards +x with a valley
 //     bricks.png      a brick wall, and bricks_n.png its tangent-space normal map
 //     ball.png        a shaded ball on opaque black (black is see-through for 2D images)
 //     spinner.png     four 32 x 32 frames side by side, a bar turning a quarter turn
@@ -159,11 +159,11 @@ int main(int argc, char** argv) {
          return Rgb{70 * band, 190 * band, 60 * band};
        }) && ok;
   // Heights 0..255 in every channel (the engine reads the lowest byte): a slope from the
-  // high -x side down to +x, and a ridge along x in the middle that the ball rolls down on.
+  // high -x side down to +x, with a valley along x in the middle that the ball rolls down.
   ok = WriteImage(dir + "heights.png", 65, 65, [](int x, int z) {
          const float slope = 1.0f - x / 64.0f;
-         const float ridge = 0.25f * std::exp(-std::pow((z - 32) / 10.0f, 2.0f));
-         const float h = 255.0f * std::clamp(0.7f * slope + ridge, 0.0f, 1.0f);
+         const float banks = 0.25f * (1.0f - std::exp(-std::pow((z - 32) / 10.0f, 2.0f)));
+         const float h = 255.0f * std::clamp(0.7f * slope + banks, 0.0f, 1.0f);
          return Rgb{h, h, h};
        }) && ok;
   ok = WriteImage(dir + "bricks.png", 128, 128, [](int x, int y) {
