@@ -9,7 +9,6 @@
  *   --save frame.bmp            saves the last frame (with --frames) as a BMP file
  */
 #include <pelm3d.h>
-
 #include <stdlib.h>
 #include <string.h>
 

@@ -8,7 +8,6 @@
  *   ./example_model [--frames N] [--save frame.bmp]   (run from the folder that holds media/)
  */
 #include <pelm3d.h>
-
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
   pRotateEntity(pivot, 15, 0, 0, 0); /* a positive pitch looks down */
   pCameraClsColor(camera, 150, 190, 230);
 
-  PHandle light = pCreateLight(1);   /* directional, shining down its -Y axis */
+  PHandle light = pCreateLight(1); /* directional, shining down its -Y axis */
   pRotateEntity(light, -50, -30, 0, 0);
 
   /* A flat box for the reed to stand on. */

@@ -8,12 +8,11 @@
  *   ./example_terrain [--frames N] [--save frame.bmp]   (run from the folder that holds media/)
  */
 #include <pelm3d.h>
-
 #include <stdlib.h>
 #include <string.h>
 
 enum { kEscape = 1 };
-enum { kBall = 1, kGround = 2 };         /* collision types: any numbers from 1 to 999 */
+enum { kBall = 1, kGround = 2 };            /* collision types: any numbers from 1 to 999 */
 enum { kSphereToPolygons = 2, kSlide = 2 }; /* collision method and response */
 
 int main(int argc, char** argv) {
@@ -90,8 +89,10 @@ int main(int argc, char** argv) {
     /* The entity under the pointer, or 0. Picks use the camera's view of the last frame. */
     PHandle picked = pCameraPick(camera, (float)pMouseX(), (float)pMouseY());
     for (int i = 0; i < 3; ++i)
-      if (crates[i] == picked) pEntityColor(crates[i], 255, 230, 0);
-      else pEntityColor(crates[i], 140, 110, 80);
+      if (crates[i] == picked)
+        pEntityColor(crates[i], 255, 230, 0);
+      else
+        pEntityColor(crates[i], 140, 110, 80);
 
     pRenderWorld(0);
     pColor(0, 0, 0);

@@ -8,13 +8,12 @@
  *   ./example_effect [--frames N] [--save frame.bmp]   (run from the folder that holds media/)
  */
 #include <pelm3d.h>
-
 #include <stdlib.h>
 #include <string.h>
 
 enum { kEscape = 1, kSpace = 57 };
 enum { kWorld = 0, kWorldViewProjection = 1 }; /* matrix semantics computed at every draw */
-enum { kPixelShader20 = 4 };                    /* version code of ps_2_0 */
+enum { kPixelShader20 = 4 };                   /* version code of ps_2_0 */
 
 int main(int argc, char** argv) {
   int frames = 0;

@@ -8,7 +8,6 @@
  *   ./example_2d [--frames N] [--save frame.bmp]   (run from the folder that holds media/)
  */
 #include <pelm3d.h>
-
 #include <stdlib.h>
 #include <string.h>
 

@@ -10,7 +10,6 @@
  */
 #include <SDL.h>
 #include <pelm3d.h>
-
 #include <stdlib.h>
 #include <string.h>
 
@@ -26,11 +25,11 @@ int main(int argc, char** argv) {
 
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   /* A splash shown while the host starts; the engine closes it in pGraphics3D. */
-  SDL_Window* splash = SDL_CreateWindow("Starting...", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        320, 80, SDL_WINDOW_BORDERLESS);
+  SDL_Window* splash =
+      SDL_CreateWindow("Starting...", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 80, SDL_WINDOW_BORDERLESS);
   /* The window the engine draws into: its client size is the size graphics start with. */
-  SDL_Window* window = SDL_CreateWindow("Pelm3D in a host window", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, 480, 360, SDL_WINDOW_OPENGL);
+  SDL_Window* window = SDL_CreateWindow("Pelm3D in a host window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 480,
+                                        360, SDL_WINDOW_OPENGL);
   if (window == NULL) return 1;
   Uint32 window_id = SDL_GetWindowID(window);
 

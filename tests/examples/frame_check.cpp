@@ -120,9 +120,12 @@ int main(int argc, char** argv) {
           highest = std::max(highest, b);
         }
       const double mean = count > 0 ? static_cast<double>(sum) / static_cast<double>(count) : 0.0;
-      if (count == 0) Fail(check, r, "empty region");
-      else if (std::strcmp(check, "--lit") == 0 && mean < limit) Fail(check, r, "mean brightness " + std::to_string(mean));
-      else if (std::strcmp(check, "--dark") == 0 && mean > limit) Fail(check, r, "mean brightness " + std::to_string(mean));
+      if (count == 0)
+        Fail(check, r, "empty region");
+      else if (std::strcmp(check, "--lit") == 0 && mean < limit)
+        Fail(check, r, "mean brightness " + std::to_string(mean));
+      else if (std::strcmp(check, "--dark") == 0 && mean > limit)
+        Fail(check, r, "mean brightness " + std::to_string(mean));
       else if (std::strcmp(check, "--varied") == 0 && highest - lowest < limit)
         Fail(check, r, "brightness only from " + std::to_string(lowest) + " to " + std::to_string(highest));
       i += 6;
@@ -146,11 +149,13 @@ int main(int argc, char** argv) {
       if (count == 0) {
         Fail(check, r, "empty region");
       } else if (std::strcmp(check, "--has") == 0 && matches == 0) {
-        Fail(check, r, std::string("no pixel near ") + argv[i + 5] + "; mean " + ColourText(sr / count, sg / count, sb / count));
+        Fail(check, r,
+             std::string("no pixel near ") + argv[i + 5] + "; mean " + ColourText(sr / count, sg / count, sb / count));
       } else if (std::strcmp(check, "--lacks") == 0 && matches > 0) {
         Fail(check, r, std::to_string(matches) + " pixels near " + argv[i + 5]);
       } else if (std::strcmp(check, "--mean") == 0) {
-        const unsigned char mean[3] = {static_cast<unsigned char>(sr / count + 0.5), static_cast<unsigned char>(sg / count + 0.5),
+        const unsigned char mean[3] = {static_cast<unsigned char>(sr / count + 0.5),
+                                       static_cast<unsigned char>(sg / count + 0.5),
                                        static_cast<unsigned char>(sb / count + 0.5)};
         if (!Near(mean, c, tolerance)) Fail(check, r, "mean " + ColourText(sr / count, sg / count, sb / count));
       }

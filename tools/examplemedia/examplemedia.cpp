@@ -126,8 +126,12 @@ bool WriteWav(const std::string& path) {
     std::fprintf(stderr, "examplemedia: cannot write %s\n", path.c_str());
     return false;
   }
-  auto u32 = [f](std::uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc(int((v >> (8 * i)) & 0xFF), f); };
-  auto u16 = [f](std::uint32_t v) { for (int i = 0; i < 2; ++i) std::fputc(int((v >> (8 * i)) & 0xFF), f); };
+  auto u32 = [f](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) std::fputc(int((v >> (8 * i)) & 0xFF), f);
+  };
+  auto u16 = [f](std::uint32_t v) {
+    for (int i = 0; i < 2; ++i) std::fputc(int((v >> (8 * i)) & 0xFF), f);
+  };
   const std::uint32_t data_bytes = std::uint32_t(count * 2);
   std::fputs("RIFF", f);
   u32(36 + data_bytes);
@@ -154,47 +158,59 @@ int main(int argc, char** argv) {
   }
   const std::string dir = std::string(argv[1]) + "/";
   bool ok = b3dw::WriteFile(ReedScene(), dir + "reed.b3d");
-  ok = WriteImage(dir + "reed.png", 64, 64, [](int, int y) {
-         const float band = (y / 8) % 2 == 0 ? 1.0f : 0.75f;
-         return Rgb{70 * band, 190 * band, 60 * band};
-       }) && ok;
+  ok = WriteImage(dir + "reed.png", 64, 64,
+                  [](int, int y) {
+                    const float band = (y / 8) % 2 == 0 ? 1.0f : 0.75f;
+                    return Rgb{70 * band, 190 * band, 60 * band};
+                  }) &&
+       ok;
   // Heights 0..255 in every channel (the engine reads the lowest byte): a slope from the
   // high -x side down to +x, with a valley along x in the middle that the ball rolls down.
-  ok = WriteImage(dir + "heights.png", 65, 65, [](int x, int z) {
-         const float slope = 1.0f - x / 64.0f;
-         const float banks = 0.25f * (1.0f - std::exp(-std::pow((z - 32) / 10.0f, 2.0f)));
-         const float h = 255.0f * std::clamp(0.7f * slope + banks, 0.0f, 1.0f);
-         return Rgb{h, h, h};
-       }) && ok;
-  ok = WriteImage(dir + "bricks.png", 128, 128, [](int x, int y) {
-         const float face = BrickMortar(x, y);
-         const float tone = 0.85f + 0.15f * float((x / 32 + y / 16 * 3) % 4) / 3.0f;
-         return Rgb{190 * face * tone + 150 * (1 - face), 80 * face * tone + 145 * (1 - face),
-                    60 * face * tone + 135 * (1 - face)};
-       }) && ok;
+  ok = WriteImage(dir + "heights.png", 65, 65,
+                  [](int x, int z) {
+                    const float slope = 1.0f - x / 64.0f;
+                    const float banks = 0.25f * (1.0f - std::exp(-std::pow((z - 32) / 10.0f, 2.0f)));
+                    const float h = 255.0f * std::clamp(0.7f * slope + banks, 0.0f, 1.0f);
+                    return Rgb{h, h, h};
+                  }) &&
+       ok;
+  ok = WriteImage(dir + "bricks.png", 128, 128,
+                  [](int x, int y) {
+                    const float face = BrickMortar(x, y);
+                    const float tone = 0.85f + 0.15f * float((x / 32 + y / 16 * 3) % 4) / 3.0f;
+                    return Rgb{190 * face * tone + 150 * (1 - face), 80 * face * tone + 145 * (1 - face),
+                               60 * face * tone + 135 * (1 - face)};
+                  }) &&
+       ok;
   // The normal map from the bevels' slopes: x to the right, y up the image, z out of the wall.
-  ok = WriteImage(dir + "bricks_n.png", 128, 128, [](int x, int y) {
-         const float dx = BrickMortar((x + 1) % 128, y) - BrickMortar((x + 127) % 128, y);
-         const float dy = BrickMortar(x, (y + 127) % 128) - BrickMortar(x, (y + 1) % 128);
-         float nx = -dx * 1.5f, ny = -dy * 1.5f, nz = 1.0f;
-         const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
-         nx /= length, ny /= length, nz /= length;
-         return Rgb{127.5f + 127.5f * nx, 127.5f + 127.5f * ny, 127.5f + 127.5f * nz};
-       }) && ok;
-  ok = WriteImage(dir + "ball.png", 64, 64, [](int x, int y) {
-         const float dx = (x - 31.5f) / 30.0f, dy = (y - 31.5f) / 30.0f, d = dx * dx + dy * dy;
-         if (d > 1) return Rgb{0, 0, 0};
-         const float shade = 0.45f + 0.55f * std::sqrt(1 - d) * (1 - 0.3f * (dx + dy));
-         return Rgb{255 * shade, 140 * shade, 40 * shade};
-       }) && ok;
-  ok = WriteImage(dir + "spinner.png", 128, 32, [](int x, int y) {
-         const float angle = (x / 32) * kPi / 8;  // the frame: 0, 22.5, 45, 67.5 degrees
-         const float u = (x % 32) - 15.5f, v = y - 15.5f;
-         const float along = u * std::cos(angle) + v * std::sin(angle);
-         const float across = -u * std::sin(angle) + v * std::cos(angle);
-         const bool bar = std::fabs(along) < 14 && std::fabs(across) < 3;
-         return bar ? Rgb{80, 200, 255} : Rgb{0, 0, 0};
-       }) && ok;
+  ok = WriteImage(dir + "bricks_n.png", 128, 128,
+                  [](int x, int y) {
+                    const float dx = BrickMortar((x + 1) % 128, y) - BrickMortar((x + 127) % 128, y);
+                    const float dy = BrickMortar(x, (y + 127) % 128) - BrickMortar(x, (y + 1) % 128);
+                    float nx = -dx * 1.5f, ny = -dy * 1.5f, nz = 1.0f;
+                    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+                    nx /= length, ny /= length, nz /= length;
+                    return Rgb{127.5f + 127.5f * nx, 127.5f + 127.5f * ny, 127.5f + 127.5f * nz};
+                  }) &&
+       ok;
+  ok = WriteImage(dir + "ball.png", 64, 64,
+                  [](int x, int y) {
+                    const float dx = (x - 31.5f) / 30.0f, dy = (y - 31.5f) / 30.0f, d = dx * dx + dy * dy;
+                    if (d > 1) return Rgb{0, 0, 0};
+                    const float shade = 0.45f + 0.55f * std::sqrt(1 - d) * (1 - 0.3f * (dx + dy));
+                    return Rgb{255 * shade, 140 * shade, 40 * shade};
+                  }) &&
+       ok;
+  ok = WriteImage(dir + "spinner.png", 128, 32,
+                  [](int x, int y) {
+                    const float angle = (x / 32) * kPi / 8;  // the frame: 0, 22.5, 45, 67.5 degrees
+                    const float u = (x % 32) - 15.5f, v = y - 15.5f;
+                    const float along = u * std::cos(angle) + v * std::sin(angle);
+                    const float across = -u * std::sin(angle) + v * std::cos(angle);
+                    const bool bar = std::fabs(along) < 14 && std::fabs(across) < 3;
+                    return bar ? Rgb{80, 200, 255} : Rgb{0, 0, 0};
+                  }) &&
+       ok;
   ok = WriteWav(dir + "chime.wav") && ok;
   return ok ? 0 : 1;
 }
