@@ -32,10 +32,10 @@ int main(int argc, char** argv) {
   pCameraClsColor(camera, 30, 40, 60); /* colours given as 0..255 */
 
   /* A directional light (type 1) shines along its own -Y axis: straight down until turned.
-   * Pitching it by 60 degrees tips its beam forward (+Z), over the camera's shoulder, onto the
-   * faces the camera sees; the yaw swings it a little to the side. */
+   * Pitching it by -60 degrees tips its beam forward (+Z), over the camera's shoulder, onto the
+   * faces the camera sees; a yaw of -20 swings it towards +X, onto the left faces too. */
   PHandle light = pCreateLight(1);
-  pRotateEntity(light, -60, 20, 0, 0);
+  pRotateEntity(light, -60, -20, 0, 0);
   pAmbientLight(60, 60, 60); /* ambient colour of the meshes built from now on */
 
   /* A cube spans -1..1 on each axis; 4 units in front of the camera it fills the middle. */

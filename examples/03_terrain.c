@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
 
   /* The camera looks at the first crate, which is therefore in the middle of the window. */
   PHandle camera = pCreateCamera(0);
-  pPositionEntity(camera, 60, 110, 0, 0);
+  pPositionEntity(camera, -30, 90, 128, 0); /* above the top of the valley */
   pPointEntity(camera, crates[0], 0);
   pCameraClsColor(camera, 170, 200, 240);
 
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
       if (crates[i] == picked)
         pEntityColor(crates[i], 255, 230, 0);
       else
-        pEntityColor(crates[i], 140, 110, 80);
+        pEntityColor(crates[i], 150, 150, 170);
 
     pRenderWorld(0);
     pColor(0, 0, 0);
