@@ -38,12 +38,13 @@ int main(int argc, char** argv) {
   pRotateEntity(light, -60, -20, 0, 0);
   pAmbientLight(60, 60, 60); /* ambient colour of the meshes built from now on */
 
-  /* A cube spans -1..1 on each axis; 4 units in front of the camera it fills the middle. */
+  /* A cube spans -1..1 on each axis; 5 units in front of the camera it fills the middle. */
   PHandle cube = pCreateCube(0);
   pPositionEntity(cube, 0, 0, 5, 0);
 
-  /* An 8 x 8 checker texture, written pixel by pixel. Pixels are 32-bit ARGB values. The
-   * texture's buffer is locked around the fast writes and unlocked to send it to the device. */
+  /* A 64 x 64 texture (flags 1: plain colour) of 8 x 8 squares, written pixel by pixel. Pixels
+   * are 32-bit ARGB values. The texture's buffer is locked around the fast writes and unlocked
+   * to send the pixels to the device. */
   PHandle texture = pCreateTexture(64, 64, 1, 1);
   int buffer = pTextureBuffer(texture, 0);
   pLockBuffer(buffer);
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
     pFlip();
   }
 
-  /* The engine owns what it made; a host that ends simply returns (exit code 0). */
+  /* Freeing lets go of what a host no longer needs; at its end a host may simply return
+   * (exit code 0), and the engine's objects go with the process. */
   pFreeEntity(cube);
   pFreeTexture(texture);
   return 0;

@@ -44,10 +44,11 @@ int main(int argc, char** argv) {
   pEntityColor(ground, 200, 180, 140);
 
   /* Relative file names start at the current folder; the model's texture (reed.png) is found
-   * beside the model. pLoadAnimMesh keeps the bones and keys that pLoadMesh would bake. */
+   * beside the model. pLoadAnimMesh keeps the model's bones and animation keys; pLoadMesh
+   * would bake its transforms into the vertices and leave it still. */
   PHandle reed = pLoadAnimMesh("media/reed.b3d", 0);
-  /* Mode 1 loops; speed 1 plays the keys at the file's frame rate; sequence 0 is the whole
-   * animation; the empty bone name animates the whole skeleton. */
+  /* Mode 1 loops; speed 1 plays the keys at the file's frame rate; sequence 0 is the file's
+   * first (here its whole animation); the empty bone name animates the whole skeleton. */
   pAnimate(reed, 1, 1.0f, 0, 0, "");
 
   char line[64];
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     pUpdateWorld(1);
     pRenderWorld(0);
 
-    snprintf(line, sizeof line, "animation time %.1f of %.0f", pAnimTime(reed, ""), pAnimLength(reed, ""));
+    snprintf(line, sizeof line, "animation time %.1f s of %.1f s", pAnimTime(reed, ""), pAnimLength(reed, ""));
     pColor(20, 30, 60);
     pText(10, 10, line, 0, 0);
     if (save != NULL && frame == frames) pSaveBuffer(pBackBuffer(), save);

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     float x = places[i][0], z = places[i][1];
     crates[i] = pCreateCube(0);
     pScaleEntity(crates[i], 5, 5, 5, 0);
-    pPositionEntity(crates[i], x, pTerrainY(terrain, x, 0, z) + 4, z, 0);
+    pPositionEntity(crates[i], x, pTerrainY(terrain, x, 0, z) + 4, z, 0); /* on the ground */
     pEntityPickMode(crates[i], 2, 0);
   }
 
