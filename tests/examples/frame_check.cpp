@@ -10,6 +10,9 @@
 //   --lacks R RRGGBB TOL  no pixel of R is
 //   --mean R RRGGBB TOL   the mean colour of R is within TOL of the colour in every channel
 //   --varied R SPREAD     the brightest and the darkest pixel of R differ by at least SPREAD
+//   --leans R C MARGIN MIN  the shape drawn in channel C (r, g or b: pixels whose C exceeds
+//                         both other channels by MARGIN) is not upright in R: the centres of
+//                         its rows (the mean x of its pixels) span at least MIN pixels
 // The frame is read with stb_image, not with the engine that wrote it. Every failed check is
 // printed; the exit code is 0 when all pass.
 #define STB_IMAGE_IMPLEMENTATION
@@ -160,6 +163,33 @@ int main(int argc, char** argv) {
         if (!Near(mean, c, tolerance)) Fail(check, r, "mean " + ColourText(sr / count, sg / count, sb / count));
       }
       i += 7;
+    } else if (std::strcmp(check, "--leans") == 0) {
+      need(i, 7);
+      const Rect r = rect_at(i + 1);
+      const int channel = argv[i + 5][0] == 'r' ? 0 : argv[i + 5][0] == 'g' ? 1 : 2;
+      const int margin = std::atoi(argv[i + 6]), least = std::atoi(argv[i + 7]);
+      double lowest = 1e9, highest = -1e9;
+      int rows = 0;
+      for (int y = r.y0; y < r.y1; ++y) {
+        double sum = 0;
+        int count = 0;
+        for (int x = r.x0; x < r.x1; ++x) {
+          const unsigned char* p = frame.At(x, y);
+          if (p[channel] >= p[(channel + 1) % 3] + margin && p[channel] >= p[(channel + 2) % 3] + margin) {
+            sum += x;
+            ++count;
+          }
+        }
+        if (count < 3) continue;
+        ++rows;
+        lowest = std::min(lowest, sum / count);
+        highest = std::max(highest, sum / count);
+      }
+      if (rows < 10)
+        Fail(check, r, "only " + std::to_string(rows) + " rows hold the shape");
+      else if (highest - lowest < least)
+        Fail(check, r, "the centres span only " + std::to_string(highest - lowest) + " pixels");
+      i += 8;
     } else {
       std::fprintf(stderr, "frame_check: unknown check %s\n", check);
       return 2;
