@@ -3,9 +3,23 @@
 # tests what it leaves: exit code 0, no engine report, and a saved frame that shows the
 # picture the example is meant to show.
 # Usage: run_example.sh <program> <examples folder> <frame_check> <frames> <png copy> [check ...]
+#        [--sound <wave_check> <least peak>]
+# With --sound the example's sound goes to OpenAL Soft's wave writer, and wave_check tests
+# what it recorded.
 set -uo pipefail
 program=$1 folder=$2 check=$3 frames=$4 copy=$5
 shift 5
+checks=()
+sound=()
+while [[ $# -gt 0 ]]; do
+  if [[ $1 == --sound ]]; then
+    shift
+    sound=("$@")
+    break
+  fi
+  checks+=("$1")
+  shift
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -13,6 +27,10 @@ trap 'rm -rf "$work"' EXIT
 # null output.
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=0
+if [[ ${#sound[@]} -gt 0 ]]; then
+  printf '[wave]\nfile = %s\n' "$work/sound.wav" > "$work/alsoft.conf"
+  export ALSOFT_CONF=$work/alsoft.conf ALSOFT_DRIVERS=wave
+fi
 # Leaks inside the system libraries the engine starts are not the example's.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/system_leaks.supp:use_tls=0:print_suppressions=0"
 
@@ -30,4 +48,7 @@ if grep -q "ENGINE::ERROR" "$work/stderr"; then
   echo "FAILED: $(basename "$program") reported an error"
   exit 1
 fi
-"$check" "$work/frame.bmp" --png "$copy" "$@"
+"$check" "$work/frame.bmp" --png "$copy" "${checks[@]}" || exit 1
+if [[ ${#sound[@]} -gt 0 ]]; then
+  "${sound[0]}" "$work/sound.wav" "${sound[@]:1}" || exit 1
+fi
