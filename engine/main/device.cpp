@@ -21,6 +21,7 @@ PELM_API PHandle pGraphics3D(int width, int height, int depth, int mode, int ver
   // pSetRenderWindow names a window (an SDL_Window* or the display server's window id).
   if (PreviousWindow != 0) pwindow::DestroyWindow(pwindow::AdoptHostWindow(PreviousWindow));
   RenderInstance.Create(width, height, depth, mode == 0, vertical_sync, WindowTitle);
+  MarkGraphicsStarted();
   InputState.Reset();
   RenderInstance.input_manager = &InputState;
   SoundManager::Create();
