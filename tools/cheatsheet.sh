@@ -39,6 +39,9 @@ exports() {
   ' "$header"
 }
 
+# The reference page of a family: its name in lower case, blanks made dashes.
+slug() { tr '[:upper:] ' '[:lower:]-' <<< "$1" | tr -cd 'a-z0-9-'; }
+
 sheet() {
   cat <<'INTRO'
 # Pelm3D cheat sheet
@@ -55,7 +58,7 @@ INTRO
     if [[ "$current" != "$family" ]]; then
       [[ -n "$family" ]] && echo '```'
       family=$current
-      printf '\n## %s\n\n```c\n' "$family"
+      printf '\n## %s\n\n[Reference](reference/%s.md)\n\n```c\n' "$family" "$(slug "$family")"
     fi
     if [[ -n "$summary" ]]; then printf '%s  // %s\n' "$sig" "$summary"; else printf '%s\n' "$sig"; fi
   done < <(exports)
@@ -78,6 +81,11 @@ if [[ "${1:-}" == "--check" ]]; then
   missing=$(comm -23 <(header_names | sort) <(sheet_names "$file" | sort))
   extra=$(comm -13 <(header_names | sort) <(sheet_names "$file" | sort))
   count=$(header_names | wc -l)
+  # Each family's link must reach its page of the reference.
+  while read -r page; do
+    [[ -f "$(dirname "$file")/$page" ]] || missing+=$'\n'"no reference page $page"
+  done < <(sed -n 's/^\[Reference\](\(.*\))$/\1/p' "$file")
+  missing=${missing#$'\n'}
   if [[ -n "$missing" || -n "$extra" ]]; then
     [[ -n "$missing" ]] && printf 'missing from %s (family, export):\n%s\n' "$file" "$missing"
     [[ -n "$extra" ]] && printf 'in %s but not in the header:\n%s\n' "$file" "$extra"
