@@ -3,8 +3,8 @@
 # families, to standard output:
 #   bash tools/cheatsheet.sh > docs/cheatsheet.md
 # With --check FILE it instead tests that FILE lists exactly the header's exports, each under
-# its family, and names what is missing or extra (the test command runs this on
-# docs/cheatsheet.md).
+# its family (naming what is missing or extra), that each family's reference page exists, and
+# that FILE is what this script writes now (the test command runs this on docs/cheatsheet.md).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 header=$root/include/pelm3d.h
@@ -90,6 +90,12 @@ if [[ "${1:-}" == "--check" ]]; then
     [[ -n "$missing" ]] && printf 'missing from %s (family, export):\n%s\n' "$file" "$missing"
     [[ -n "$extra" ]] && printf 'in %s but not in the header:\n%s\n' "$file" "$extra"
     echo "regenerate it: bash tools/cheatsheet.sh > docs/cheatsheet.md"
+    exit 1
+  fi
+  # The summaries too: the sheet is exactly what this script writes from the header.
+  if ! diff -u "$file" <(sheet) > /dev/null; then
+    diff -u "$file" <(sheet) | head -40
+    echo "$file differs from the header's summaries; regenerate it: bash tools/cheatsheet.sh > docs/cheatsheet.md"
     exit 1
   fi
   echo "the cheat sheet lists all $count exports"
