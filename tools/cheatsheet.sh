@@ -94,7 +94,7 @@ if [[ "${1:-}" == "--check" ]]; then
   fi
   # The summaries too: the sheet is exactly what this script writes from the header.
   if ! diff -u "$file" <(sheet) > /dev/null; then
-    diff -u "$file" <(sheet) | head -40
+    diff -u "$file" <(sheet) | head -40 || true
     echo "$file differs from the header's summaries; regenerate it: bash tools/cheatsheet.sh > docs/cheatsheet.md"
     exit 1
   fi
