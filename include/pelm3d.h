@@ -140,10 +140,10 @@ PELM_API const char* pAppTitle(const char* title);
 /**
  * Names a window that the next `pGraphics3D` destroys before it starts.
  *
- * - `window`: on Linux, only a window of the engine's own platform layer is destroyed; an
- *   `SDL_Window*` or an X11 window id the host made is left as it is, as is any other value
- *   (0 included). A host drawing into its own window uses `pSetRenderWindow` and destroys
- *   that window itself after the engine is done with it.
+ * - `window`: on Linux, named as `pSetRenderWindow` names a window: an `SDL_Window*` the host
+ *   created with the same SDL 2 library (destroyed with `SDL_DestroyWindow`), or an X11 window
+ *   id, of which only the engine's hold goes (SDL does not destroy a window it did not make).
+ *   A window of the engine's own goes too; 0 destroys nothing.
  *
  * Returns `window` as given.
  */
