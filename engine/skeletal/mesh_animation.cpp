@@ -20,8 +20,8 @@ bool SurfaceInView(const Surface& surface, const Camera* camera, const Matrix4& 
   float k = std::fmax(scale.x, std::fmax(scale.y, scale.z));
   if (k < 0) k = -k;
   Vector3 c;
-  pgpukit::Vec3TransformCoord(&c, &surface.centre, &world);
-  return camera->frustum->ContainsSphere(c.x, c.y, c.z, surface.radius * k);
+  pgpukit::Vec3TransformCoord(&c, &surface.Centre(), &world);
+  return camera->frustum->ContainsSphere(c.x, c.y, c.z, surface.Radius() * k);
 }
 
 void Mesh::Animate(int index, int mode, float speed, int transition, const std::string& bone_name) {
