@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "shader_scene.h"
+#include "support/heap.h"
 
 namespace shaders_test {
 namespace {
@@ -162,12 +163,29 @@ TEST_F(Effects, AttachingForgetsSamplerNames) {
 TEST_F(Effects, FreedEffectLeavesItsMeshDrawable) {
   EffectQuad(fx, "Plain");
   pFreeEffect(fx);
-  freed_effects.push_back(reinterpret_cast<pelm::Effect*>(fx));
   EXPECT_FALSE(pelm::EffectList.Contains(reinterpret_cast<pelm::Effect*>(fx)));
   Render();
   // The freed handle itself is refused.
   EXPECT_EXIT(pValidateEffectTechnique(fx, "Plain"), testing::ExitedWithCode(1),
               "pValidateEffectTechnique\\(\\)\nError message:\nEffect does not exists!");
+}
+
+// A freed effect goes when the last mesh it is attached to lets go of it: loading, attaching
+// and freeing in a loop leaves the heap as it was (each pair left its record behind before).
+TEST_F(Effects, FreedEffectsLeaveNothingBehind) {
+  auto cycle = [] {
+    const PHandle effect = pLoadFXFile(kTechniques.c_str());
+    PHandle quad = CreateQuad();
+    pSetEntityEffect(quad, effect);
+    pSetEffectTechnique(quad, "Plain");
+    // Freed while attached: the mesh keeps the record until it goes.
+    pFreeEffect(effect);
+    pFreeEntity(quad);
+  };
+  for (int i = 0; i < 10; ++i) cycle();
+  const std::size_t before = pelm_test::HeapInUse();
+  for (int i = 0; i < 200; ++i) cycle();
+  EXPECT_LT(pelm_test::HeapInUse(), before + 4096);
 }
 
 // `text` with a global whose initial value nests `depth` brackets, written beside the fixtures'
