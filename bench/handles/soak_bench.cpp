@@ -5,10 +5,7 @@
 //   soak_bench [frames] [parts]
 //
 // `parts` picks what each frame makes and frees, to find which of them grows (the letters of
-// soak_loop.h; all but E by default). E, a mesh drawn with an effect each frame, is left out of
-// the default run: drawing with an effect grows the software device's own heap by about 64 KB a
-// frame (in the driver's allocations: no program is linked and no buffer made meanwhile), which
-// is not the engine's to give back.
+// soak_loop.h; all of them by default).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +40,7 @@ long HeapKilobytes() {
 int main(int argc, char** argv) {
   pelm_bench::Headless(true);
   const int frames = argc > 1 ? std::atoi(argv[1]) : 10000;
-  const std::string parts = argc > 2 ? argv[2] : pelm_soak::kDefaultParts;
+  const std::string parts = argc > 2 ? argv[2] : pelm_soak::kAllParts;
   // One folder a run, so that runs side by side do not rewrite each other's files.
   const std::string folder = std::filesystem::temp_directory_path() / ("pelm_soak_" + std::to_string(getpid()));
   const pelm_soak::Files files = pelm_soak::WriteFiles(folder);

@@ -22,9 +22,8 @@
 
 namespace pelm_soak {
 
-// All parts, and those of the default run (E left out: see the benchmark's notes).
+// Every part: the default run.
 inline constexpr const char* kAllParts = "pmtisTISFeEPMARY";
-inline constexpr const char* kDefaultParts = "pmtisTISFePMARY";
 
 struct Files {
   std::string folder, bmp, wav, model, animated, effect, post;

@@ -43,7 +43,7 @@ class Soak : public pelm_test::HeadlessScene {
 // Each frame makes and frees some hundred objects of every family: a record or buffer left
 // behind a frame shows as tens of kilobytes here.
 TEST_F(Soak, TheHeapInUseStaysWhereItWasFrameAfterFrame) {
-  const long growth = Growth(pelm_soak::kDefaultParts, 30, 150);
+  const long growth = Growth(pelm_soak::kAllParts, 30, 150);
   EXPECT_LT(growth, 8 * 1024) << growth / 150 << " bytes a frame";
 }
 
