@@ -25,11 +25,19 @@ void CollectForMerge(Entity* source, std::vector<Surface*>* out) {
       CollectForMerge(child, out);
 }
 
+// The copy of an inner node is an inner node of the copied model too, with the same name, so
+// that the walks over a model's parts (copies, scaling, painting, shaders, flat arrays) and
+// the search by name find it in the copy as in the original.
+void CopyInnerNode(const Mesh& node, Mesh* copy) {
+  copy->standalone = node.standalone;
+  copy->name = node.name;
+  copy->visible = node.visible;
+}
+
 }  // namespace
 
 bool BoxInView(const Surface& s, Camera* camera, const Matrix4& world, const Vector3& scale) {
-  float k = std::max(scale.x, std::max(scale.y, scale.z));
-  if (k < 0) k = -k;
+  const float k = LargestScale(scale);
   Vector3 c;
   pgpukit::Vec3TransformCoord(&c, &s.Centre(), &world);
   if (!camera->frustum->ContainsSphere(c.x, c.y, c.z, s.Radius() * k)) return false;
@@ -168,6 +176,7 @@ void Mesh::CopyDeep(Mesh* target) {
     copy->position = child->position;
     copy->rotation = child->rotation;
     copy->scale = child->scale;
+    CopyInnerNode(*child, copy);
     ListIfAnimated(copy);
     copy->SetParent(target);
   });
@@ -194,6 +203,7 @@ void Mesh::CopyInstance(Mesh* target) {
   ForEachInnerChild([&](Mesh* child) {
     Mesh* copy = DX9_CreatePivot();
     child->CopyInstance(copy);
+    CopyInnerNode(*child, copy);
     ListIfAnimated(copy);
     copy->SetParent(target);
   });

@@ -147,13 +147,34 @@ Vector3 Entity::ToLocalDirection(const Vector3& world_direction) {
 }
 
 void Entity::SetPosition(float x, float y, float z, bool global) {
-  if (global && parent != nullptr) {
-    Vector3 p = parent->WorldPosition(true);
-    position = Vector3(x - p.x, y - p.y, z - p.z);
-  } else {
-    position = Vector3(x, y, z);
-  }
+  position = global ? ToParentSpace(Vector3(x, y, z)) : Vector3(x, y, z);
   MarkDirty();
+}
+
+Vector3 Entity::ToParentSpace(const Vector3& world_point) {
+  if (parent == nullptr) return world_point;
+  // The parent's world matrix places this entity's position: its inverse takes a world point
+  // back, whatever the parent's turn and scale.
+  Matrix4 inverse;
+  if (pgpukit::MatrixInverse(&inverse, nullptr, &parent->GetWorldMatrix()) != nullptr) {
+    Vector3 local;
+    pgpukit::Vec3TransformCoord(&local, &world_point, &inverse);
+    return local;
+  }
+  // A parent scaled to nothing has no inverse: only its place can be taken off.
+  Vector3 p = parent->WorldPosition(true);
+  return Vector3(world_point.x - p.x, world_point.y - p.y, world_point.z - p.z);
+}
+
+Quaternion Entity::ToParentRotation(const Quaternion& world_rotation) {
+  if (parent == nullptr) return world_rotation;
+  // The world rotation is the parent's times the local one: the local one is the parent's
+  // inverse (its conjugate over its squared length) times the world one.
+  const Quaternion p = parent->WorldRotation(true);
+  const float n = p.x * p.x + p.y * p.y + p.z * p.z + p.w * p.w;
+  if (!(n > 0)) return world_rotation;
+  const Quaternion inverse(-p.x / n, -p.y / n, -p.z / n, p.w / n);
+  return inverse.Multiply(world_rotation);
 }
 
 void Entity::Move(float x, float y, float z) {
@@ -168,13 +189,10 @@ void Entity::Move(float x, float y, float z) {
 
 void Entity::SetRotation(float pitch, float yaw, float roll, bool global) {
   if (kind == kSpriteKind) return;
-  if (global && parent != nullptr) {
-    Vector3 a = parent->GetEulerAngles(true);
-    pitch -= a.x;
-    yaw -= a.y;
-    roll -= a.z;
-  }
-  rotation.AssignEuler(pitch, yaw, roll);
+  Quaternion q;
+  q.FromEuler(pitch, yaw, roll);
+  if (global) q = ToParentRotation(q);
+  rotation.AssignFrom(q);
   MarkDirty();
 }
 

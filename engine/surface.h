@@ -86,8 +86,9 @@ class Surface : public Live<Surface> {
 
   void FlipTriangles();
   void UpdateBounds();
-  // Vertices were added: the bounds are rebuilt when next read, once for a run of additions.
-  void InvalidateBounds() { bounds_stale_ = true; }
+  // Vertices were added or moved: the bounds (this surface's and those of the sharers of its
+  // vertex buffer) are rebuilt when next read, once for a run of changes.
+  void InvalidateBounds();
   // The bounding sphere and box of the vertices, current as of the last change.
   float Radius() const { return Bounds().radius; }
   const Vector3& Centre() const { return Bounds().centre; }
@@ -117,6 +118,16 @@ class Surface : public Live<Surface> {
 
   // The indexed draw alone.
   void Draw() const;
+
+ private:
+  // The surfaces made from one another by shallow clones, in a ring: those still holding the
+  // same vertex buffer take the bounds UpdateBounds computes, so that an instance is culled
+  // and picked by the geometry it draws whichever of the sharers changed it. Mutable: a
+  // shallow Clone of a const surface still joins the ring.
+  mutable const Surface* next_sharer_ = this;
+  mutable const Surface* previous_sharer_ = this;
+
+ public:
   // Culls against the current pass camera (unless no_cull), counts, binds the layers (unless
   // layers_bound), sets the states of blend and fx, draws and restores.
   void Render(const Matrix4& world, const Vector3& scale, bool layers_bound, bool no_cull,

@@ -137,14 +137,39 @@ void UnlockVertex(Surface* s, const Here& at = Here::current()) {
   if (Failed(s->vertex_buffer->Unlock())) Fail("Can't unlock surface vertex buffer!", at);
 }
 
+// How many of the surface's vertices its bind pose holds. A surface that skins keeps its own vertices
+// there, in the model's space and rest pose: software skinning writes the posed copy into the
+// vertex buffer at each draw, and the device and shaders pose the same vertices. So the vertex
+// readers give the rest pose in every skinning mode, and the writers write both, so that an
+// edit is read back and is what skinning poses.
+int BindPoseVertices(const Surface* s) {
+  if (s->bind_pose_buffer == nullptr) return 0;
+  return std::min<int>(HeldVertices(s), static_cast<int>(s->bind_pose_buffer->size() / sizeof(Vertex)));
+}
+
 template <class Write>
 void WriteVertex(Surface* s, int vertex, Write&& write, const Here& at) {
   write(*LockVertex(s, vertex, 0, at));
   UnlockVertex(s, at);
+  if (vertex >= BindPoseVertices(s)) return;
+  void* data = nullptr;
+  if (Failed(s->bind_pose_buffer->Lock(static_cast<DWORD>(vertex) * sizeof(Vertex), sizeof(Vertex), &data, 0)))
+    Fail("Can't lock surface vertex buffer!", at);
+  write(*static_cast<Vertex*>(data));
+  if (Failed(s->bind_pose_buffer->Unlock())) Fail("Can't unlock surface vertex buffer!", at);
 }
 
 template <class Read>
 float ReadVertex(Surface* s, int vertex, Read&& read, const Here& at) {
+  if (vertex >= 0 && vertex < BindPoseVertices(s)) {
+    void* data = nullptr;
+    if (Failed(s->bind_pose_buffer->Lock(static_cast<DWORD>(vertex) * sizeof(Vertex), sizeof(Vertex), &data,
+                                         D3DLOCK_READONLY)))
+      Fail("Can't lock surface vertex buffer!", at);
+    const float value = read(*static_cast<const Vertex*>(data));
+    if (Failed(s->bind_pose_buffer->Unlock())) Fail("Can't unlock surface vertex buffer!", at);
+    return value;
+  }
   float value = read(*LockVertex(s, vertex, D3DLOCK_READONLY, at));
   UnlockVertex(s, at);
   return value;
@@ -175,17 +200,26 @@ void ForEachFlatSurface(Entity* e, bool with_children, F& f) {
     if (child->standalone == 0) ForEachFlatSurface(child, true, f);
 }
 
-// Writes three floats per vertex of the tree from `array`, k running on through the surfaces.
+// Writes three floats per vertex of the tree from `array`, k running on through the surfaces;
+// with `moved`, the written surfaces' bounds follow their new positions.
 template <class Write>
-void UpdateVertices(Entity* e, const float* array, Write&& write) {
+void UpdateVertices(Entity* e, const float* array, bool moved, Write&& write) {
   if (array == nullptr) return;
   std::size_t k = 0;
   auto each = [&](Surface* s) {
     int held = HeldVertices(s);
     if (held == 0) return;
+    const std::size_t first = k;
     Vertex* v = s->LockVB();
     for (int i = 0; i < held; ++i, ++k) write(v[i], array + 3 * k);
     s->UnlockVB();
+    // A skinning surface's own vertices are its bind pose (see BindPoseVertices).
+    if (const int rest = BindPoseVertices(s); rest > 0) {
+      Vertex* b = s->LockOVB();
+      for (int i = 0; i < rest; ++i) write(b[i], array + 3 * (first + static_cast<std::size_t>(i)));
+      s->UnlockBindPose();
+    }
+    if (moved) s->UpdateBounds();
   };
   // The surfaces pGetMeshVB gathered, so that an array of its size is never overrun.
   ForEachFlatSurface(e, e->standalone != 0, each);
@@ -369,9 +403,17 @@ void MeshGatherVertices(Entity* entity, std::vector<float>* out, bool with_child
   auto each = [&](Surface* s) {
     int held = HeldVertices(s);
     if (held == 0) return;
+    // A skinning surface's own vertices are its bind pose (see BindPoseVertices).
+    const int rest = BindPoseVertices(s);
+    int ignored = 0;
+    const Vertex* b = rest > 0 ? s->LockBindPose(&ignored) : nullptr;
     const Vertex* v = s->LockVB(D3DLOCK_READONLY);
-    for (int i = 0; i < held; ++i) out->insert(out->end(), {v[i].x, v[i].y, v[i].z});
+    for (int i = 0; i < held; ++i) {
+      const Vertex& from = i < rest ? b[i] : v[i];
+      out->insert(out->end(), {from.x, from.y, from.z});
+    }
     s->UnlockVB();
+    if (b != nullptr) s->UnlockBindPose();
   };
   ForEachFlatSurface(entity, with_children, each);
 }
@@ -449,11 +491,11 @@ void MeshDeleteIB(Entity* entity) {
 }
 
 void MeshUpdateVBPositions(Entity* entity, const float* positions) {
-  UpdateVertices(entity, positions, [](Vertex& v, const float* p) { v.x = p[0], v.y = p[1], v.z = p[2]; });
+  UpdateVertices(entity, positions, true, [](Vertex& v, const float* p) { v.x = p[0], v.y = p[1], v.z = p[2]; });
 }
 
 void MeshUpdateVBNormals(Entity* entity, const float* normals) {
-  UpdateVertices(entity, normals, [](Vertex& v, const float* n) { v.nx = n[0], v.ny = n[1], v.nz = n[2]; });
+  UpdateVertices(entity, normals, false, [](Vertex& v, const float* n) { v.nx = n[0], v.ny = n[1], v.nz = n[2]; });
 }
 
 void MeshUpdateIB(Entity* entity, const int* indices) {

@@ -34,6 +34,7 @@ PELM_API PHandle pCreateBrush(float r, float g, float b) {
 }
 
 PELM_API PHandle pLoadBrush(const char* file, int flags, int /*unused1*/, int /*unused2*/) {
+  NeedGraphics();
   auto* brush = new Brush();
   brush->layers[0] = TextureLayer{0, Resolve<Texture>(pLoadTexture(file, flags))};
   return Listed(brush);
@@ -77,8 +78,7 @@ PELM_API void pBrushTexture(PHandle brush, PHandle texture, int frame, int index
 }
 
 PELM_API PHandle pGetBrushTexture(PHandle brush, int index) {
-  const Brush* b = Resolve<Brush>(brush);
-  if (b == nullptr) FailAs("pBrushColor", kNoBrush);
+  const Brush* b = Need<Brush>(brush, kNoBrush);
   index = Clamp(index, 0, 7);
   return HandleOf(b->layers[static_cast<std::size_t>(index)].texture.get());
 }

@@ -164,9 +164,8 @@ PELM_API PHandle pFindChild(PHandle entity, const char* name) {
   return HandleOf(FindChild(e, name != nullptr ? name : ""));
 }
 
-PELM_API PHandle pGetParent(PHandle entity) {
-  return HandleOf(NeedAs<Mesh>(entity, "pEntityTexture", kNoEntity, "Entity is not mesh!")->parent);
-}
+// Every kind of entity has a place in the tree.
+PELM_API PHandle pGetParent(PHandle entity) { return HandleOf(Need<Entity>(entity, kNoEntity)->parent); }
 
 PELM_API float pEntityDistance(PHandle first, PHandle second) {
   Entity* a = Need<Entity>(first, "First entity does not exists!");

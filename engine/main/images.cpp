@@ -83,11 +83,13 @@ PELM_API PHandle pLoadImage(const char* file) {
 
 PELM_API PHandle pLoadAnimImage(const char* file, int frame_width, int frame_height, int first_frame,
                                 int frame_count) {
+  NeedGraphics();
   return LoadedImage(file, static_cast<float>(frame_width), static_cast<float>(frame_height), first_frame,
                      frame_count);
 }
 
 PELM_API PHandle pCreateImage(int width, int height, int frames) {
+  NeedGraphics();
   auto* image = new Sprite;
   image->DX9_CreateImage(width, height, frames);
   ImageList.Add(image);
@@ -161,7 +163,7 @@ PELM_API void pTileImage(PHandle handle, int x, int y, int frame) {
 }
 
 PELM_API void pSaveImage(PHandle handle, const char* file, int frame) {
-  NeedAs<Sprite>(handle, "pDrawImage", kNoImage)->DX9_SaveImage(file, frame);
+  Need<Sprite>(handle, kNoImage)->DX9_SaveImage(file, frame);
 }
 
 PELM_API int pImageRectOverlap(PHandle handle, int x, int y, int rect_x, int rect_y, int rect_width,

@@ -21,6 +21,7 @@ bool Shadeable(const Entity* e) { return e->kind == kMeshKind || e->kind == kTer
 extern "C" {
 
 PELM_API PHandle pLoadVertexShader(const char* file, const char* entry, int version) {
+  NeedGraphics();
   auto* shader = new VertexShader();
   shader->Create(file, entry, VertexShaderProfileIndex(version));
   VertexShaderList.Add(shader);
@@ -28,6 +29,7 @@ PELM_API PHandle pLoadVertexShader(const char* file, const char* entry, int vers
 }
 
 PELM_API PHandle pLoadPixelShader(const char* file, const char* entry, int version) {
+  NeedGraphics();
   auto* shader = new PixelShader();
   shader->Create(file, entry, PixelShaderProfileIndex(version));
   PixelShaderList.Add(shader);
@@ -39,7 +41,7 @@ PELM_API void pSetVertexShaderDefaults(PHandle shader) {
 }
 
 PELM_API void pSetPixelShaderDefaults(PHandle shader) {
-  NeedAs<PixelShader>(shader, "pSetVertexShaderDefaults", "Pixel Shader does not exists!")->SetDefaults();
+  Need<PixelShader>(shader, "Pixel Shader does not exists!")->SetDefaults();
 }
 
 PELM_API void pSetEntityVertexShader(PHandle entity, PHandle shader) {

@@ -296,12 +296,10 @@ TEST_F(Editing, ZeroHandlesAreReportedByTheirExports) {
       {"GetSufraceBrush", [] { pGetSufraceBrush(0); }, "pGetSufraceBrush", surface},
       {"FindSurface entity", [&] { pFindSurface(0, brush); }, "pFindSurface", "Entity does not exists!"},
       {"FindSurface brush", [&] { pFindSurface(m, 0); }, "pFindSurface", "Brush does not exists!"},
-      // Clearing reports under the name of the triangle count.
-      {"ClearSurface", [] { pClearSurface(0, 1, 1); }, "pCountTriangles", surface},
+      {"ClearSurface", [] { pClearSurface(0, 1, 1); }, "pClearSurface", surface},
       {"PaintSurface surface", [&] { pPaintSurface(0, brush); }, "pPaintSurface", surface},
       {"PaintSurface brush", [&] { pPaintSurface(s, 0); }, "pPaintSurface", "Brush does not exists!"},
-      // Rebuilding from arrays reports under the name of the position array.
-      {"SetMeshVNIB", [&] { pSetMeshVNIB(0, floats, floats, ints, ints, 1, 1); }, "pGetMeshVB", mesh},
+      {"SetMeshVNIB", [&] { pSetMeshVNIB(0, floats, floats, ints, ints, 1, 1); }, "pSetMeshVNIB", mesh},
       {"GetMeshVB", [] { pGetMeshVB(0); }, "pGetMeshVB", mesh},
       {"GetMeshIB", [] { pGetMeshIB(0); }, "pGetMeshIB", mesh},
       {"GetMeshVBSize", [] { pGetMeshVBSize(0); }, "pGetMeshVBSize", mesh},
