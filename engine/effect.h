@@ -5,12 +5,12 @@
 // freed is deleted when the last mesh lets go of it.
 #pragma once
 
-#include "engine/frame/live.h"
-#include "engine/frame/shared.h"
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "engine/frame/live.h"
+#include "engine/frame/shared.h"
 #include "engine/math.h"
 #include "platform/gpukit/effect.h"
 

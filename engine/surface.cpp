@@ -172,8 +172,8 @@ void Surface::UpdateBounds() {
   DWORD count = static_cast<DWORD>(vertex_count);
   CheckAs(Succeeded(pgpukit::ComputeBoundingSphere(first, count, sizeof(Vertex), &b.centre, &b.radius)),
           "DX9_AddVertex", "Can't calculate surface bounding sphere!");
-  CheckAs(Succeeded(pgpukit::ComputeBoundingBox(first, count, sizeof(Vertex), &b.box_min, &b.box_max)),
-          "DX9_AddVertex", "Can't calculate surface bounding box!");
+  CheckAs(Succeeded(pgpukit::ComputeBoundingBox(first, count, sizeof(Vertex), &b.box_min, &b.box_max)), "DX9_AddVertex",
+          "Can't calculate surface bounding box!");
   from->Unlock();
   for (const Surface* next = next_sharer_; next != this; next = next->next_sharer_) {
     if (next->vertex_buffer != vertex_buffer) continue;

@@ -234,7 +234,8 @@ int DX9_AddVertex(Surface* surface, float x, float y, float z, float u, float v)
   added.nx = added.ny = added.nz = 0;
   added.colour = 0xFFFFFFFFu;
   added.u0 = u, added.v0 = v;
-  const std::uint64_t capacity = surface->vertex_buffer != nullptr ? surface->vertex_buffer->size() / sizeof(Vertex) : 0;
+  const std::uint64_t capacity =
+      surface->vertex_buffer != nullptr ? surface->vertex_buffer->size() / sizeof(Vertex) : 0;
   if (static_cast<std::uint64_t>(n) < capacity && SoleOwner(surface->vertex_buffer)) {
     void* data = nullptr;
     CheckAs(Succeeded(surface->vertex_buffer->Lock(static_cast<DWORD>(n) * sizeof(Vertex), sizeof(Vertex), &data, 0)),
@@ -260,11 +261,13 @@ int DX9_AddVertex(Surface* surface, float x, float y, float z, float u, float v)
 int DX9_AddTriangle(Surface* surface, int i0, int i1, int i2) {
   const int n = surface->triangle_count;
   const Triangle added{Low16(i0), Low16(i1), Low16(i2)};
-  const std::uint64_t capacity = surface->index_buffer != nullptr ? surface->index_buffer->size() / sizeof(Triangle) : 0;
+  const std::uint64_t capacity =
+      surface->index_buffer != nullptr ? surface->index_buffer->size() / sizeof(Triangle) : 0;
   if (static_cast<std::uint64_t>(n) < capacity && SoleOwner(surface->index_buffer)) {
     void* data = nullptr;
-    CheckAs(Succeeded(surface->index_buffer->Lock(static_cast<DWORD>(n) * sizeof(Triangle), sizeof(Triangle), &data, 0)),
-            "DX9_AddTriangle", "Can't lock surface index buffer!");
+    CheckAs(
+        Succeeded(surface->index_buffer->Lock(static_cast<DWORD>(n) * sizeof(Triangle), sizeof(Triangle), &data, 0)),
+        "DX9_AddTriangle", "Can't lock surface index buffer!");
     *static_cast<Triangle*>(data) = added;
     CheckAs(Succeeded(surface->index_buffer->Unlock()), "DX9_AddTriangle", "Can't unlock surface index buffer!");
   } else {

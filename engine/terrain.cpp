@@ -29,7 +29,8 @@ int CeilDiv(int n, int d) { return n <= 0 ? 0 : (n + d - 1) / d; }
 // A grid of `columns` x `rows` points, counted in 64 bits, must fit what the device can index:
 // beyond it (a size near 46341 would already overflow 32 bits) the heights and the patch
 // buffers would ask for gigabytes, so the size is reported before anything is allocated.
-void CheckGridFits(std::uint64_t columns, std::uint64_t rows, const std::source_location& at = std::source_location::current()) {
+void CheckGridFits(std::uint64_t columns, std::uint64_t rows,
+                   const std::source_location& at = std::source_location::current()) {
   std::uint64_t most = 0xFFFFFF;
   if (Device != nullptr) {
     D3DCAPS9 caps{};

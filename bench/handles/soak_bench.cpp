@@ -6,14 +6,14 @@
 //
 // `parts` picks what each frame makes and frees, to find which of them grows (the letters of
 // soak_loop.h; all of them by default).
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <malloc.h>
-#include <unistd.h>
 
 #include "bench/handles/soak_loop.h"
 #include "bench/support/headless.h"
@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(folder);
   const double per_frame = frames > 100 ? 1.0 / (frames - 100) : 0.0;
   std::printf("parts %s\n", parts.c_str());
-  std::printf("resident after frame 100: %ld KB, after frame %d: %ld KB, growth %ld KB (%.3f KB a frame)\n",
-              after_100, frames, end, end - after_100, static_cast<double>(end - after_100) * per_frame);
-  std::printf("heap in use after frame 100: %ld KB, at the end: %ld KB, growth %ld KB (%.3f KB a frame)\n",
-              heap_100, heap_end, heap_end - heap_100, static_cast<double>(heap_end - heap_100) * per_frame);
+  std::printf("resident after frame 100: %ld KB, after frame %d: %ld KB, growth %ld KB (%.3f KB a frame)\n", after_100,
+              frames, end, end - after_100, static_cast<double>(end - after_100) * per_frame);
+  std::printf("heap in use after frame 100: %ld KB, at the end: %ld KB, growth %ld KB (%.3f KB a frame)\n", heap_100,
+              heap_end, heap_end - heap_100, static_cast<double>(heap_end - heap_100) * per_frame);
   return heap_end - heap_100 > 1024 ? 1 : 0;
 }

@@ -46,8 +46,13 @@ inline void Save(const std::string& path, const std::vector<unsigned char>& byte
 // textured with the BMP), an effect file and a post effect's program.
 inline Files WriteFiles(const std::string& folder) {
   using detail::Put;
-  Files f{folder, folder + "/picture.bmp", folder + "/sound.wav", folder + "/cube.b3d", folder + "/arm.b3d",
-          folder + "/flat.fx", folder + "/post.hlsl"};
+  Files f{folder,
+          folder + "/picture.bmp",
+          folder + "/sound.wav",
+          folder + "/cube.b3d",
+          folder + "/arm.b3d",
+          folder + "/flat.fx",
+          folder + "/post.hlsl"};
   std::filesystem::create_directories(folder);
   const int w = 87, h = 91, stride = (w * 3 + 3) / 4 * 4;
   std::vector<unsigned char> b = {'B', 'M'};

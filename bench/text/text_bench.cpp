@@ -1,8 +1,7 @@
 // Cost of drawing and measuring text, and of building a font's atlas; drawing counts the heap
 // allocations it makes (none are expected). BM_FontMemory gives the heap a font keeps.
 #include <benchmark/benchmark.h>
-
-#include "bench/support/allocation_counter.h"
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <malloc.h>
-
+#include "bench/support/allocation_counter.h"
 #include "bench/support/headless.h"
 #include "engine/font/font.h"
 #include "engine/globals.h"

@@ -123,9 +123,8 @@ void Font::CreateFont(const char* face, int points, std::uint32_t style_bits) {
   // glyph, those a wrapped or filtered lookup reaches, are empty as in a square atlas.
   dc.SelectFont(gdi_font.get());
   long long used = 0;
-  LayOutGlyphs(dc, width, [&](int, long long, long long y, const pfonts::SIZE& extent) {
-    used = std::max(used, y + extent.cy);
-  });
+  LayOutGlyphs(dc, width,
+               [&](int, long long, long long y, const pfonts::SIZE& extent) { used = std::max(used, y + extent.cy); });
   std::uint32_t height = 1;
   while (height < atlas_width && static_cast<long long>(height) < used + 1) height *= 2;
   atlas_height = height;

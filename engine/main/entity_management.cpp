@@ -1,6 +1,7 @@
 // Entities as objects: visibility, names, children, distances, pivots, instance copies,
 // freeing and clearing the world.
 #include <strings.h>
+
 #include <cstdlib>
 #include <vector>
 

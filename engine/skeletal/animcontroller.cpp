@@ -358,11 +358,12 @@ void AnimController::AddBoneKeys(int palette_index, const std::vector<AnimKey>& 
   if (sets.size() == 1) {
     AnimationSet& set = *sets.front();
     for (const BoneKey& k : timeline.keys.at(palette_index))
-      set.AddKey(palette_index, FrameOffset(k.frame, set.start_frame) / set.fps, k.frame, k.position,
-                 k.rotation, k.flags);
+      set.AddKey(palette_index, FrameOffset(k.frame, set.start_frame) / set.fps, k.frame, k.position, k.rotation,
+                 k.flags);
     return;
   }
-  for (const auto& set : sets) CopyFrames(timeline, set.get(), set->start_frame, FrameAfter(set->start_frame, set->frame_count));
+  for (const auto& set : sets)
+    CopyFrames(timeline, set.get(), set->start_frame, FrameAfter(set->start_frame, set->frame_count));
 }
 
 int AnimController::ExtractAnimationSet(int index, int first_frame, int last_frame) {

@@ -40,16 +40,15 @@ void CopyFrames(const SelfAnimationSet& source, SelfAnimationSet* into, int firs
       for (const NodeKey& k : list) keyed = keyed || k.frame == end;
       Vector3 position, scale;
       Quaternion rotation;
-      if (keyed || !source.Interpolate(node, FrameOffset(end, source.start_frame) / source_fps, &position,
-                                       &scale, &rotation))
+      if (keyed ||
+          !source.Interpolate(node, FrameOffset(end, source.start_frame) / source_fps, &position, &scale, &rotation))
         continue;
       into->AddKey(node, FrameOffset(end, first) / into->fps, end, position, scale, rotation,
                    NodeKey::kPosition | NodeKey::kRotation | NodeKey::kScale);
     }
     for (const NodeKey& k : list)
       if (k.frame >= first && k.frame <= last)
-        into->AddKey(node, FrameOffset(k.frame, first) / into->fps, k.frame, k.position, k.scale, k.rotation,
-                     k.flags);
+        into->AddKey(node, FrameOffset(k.frame, first) / into->fps, k.frame, k.position, k.scale, k.rotation, k.flags);
   }
 }
 
@@ -143,8 +142,7 @@ void SelfAnimator::Create(Mesh* mesh, const B3DNode& node, const std::vector<B3D
   if (animator->sets.size() == 1) {
     SelfAnimationSet& set = *animator->sets.front();
     for (const NodeKey& k : timeline.keys.at(0))
-      set.AddKey(0, FrameOffset(k.frame, set.start_frame) / set.fps, k.frame, k.position, k.scale, k.rotation,
-                 k.flags);
+      set.AddKey(0, FrameOffset(k.frame, set.start_frame) / set.fps, k.frame, k.position, k.scale, k.rotation, k.flags);
     return;
   }
   for (const auto& set : animator->sets)

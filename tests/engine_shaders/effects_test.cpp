@@ -1,12 +1,11 @@
 // Effect files attached to meshes: techniques, parameters, pass states and samplers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <unistd.h>
 
 #include "shader_scene.h"
 #include "support/heap.h"
@@ -193,11 +192,11 @@ TEST_F(Effects, FreedEffectsLeaveNothingBehind) {
 std::string WithDeepGlobal(const std::string& fixture, const char* name, int depth) {
   std::ifstream in(Fixture(fixture.c_str()));
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            (std::to_string(getpid()) + "_" + std::to_string(depth) + "_" + name))
-                               .string();
-  std::ofstream(path) << "static const float Deep = " << std::string(depth, '(') << "-2"
-                      << std::string(depth, ')') << ";\n"
+  const std::string path =
+      (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + std::to_string(depth) + "_" + name))
+          .string();
+  std::ofstream(path) << "static const float Deep = " << std::string(depth, '(') << "-2" << std::string(depth, ')')
+                      << ";\n"
                       << text;
   return path;
 }

@@ -2,12 +2,11 @@
 // first frames have filled what is filled once (lists, caches, the device's pools), the heap in
 // use stays where it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "bench/handles/soak_loop.h"
 #include "support/heap.h"

@@ -2,9 +2,9 @@
 // in a sanitizer build (it replaces the C library's), else the C library's.
 #pragma once
 
-#include <cstddef>
-
 #include <malloc.h>
+
+#include <cstddef>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
