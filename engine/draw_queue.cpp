@@ -78,7 +78,7 @@ void Render::DrawOrderList(const std::vector<OrderEntry>& list) {
 void TransparentQueue::QueueSurface(Surface* surface, Entity* entity, const Matrix4* world) {
   Camera* current_camera = RenderInstance.current_camera;
   if (current_camera == nullptr) return;
-  Vector3 c = Vector3::Lerp(surface->box_min, surface->box_max, 0.5f);
+  Vector3 c = Vector3::Lerp(surface->BoxMin(), surface->BoxMax(), 0.5f);
   pgpukit::Vec3TransformCoord(&c, &c, world != nullptr ? world : &entity->GetWorldMatrix());
   Vector3 d = c.Sub(current_camera->WorldPosition(true));
   const float key = d.x * d.x + d.y * d.y + d.z * d.z;

@@ -154,9 +154,11 @@ void Surface::FlipTriangles() {
 }
 
 void Surface::UpdateBounds() {
+  bounds_stale_ = false;
+  BoundsData& b = bounds_;
   if (vertex_buffer == nullptr) {
-    radius = 0;
-    centre = box_min = box_max = Vector3();
+    b.radius = 0;
+    b.centre = b.box_min = b.box_max = Vector3();
     return;
   }
   // A skinning surface's own vertices, in the model's space, are its bind pose: the vertex
@@ -168,20 +170,24 @@ void Surface::UpdateBounds() {
   if (Failed(from->Lock(0, 0, &data, D3DLOCK_READONLY))) return;
   const auto* first = static_cast<const D3DVECTOR*>(data);
   DWORD count = static_cast<DWORD>(vertex_count);
-  CheckAs(Succeeded(pgpukit::ComputeBoundingSphere(first, count, sizeof(Vertex), &centre, &radius)),
+  CheckAs(Succeeded(pgpukit::ComputeBoundingSphere(first, count, sizeof(Vertex), &b.centre, &b.radius)),
           "DX9_AddVertex", "Can't calculate surface bounding sphere!");
-  CheckAs(Succeeded(pgpukit::ComputeBoundingBox(first, count, sizeof(Vertex), &box_min, &box_max)),
-          "DX9_AddVertex", "Can't calculate surface bounding box!");
+  CheckAs(Succeeded(pgpukit::ComputeBoundingBox(first, count, sizeof(Vertex), &b.box_min, &b.box_max)), "DX9_AddVertex",
+          "Can't calculate surface bounding box!");
   from->Unlock();
   for (const Surface* next = next_sharer_; next != this; next = next->next_sharer_) {
     if (next->vertex_buffer != vertex_buffer) continue;
     // Every surface of the ring is a live one this surface may write to.
     Surface* other = const_cast<Surface*>(next);
-    other->radius = radius;
-    other->centre = centre;
-    other->box_min = box_min;
-    other->box_max = box_max;
+    other->bounds_ = b;
+    other->bounds_stale_ = false;
   }
+}
+
+void Surface::InvalidateBounds() {
+  bounds_stale_ = true;
+  for (const Surface* next = next_sharer_; next != this; next = next->next_sharer_)
+    if (next->vertex_buffer == vertex_buffer) const_cast<Surface*>(next)->bounds_stale_ = true;
 }
 
 void ComputeTriangleTangents(const Vector3 p[3], const float uv[3][2], const Vector3& normal, Vector3* tangent,
@@ -333,10 +339,7 @@ Surface* Surface::Clone(bool deep) const {
   copy->blend = blend;
   copy->fx = fx;
   copy->pick_mode = pick_mode;
-  copy->radius = radius;
-  copy->centre = centre;
-  copy->box_min = box_min;
-  copy->box_max = box_max;
+  copy->bounds_ = Bounds();
   copy->vertex_count = vertex_count;
   copy->triangle_count = triangle_count;
   copy->layers = layers;
@@ -367,8 +370,8 @@ void Surface::Render(const Matrix4& world, const Vector3& scale, bool layers_bou
     Camera* camera = RenderInstance.current_camera;
     if (camera == nullptr || camera->frustum == nullptr) return;
     Vector3 c;
-    pgpukit::Vec3TransformCoord(&c, &centre, &world);
-    if (!camera->frustum->ContainsSphere(c.x, c.y, c.z, radius * k)) return;
+    pgpukit::Vec3TransformCoord(&c, &Centre(), &world);
+    if (!camera->frustum->ContainsSphere(c.x, c.y, c.z, Radius() * k)) return;
   }
   RenderInstance.FrameTriangleCount[1] += triangle_count;
   if (!layers_bound) BindTextureLayers(layers);

@@ -61,10 +61,6 @@ class Surface : public Live<Surface> {
   int blend = 1;
   int fx = 0;
   int pick_mode = 0;
-  float radius = 0;
-  Vector3 centre;
-  Vector3 box_min;
-  Vector3 box_max;
   int vertex_count = 0;
   int triangle_count = 0;
   std::array<TextureLayer, 8> layers{};
@@ -93,6 +89,14 @@ class Surface : public Live<Surface> {
 
   void FlipTriangles();
   void UpdateBounds();
+  // Vertices were added or moved: the bounds (this surface's and those of the sharers of its
+  // vertex buffer) are rebuilt when next read, once for a run of changes.
+  void InvalidateBounds();
+  // The bounding sphere and box of the vertices, current as of the last change.
+  float Radius() const { return Bounds().radius; }
+  const Vector3& Centre() const { return Bounds().centre; }
+  const Vector3& BoxMin() const { return Bounds().box_min; }
+  const Vector3& BoxMax() const { return Bounds().box_max; }
   // Per triangle: with `flat` its face normal on all three corners; always the tangent and
   // binormal from the texture coordinates.
   void UpdateNormals(bool flat);
@@ -131,6 +135,20 @@ class Surface : public Live<Surface> {
   // layers_bound), sets the states of blend and fx, draws and restores.
   void Render(const Matrix4& world, const Vector3& scale, bool layers_bound, bool no_cull,
               bool geometry_only);
+
+ private:
+  struct BoundsData {
+    float radius = 0;
+    Vector3 centre;
+    Vector3 box_min;
+    Vector3 box_max;
+  };
+  const BoundsData& Bounds() const {
+    if (bounds_stale_) const_cast<Surface*>(this)->UpdateBounds();
+    return bounds_;
+  }
+  BoundsData bounds_;
+  bool bounds_stale_ = false;
 };
 
 inline void DX9_UpdateNormals(Surface* surface, bool flat) { surface->UpdateNormals(flat); }

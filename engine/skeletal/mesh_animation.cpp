@@ -19,8 +19,8 @@ bool SurfaceInView(const Surface& surface, const Camera* camera, const Matrix4& 
   if (camera == nullptr || camera->frustum == nullptr) return false;
   const float k = LargestScale(scale);
   Vector3 c;
-  pgpukit::Vec3TransformCoord(&c, &surface.centre, &world);
-  return camera->frustum->ContainsSphere(c.x, c.y, c.z, surface.radius * k);
+  pgpukit::Vec3TransformCoord(&c, &surface.Centre(), &world);
+  return camera->frustum->ContainsSphere(c.x, c.y, c.z, surface.Radius() * k);
 }
 
 void Mesh::Animate(int index, int mode, float speed, int transition, const std::string& bone_name) {

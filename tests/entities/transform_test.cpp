@@ -281,6 +281,32 @@ TEST_F(Entities, DegenerateTransformsStayDefined) {
   ExpectNear({pTFormedX(), pTFormedY(), pTFormedZ()}, {0, 0.6, 0.8});
 }
 
+// A chain as deep as a host may build it: reading the leaf, moving, turning, hiding, searching
+// and freeing the root each walk all of it.
+TEST(EntityChains, FortyThousandPivotsDeepWork) {
+  constexpr int kDepth = 40000;
+  const PHandle root = pCreatePivot(0);
+  PHandle leaf = root;
+  for (int i = 1; i < kDepth; ++i) {
+    leaf = pCreatePivot(leaf);
+    pPositionEntity(leaf, 1, 0, 0, 0);
+  }
+  pNameEntity(leaf, "leaf");
+  EXPECT_FLOAT_EQ(pEntityX(leaf, 1), kDepth - 1);
+  pMoveEntity(root, 0, 2, 0, 0);
+  EXPECT_FLOAT_EQ(pEntityY(leaf, 1), 2);
+  // A yaw of 90 degrees turns +X towards +Z; the whole chain turns with the root.
+  pTurnEntity(root, 0, 90, 0, 0);
+  EXPECT_NEAR(pEntityX(leaf, 1), 0, 0.5);
+  EXPECT_NEAR(pEntityZ(leaf, 1), kDepth - 1, 0.5);
+  EXPECT_NEAR(pEntityYaw(leaf, 1), 90, 1e-3);
+  pHideEntity(root);
+  pShowEntity(root);
+  EXPECT_EQ(pFindChild(root, "leaf"), leaf);
+  pFreeEntity(root);
+  EXPECT_STREQ(pEntityClass(leaf), "None");
+}
+
 // A global setting is in world space, whatever the parent's place, turn and scale: the world
 // place and angles read back as set, and a direction the entity faces is the world rotation of
 // those angles (composed here, not by the engine).

@@ -283,6 +283,13 @@ TEST(TerrainReports, BadHandlesAndMissingMapsEndTheProcess) {
               pattern("DX9_LoadTerrain", "Can't load height map texture from file!"));
   EXPECT_EXIT(pLoadTerrain(nullptr, 0), testing::ExitedWithCode(1),
               pattern("DX9_LoadTerrain", "Can't load height map texture from file!"));
+  // Sizes whose grid the device cannot index are reported before anything is allocated
+  // (46341 squared overflows 32 bits; INT_MAX plus the far row overflows an int).
+  for (int size : {4096, 46341, 65536, 2147483647}) {
+    SCOPED_TRACE(size);
+    EXPECT_EXIT(pCreateTerrain(size, 0), testing::ExitedWithCode(1),
+                pattern("Terrain::Create", "Can't create vertex buffer!"));
+  }
   pClearWorld(1, 0, 0);
 }
 
