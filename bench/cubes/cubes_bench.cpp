@@ -31,6 +31,7 @@
 
 #include "bench/support/allocation_counter.h"
 #include "bench/support/headless.h"
+#include "bench/support/plain_gl.h"
 #include "pelm3d.h"
 
 namespace {
@@ -132,13 +133,6 @@ Matrix World(float x, float y, float z, float pitch_deg, float yaw_deg) {
   return Multiply(Multiply(pitch, yaw), move);
 }
 
-GLuint Compile(GLenum type, const char* source) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  return s;
-}
-
 Figures RunGl(int cubes, int frames) {
   Figures out;
   SDL_Init(SDL_INIT_VIDEO);
@@ -153,70 +147,8 @@ Figures RunGl(int cubes, int frames) {
   out.start_mb = ResidentMegabytes();
   out.made_mb = out.start_mb;
 
-  // The unit cube: 24 vertices (position, normal), 36 indices, faces clockwise from outside.
-  std::vector<float> vertices;
-  std::vector<std::uint16_t> indices;
-  for (int axis = 0; axis < 3; ++axis) {
-    for (int sign = -1; sign <= 1; sign += 2) {
-      float n[3] = {0, 0, 0};
-      n[axis] = static_cast<float>(sign);
-      const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-      float corners[4][3];
-      const float us[4] = {-1, -1, 1, 1}, vs[4] = {-1, 1, 1, -1};
-      for (int c = 0; c < 4; ++c) {
-        corners[c][axis] = n[axis];
-        corners[c][u] = us[c];
-        corners[c][v] = vs[c];
-      }
-      // Clockwise on a left-handed screen: (c1 - c0) x (c2 - c0) points along the normal.
-      float a[3], b[3];
-      for (int k = 0; k < 3; ++k) a[k] = corners[1][k] - corners[0][k], b[k] = corners[2][k] - corners[0][k];
-      const float cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-      if (cross[0] * n[0] + cross[1] * n[1] + cross[2] * n[2] < 0) std::swap(corners[1], corners[3]);
-      const auto base = static_cast<std::uint16_t>(vertices.size() / 6);
-      for (auto& c : corners) vertices.insert(vertices.end(), {c[0], c[1], c[2], n[0], n[1], n[2]});
-      for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<std::uint16_t>(base + k));
-    }
-  }
-  GLuint vao = 0, buffers[2] = {};
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(2, buffers);
-  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-               GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
-
-  const char* vs = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec3 normal;
-uniform mat4 world;
-uniform mat4 view_projection;
-uniform vec4 light;  // xyz, range
-out vec4 color;
-void main() {
-  vec4 p = world * vec4(position, 1.0);
-  gl_Position = view_projection * p;
-  vec3 n = normalize(mat3(world) * normal);
-  vec3 to_light = light.xyz - p.xyz;
-  float d = length(to_light);
-  float lit = d > light.w ? 0.0 : max(dot(n, to_light / d), 0.0);
-  color = vec4(clamp(vec3(0.3) + vec3(lit), 0.0, 1.0), 1.0);
-})";
-  const char* fs = R"(#version 330 core
-in vec4 color;
-out vec4 pixel;
-void main() { pixel = color; })";
-  GLuint program = glCreateProgram();
-  GLuint shaders[2] = {Compile(GL_VERTEX_SHADER, vs), Compile(GL_FRAGMENT_SHADER, fs)};
-  for (GLuint s : shaders) glAttachShader(program, s);
-  glLinkProgram(program);
-  glUseProgram(program);
+  plain_gl::BindCube();
+  const GLuint program = plain_gl::UseLitProgram();
   const GLint world_at = glGetUniformLocation(program, "world");
   // A left-handed perspective as the engine's camera makes it (45 degrees, near 1, far 5000),
   // with GL's depth range.
@@ -285,11 +217,16 @@ int main(int argc, char** argv) {
   bool distinct = false;
   const char* mode = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (std::strcmp(argv[i], "--distinct") == 0) distinct = true;
-    else if (std::strcmp(argv[i], "--engine") == 0 || std::strcmp(argv[i], "--gl") == 0) mode = argv[i];
-    else counts.push_back(std::max(1, std::atoi(argv[i])));
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+      frames = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--distinct") == 0)
+      distinct = true;
+    else if (std::strcmp(argv[i], "--engine") == 0 || std::strcmp(argv[i], "--gl") == 0)
+      mode = argv[i];
+    else
+      counts.push_back(std::max(1, std::atoi(argv[i])));
   }
   if (counts.empty()) counts = {1000, 10000, 50000};
   if (mode) {
@@ -298,9 +235,8 @@ int main(int argc, char** argv) {
     Print(std::strcmp(mode, "--engine") == 0 ? RunEngine(n, f, distinct) : RunGl(n, f));
     return 0;
   }
-  std::printf("%8s %12s %12s %7s %10s %10s %7s %14s %14s %12s %8s %8s\n", "cubes", "engine ms", "plain GL ms",
-              "ratio", "engine CPU", "GL CPU", "ratio", "engine MB", "plain GL MB", "KB per cube", "KB made",
-              "allocs");
+  std::printf("%8s %12s %12s %7s %10s %10s %7s %14s %14s %12s %8s %8s\n", "cubes", "engine ms", "plain GL ms", "ratio",
+              "engine CPU", "GL CPU", "ratio", "engine MB", "plain GL MB", "KB per cube", "KB made", "allocs");
   for (int n : counts) {
     std::vector<double> engine_ms, gl_ms, engine_cpu, gl_cpu, engine_mb, gl_mb, per_cube, made, allocs;
     for (int r = 0; r < runs; ++r) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/support/headless.h"
+#include "bench/support/plain_gl.h"
 #include "pelm3d.h"
 
 namespace {
@@ -79,13 +80,6 @@ int Once() {
   return 0;
 }
 
-GLuint Compile(GLenum type, const char* source) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  return s;
-}
-
 // The plain program: the same window and depth buffer, one cube lit per vertex by one point
 // light, one draw, one swap.
 int Plain() {
@@ -103,60 +97,8 @@ int Plain() {
   const auto graphics = Clock::now();
   const double graphics_mb = ResidentMegabytes();
 
-  // The unit cube: 24 vertices (position, normal), 36 indices.
-  std::vector<float> vertices;
-  std::vector<std::uint16_t> indices;
-  for (int axis = 0; axis < 3; ++axis)
-    for (int sign = -1; sign <= 1; sign += 2) {
-      const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-      const auto base = static_cast<std::uint16_t>(vertices.size() / 6);
-      const float us[4] = {-1, -1, 1, 1}, vs[4] = {-1, 1, 1, -1};
-      for (int c = 0; c < 4; ++c) {
-        float p[3], n[3] = {0, 0, 0};
-        p[axis] = n[axis] = static_cast<float>(sign);
-        p[u] = us[c];
-        p[v] = vs[c];
-        vertices.insert(vertices.end(), {p[0], p[1], p[2], n[0], n[1], n[2]});
-      }
-      for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<std::uint16_t>(base + k));
-    }
-  GLuint vao = 0, buffers[2] = {};
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(2, buffers);
-  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-               GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
-  const char* vs = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec3 normal;
-uniform mat4 world;
-uniform mat4 view_projection;
-uniform vec4 light;
-out vec4 color;
-void main() {
-  vec4 p = world * vec4(position, 1.0);
-  gl_Position = view_projection * p;
-  vec3 n = normalize(mat3(world) * normal);
-  vec3 to_light = light.xyz - p.xyz;
-  float d = length(to_light);
-  float lit = d > light.w ? 0.0 : max(dot(n, to_light / d), 0.0);
-  color = vec4(clamp(vec3(0.3) + vec3(lit), 0.0, 1.0), 1.0);
-})";
-  const char* fs = R"(#version 330 core
-in vec4 color;
-out vec4 pixel;
-void main() { pixel = color; })";
-  GLuint program = glCreateProgram();
-  for (GLuint s : {Compile(GL_VERTEX_SHADER, vs), Compile(GL_FRAGMENT_SHADER, fs)}) glAttachShader(program, s);
-  glLinkProgram(program);
-  glUseProgram(program);
+  plain_gl::BindCube();
+  const GLuint program = plain_gl::UseLitProgram();
   const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1};
   const float ys = 1 / std::tan(0.3926991f), xs = ys * kHeight / kWidth, n = 1, f = 1000;
   const float projection[16] = {xs, 0, 0, 0, 0, ys, 0, 0, 0, 0, (f + n) / (f - n), 1, 0, 0, -2 * f * n / (f - n), 0};
@@ -165,6 +107,7 @@ void main() { pixel = color; })";
   glUniform4f(glGetUniformLocation(program, "light"), 0, 20, -10, 1000);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
   glViewport(0, 0, kWidth, kHeight);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
