@@ -557,14 +557,13 @@ PELM_API PHandle pGetChild(PHandle entity, int index);
  */
 PELM_API PHandle pFindChild(PHandle entity, const char* name);
 /**
- * The parent of a mesh.
+ * The parent of an entity, of any kind.
  *
- * - `entity`: a mesh (a model, a primitive, a pivot, a listener).
+ * - `entity`: the entity.
  *
  * Returns the parent, or 0 when it has none.
  *
- * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for an
- * entity of another kind; both reports name the function "pEntityTexture()".
+ * Reports "Entity does not exists!" for a bad `entity`.
  */
 PELM_API PHandle pGetParent(PHandle entity);
 /**
@@ -1281,8 +1280,7 @@ PELM_API PHandle pFindSurface(PHandle entity, PHandle brush);
  * - `vertices`: 1 removes every vertex (clamped to 0..1).
  * - `triangles`: 1 removes every triangle (clamped to 0..1).
  *
- * Reports "Surface does not exists!" for a bad `surface` (naming the function
- * "pCountTriangles()").
+ * Reports "Surface does not exists!" for a bad `surface`.
  */
 PELM_API void pClearSurface(PHandle surface, int vertices, int triangles);
 /**
@@ -1308,7 +1306,7 @@ PELM_API void pPaintSurface(PHandle surface, PHandle brush);
  *
  * When an array that the counts need is 0, nothing changes.
  *
- * Reports "Mesh does not exists!" for a bad `mesh` (naming the function "pGetMeshVB()").
+ * Reports "Mesh does not exists!" for a bad `mesh`.
  */
 PELM_API void pSetMeshVNIB(PHandle mesh, const float* positions, const float* normals, const int* indices, const int* vertex_map, int vertex_count, int triangle_count);
 /**
@@ -1761,8 +1759,7 @@ PELM_API void pSetBonesArrayName(PHandle entity, const char* name);
  * A terrain is a grid of heights lying on the XZ plane from its origin towards +X and +Z, grid
  * points 4 world units apart; scale it (`pScaleEntity`) to change its extent and height. Its
  * base texture repeats every 8 cells. The terrain exports report "Terrain does not exists!"
- * for a bad handle and "Entity is not terrain!" for an entity of another kind, both naming the
- * function "pTerrainShading()".
+ * for a bad handle and "Entity is not terrain!" for an entity of another kind.
  */
 
 /**
@@ -2891,8 +2888,7 @@ PELM_API void pEntityShininess(PHandle entity, float shininess);
  * - `entity`: the entity.
  * - `blend`: 1 alpha, 2 multiply, 3 add (clamped to 1..3).
  *
- * Reports "Entity does not exists!" for a bad `entity` (naming the function
- * "pEntityAlpha()").
+ * Reports "Entity does not exists!" for a bad `entity`.
  */
 PELM_API void pEntityBlend(PHandle entity, int blend);
 /**
@@ -2902,8 +2898,7 @@ PELM_API void pEntityBlend(PHandle entity, int blend);
  * - `fx`: the sum of the effect bits (1 full bright, 2 vertex colours, 4 flat shaded, 8 no
  *   fog, 16 two-sided); 0 none (not clamped).
  *
- * Reports "Entity does not exists!" for a bad `entity` (naming the function
- * "pEntityTexture()").
+ * Reports "Entity does not exists!" for a bad `entity`.
  */
 PELM_API void pEntityFX(PHandle entity, int fx);
 /**
@@ -2925,7 +2920,7 @@ PELM_API void pEntityTexture(PHandle entity, PHandle texture, int frame, int ind
  * - `r`, `g`, `b`: 0..255 each (clamped).
  *
  * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for another
- * kind of entity (both naming the function "pEntitySpecularColor()").
+ * kind of entity.
  */
 PELM_API void pEntitySpecularColor(PHandle entity, float r, float g, float b);
 /**
@@ -2936,7 +2931,7 @@ PELM_API void pEntitySpecularColor(PHandle entity, float r, float g, float b);
  * - `r`, `g`, `b`: 0..255 each (clamped).
  *
  * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for another
- * kind of entity (both naming the function "pEntitySpecularColor()").
+ * kind of entity.
  */
 PELM_API void pEntityAmbientColor(PHandle entity, float r, float g, float b);
 /**
@@ -2946,7 +2941,7 @@ PELM_API void pEntityAmbientColor(PHandle entity, float r, float g, float b);
  * - `r`, `g`, `b`: 0..255 each (clamped); the default is black.
  *
  * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for another
- * kind of entity (both naming the function "pEntitySpecularColor()").
+ * kind of entity.
  */
 PELM_API void pEntityEmissiveColor(PHandle entity, float r, float g, float b);
 /**
@@ -2954,7 +2949,7 @@ PELM_API void pEntityEmissiveColor(PHandle entity, float r, float g, float b);
  *
  * - `entity`: the entity.
  *
- * Reports "Entity does not exists!" for a bad `entity` (naming the function "pEntityX()").
+ * Reports "Entity does not exists!" for a bad `entity`.
  */
 PELM_API float pGetEntityAlpha(PHandle entity);
 /**
@@ -3051,7 +3046,7 @@ PELM_API void pBrushTexture(PHandle brush, PHandle texture, int frame, int index
  *
  * Returns the texture, or 0 for an empty layer.
  *
- * Reports "Brush does not exists!" for a bad `brush` (naming the function "pBrushColor()").
+ * Reports "Brush does not exists!" for a bad `brush`.
  */
 PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
 
@@ -3105,8 +3100,7 @@ PELM_API void pSetVertexShaderDefaults(PHandle shader);
  *
  * - `shader`: the pixel shader.
  *
- * Reports "Pixel Shader does not exists!" for a bad `shader` (naming the function
- * "pSetVertexShaderDefaults()").
+ * Reports "Pixel Shader does not exists!" for a bad `shader`.
  */
 PELM_API void pSetPixelShaderDefaults(PHandle shader);
 /**
@@ -3474,8 +3468,7 @@ PELM_API void pClearEffectConstants(PHandle entity);
  * - `sampler`: the sampler's name in the shader.
  * - `slot`: the texture layer, 0..7; any other slot changes nothing.
  *
- * Reports "Entity does not exists!" for a bad `entity` (naming the function
- * "pSetPixelShaderTexture()").
+ * Reports "Entity does not exists!" for a bad `entity`.
  */
 PELM_API void pSetPixelShaderEntityTexture(PHandle entity, const char* sampler, int slot);
 /**
@@ -3489,8 +3482,7 @@ PELM_API void pSetPixelShaderEntityTexture(PHandle entity, const char* sampler, 
  *
  * Reports "Entity does not exists!" for a bad `entity`; for the sources 2 and others, "You
  * can get view matrix only from the camera entity!" or "You can get projection matrix only
- * from the" and "camera entity!" on a second line, for an entity that is not a camera (both
- * naming the function "pSetAddCamera()").
+ * from the" and "camera entity!" on a second line, for an entity that is not a camera.
  */
 PELM_API void pSetAdditionalMatrix(PHandle entity, int slot, int source);
 
@@ -3799,9 +3791,9 @@ PELM_API void pTileImage(PHandle image, int x, int y, int frame);
  * - `file`: the file written.
  * - `frame`: the frame, from 0.
  *
- * Reports "Image does not exists!" for a bad `image` (naming the function "pDrawImage()"),
- * "Frame does not exists!" for a frame it lacks and "Can't save image to file!" when the file
- * cannot be written.
+ * Reports "Image does not exists!" for a bad `image`, "Frame does not exists!" for a frame it
+ * lacks and "Can't save image to file!" when the file cannot be written (these two name the
+ * function "DX9_SaveImage()").
  */
 PELM_API void pSaveImage(PHandle image, const char* file, int frame);
 /**
