@@ -757,6 +757,8 @@ PELM_API int pGetKey(void);
  * ends the process).
  *
  * Returns 1.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API int pWaitKey(void);
 /**
@@ -1410,6 +1412,8 @@ PELM_API PHandle pCreateCube(PHandle parent);
  *
  * Returns the surface, or 0 for an entity of another kind.
  *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ *
  * Reports "Entity does not exists!" for a bad `entity`.
  */
 PELM_API PHandle pCreateSurface(PHandle entity, PHandle brush);
@@ -1535,6 +1539,8 @@ PELM_API void pSetNeedUpdateBoundingSphere(PHandle entity, int flag);
  * - `parent`: its parent, or 0.
  *
  * Returns the mesh.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API PHandle pCreateSphere(int segments, PHandle parent);
 /**
@@ -1545,6 +1551,8 @@ PELM_API PHandle pCreateSphere(int segments, PHandle parent);
  * - `parent`: its parent, or 0.
  *
  * Returns the mesh.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API PHandle pCreateCylinder(int segments, int solid, PHandle parent);
 /**
@@ -1555,6 +1563,8 @@ PELM_API PHandle pCreateCylinder(int segments, int solid, PHandle parent);
  * - `parent`: its parent, or 0.
  *
  * Returns the mesh.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API PHandle pCreateCone(int segments, int solid, PHandle parent);
 
@@ -1567,7 +1577,15 @@ PELM_API PHandle pCreateCone(int segments, int solid, PHandle parent);
  * naming its own loader, "Can't load mesh! File does not exists!" for a file that cannot be
  * opened, "Unsupported mesh file type!" for a file that is not B3D, and "File is not B3D
  * model!", "Unsuported B3D file version!" or "Expected "VRTS" chunk!" for a broken file. A
- * texture of the model that cannot be loaded is left out without a report.
+ * texture of the model that cannot be loaded is left out without a report. Every load first
+ * reports "Graphics are not started!" before `pGraphics3D`.
+ *
+ * The loads may be called on threads the host starts, as well as on the thread that called
+ * `pGraphics3D` (the host's thread), where they load at once. On another thread the file is
+ * read and checked on the calling thread; the model (its textures and buffers) is built,
+ * attached to its parent and listed by the host's thread at its next `pUpdateWorld`,
+ * `pRenderWorld` or `pFlip`, in the order the reads ended. A file such a thread could not read
+ * is reported by that frame call, with the text the same load on the host's thread gives.
  */
 
 /**
@@ -1577,7 +1595,8 @@ PELM_API PHandle pCreateCone(int segments, int solid, PHandle parent);
  * - `file_name`: the file.
  * - `parent`: the model's parent, or 0.
  *
- * Returns the model's root mesh.
+ * Returns the model's root mesh. Called on a thread other than the host's, it waits until the
+ * host's next frame call has built the model, then returns it.
  *
  * Reports as the family does (see above).
  */
@@ -1589,15 +1608,19 @@ PELM_API PHandle pLoadMesh(const char* file_name, PHandle parent);
  * - `file_name`: the file.
  * - `parent`: the model's parent, or 0.
  *
- * Returns the model's root mesh. Skinning follows `pSetSkinningMethod` as it is at the load.
+ * Returns the model's root mesh; on a thread other than the host's, it waits as `pLoadMesh`
+ * does. Skinning follows `pSetSkinningMethod` as it is when the model is built.
  *
  * Reports as the family does (see above).
  */
 PELM_API PHandle pLoadAnimMesh(const char* file_name, PHandle parent);
 /**
  * Loads a model as `pLoadMesh` does, for a host that runs the load as a thread of its own:
- * called on any thread but the process's main one, it ends that thread once the model is
- * built and does not return. On the main thread it returns the model.
+ * called on any thread but the process's main one, it ends that thread and does not return.
+ * On the host's thread it ends it once the model is loaded; on another thread as soon as the
+ * file is read, without waiting for the model, which joins the scene at the host's next frame
+ * call (find it through its parent, whose last child it then is). On the process's main thread
+ * it returns the model.
  *
  * - `file_name`: the file.
  * - `parent`: the model's parent, or 0.
@@ -1770,6 +1793,8 @@ PELM_API void pSetBonesArrayName(PHandle entity, const char* name);
  * - `parent`: its parent, or 0.
  *
  * Returns the terrain.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API PHandle pCreateTerrain(int size, PHandle parent);
 /**
@@ -1783,6 +1808,8 @@ PELM_API PHandle pCreateTerrain(int size, PHandle parent);
  * - `parent`: its parent, or 0.
  *
  * Returns the terrain.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "Can't load height map texture from file!" for an image that cannot be read.
  */
@@ -1876,7 +1903,10 @@ PELM_API float pTerrainZ(PHandle terrain, float x, float y, float z);
  * - `max_point_size`: the largest size in pixels a particle is drawn at.
  * - `parent`: its parent, or 0.
  *
- * Returns the system. Nothing is checked.
+ * Returns the system.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`; the other arguments are not
+ * checked.
  */
 PELM_API PHandle pCreateParticleSystem(PHandle texture, int frame, float point_size, float max_point_size, PHandle parent);
 /**
@@ -2132,6 +2162,8 @@ PELM_API float pParticleBlue(PHandle system, int id);
  * - `parent`: its parent, or 0.
  *
  * Returns the sprite.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API PHandle pCreateSprite(PHandle parent);
 /**
@@ -2140,6 +2172,8 @@ PELM_API PHandle pCreateSprite(PHandle parent);
  * - `file`: the image, found as `pLoadTexture` finds it.
  * - `flags`: texture flags, as `pLoadTexture` takes them (2 for an alpha channel).
  * - `parent`: its parent, or 0.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Returns the sprite. Reports what `pLoadTexture` reports for a file it cannot load.
  */
@@ -2474,7 +2508,9 @@ PELM_API int pPickedTime(void);
  *   256 a float texture.
  * - `unused`: accepted and not used.
  *
- * Call it after `pGraphics3D`. Returns the texture.
+ * Returns the texture.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "You can't create volume textures!" for flag 512, and "Can't create texture!" (or
  * "Can't create cubemap texture!") when the device cannot make it.
@@ -2503,7 +2539,9 @@ PELM_API PHandle pLoadTexture(const char* file, int flags);
  * - `first_frame`: the first cell taken, from 0.
  * - `frame_count`: the number of frames.
  *
- * Call it after `pGraphics3D`. Returns the texture.
+ * Returns the texture.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "You can't load animated volume textures!" (flag 512), "You can't load cubic
  * textures!" (flag 128), "Can't load texture info from file!" or "Can't load texture from
@@ -2642,6 +2680,11 @@ PELM_API PHandle pGetTextureSurface(PHandle texture, int frame);
  * outside the buffer reads as 0 and is not written. The managed exports lock and unlock the
  * buffer around each pixel; the fast ones need `pLockBuffer` first, and are much quicker for
  * many pixels. Saved pictures are BMP files.
+ *
+ * Every export that takes a buffer code, and `pGetColor`, first reports "Graphics are not
+ * started!" before `pGraphics3D`; `pGraphicsBuffer`, `pImageBuffer`, `pTextureBuffer` and the
+ * two stretch copies do not check it. The lock that the managed exports take on the back
+ * buffer reports as `pLockBuffer` and `pUnlockBuffer` do, naming those functions.
  */
 
 /**
@@ -2676,6 +2719,8 @@ PELM_API int pTextureBuffer(PHandle texture, int frame);
  *
  * - `code`: 0 the back buffer, 1 the image frame of `pImageBuffer`, 2 the texture frame of
  *   `pTextureBuffer`.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "Unknown buffer type!" for any other code (nothing changes), "Can't set texture
  * as render target!" or "You can't use volume textures as render target!" for a texture that
@@ -2776,6 +2821,8 @@ PELM_API void pLoadBuffer(int code, const char* file);
  * - `x`, `y`: the pixel, in pixels from the top-left corner.
  *
  * Returns the pixel as 0xAARRGGBB.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API int pGetColor(int x, int y);
 /**
@@ -2968,6 +3015,8 @@ PELM_API PHandle pCreateBrush(float r, float g, float b);
  * - `flags`: texture flags, as `pLoadTexture` takes them.
  * - `unused1`, `unused2`: accepted and not used.
  *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ *
  * Returns the brush. Reports what `pLoadTexture` reports.
  */
 PELM_API PHandle pLoadBrush(const char* file, int flags, int unused1, int unused2);
@@ -3069,6 +3118,8 @@ PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
  *
  * Returns the shader.
  *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ *
  * Reports "Can't compile shader fron file!" (so spelt) followed by the compiler's messages,
  * or "Can't create vertex shader from file!".
  */
@@ -3082,6 +3133,8 @@ PELM_API PHandle pLoadVertexShader(const char* file, const char* entry, int vers
  *   3 `ps_1_4`, 4 `ps_2_0`, 5 `ps_3_0` (`pGetMaxPixelShaderVersion` gives the highest).
  *
  * Returns the shader.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "Can't compile shader from file!" followed by the compiler's messages, or "Can't
  * create pixel shader!".
@@ -3139,6 +3192,8 @@ PELM_API void pSetEntityPixelShader(PHandle entity, PHandle shader);
  * - `file`: the effect file.
  *
  * Returns the effect.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "Can't create effect from file!" followed by the compiler's messages.
  */
@@ -3513,6 +3568,8 @@ PELM_API void pEnablePostProcessing(int flag);
  *
  * Returns the post effect.
  *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ *
  * Reports "Can't compile shader from file!" followed by the compiler's messages.
  */
 PELM_API PHandle pLoadPostEffect(const char* file, const char* entry, int version);
@@ -3659,6 +3716,8 @@ PELM_API PHandle pLoadImage(const char* file);
  *
  * Returns the image.
  *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ *
  * Reports "Can't load image from file!", "First frame can't be less than 1!" (for a first
  * frame below 0) or "You can't load less than 1 frame!".
  */
@@ -3668,6 +3727,8 @@ PELM_API PHandle pLoadAnimImage(const char* file, int frame_width, int frame_hei
  *
  * - `width`, `height`: a frame's size in pixels.
  * - `frames`: the number of frames.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Returns the image. Reports "Can't create image!" when the device cannot make it.
  */
@@ -3913,6 +3974,8 @@ PELM_API int pStringHeight(const char* text);
  * - `text`: the text; 0 counts as "".
  * - `centre_x`: 1 centres each line on `x` instead (clamped to 0..1).
  * - `centre_y`: 1 centres the whole text on `y` instead (clamped to 0..1).
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API void pText(int x, int y, const char* text, int centre_x, int centre_y);
 
@@ -3961,6 +4024,8 @@ PELM_API void pLine(int x1, int y1, int x2, int y2);
  * - `x`, `y`: its top-left corner, in pixels.
  * - `width`, `height`: its size in pixels.
  * - `solid`: non-zero fills it, 0 draws its outline.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API void pRect(int x, int y, int width, int height, int solid);
 /**
@@ -3969,6 +4034,8 @@ PELM_API void pRect(int x, int y, int width, int height, int solid);
  * - `x`, `y`: the rectangle's top-left corner, in pixels.
  * - `width`, `height`: its size in pixels.
  * - `solid`: non-zero fills it, 0 draws its outline.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API void pOval(int x, int y, int width, int height, int solid);
 
