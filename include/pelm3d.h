@@ -3,7 +3,7 @@
  *
  * Every object comes back as an opaque handle (the address of the engine object, 0 for none).
  * Integers are 32-bit, floats single precision, texts 0-terminated 8-bit strings owned by the
- * caller. A bad call never returns an error code: the engine reports it and ends the process.
+ * caller. A bad call never returns an error code: the engine reports it and ends the process with exit code 1.
  *
  * Each export is declared on one line; the build reads this file to give every export the
  * symbol version PELM3D_<argument bytes> (4 per argument), so that a host can look an export
@@ -280,8 +280,9 @@ PELM_API PHandle pGetDevice(void);
  *
  * - `entity`: the entity.
  * - `x`, `y`, `z`: the position in world units.
- * - `global`: 0 relative to the parent, 1 in world space (clamped to 0..1). An entity without
- *   a parent is in world space either way.
+ * - `global`: 0 relative to the parent, 1 in world space, taken into the parent's space
+ *   through the inverse of its world transform (its position, rotation and scale) (clamped to
+ *   0..1). An entity without a parent is in world space either way.
  *
  * Reports "Entity does not exists!" for a bad `entity`.
  */
@@ -317,7 +318,8 @@ PELM_API void pTranslateEntity(PHandle entity, float x, float y, float z, int ig
  *
  * - `entity`: the entity.
  * - `pitch`, `yaw`, `roll`: degrees; roll applies first, then pitch, then yaw.
- * - `global`: 0 relative to the parent, 1 in world space (clamped to 0..1).
+ * - `global`: 0 relative to the parent, 1 in world space, taken into the parent's space
+ *   through the inverse of its world rotation (clamped to 0..1).
  *
  * A 3D sprite keeps its rotation (see `pRotateSprite`). A light shines along its own -Y
  * axis (straight down when new): a pitch of -90 makes it shine along +Z.
@@ -330,8 +332,8 @@ PELM_API void pRotateEntity(PHandle entity, float pitch, float yaw, float roll, 
  *
  * - `entity`: the entity.
  * - `pitch`, `yaw`, `roll`: the turn in degrees.
- * - `global`: 0 about the entity's own axes, 1 adds the angles to its world-space angles
- *   (clamped to 0..1).
+ * - `global`: 0 about the entity's own axes, 1 adds the angles to its pitch, yaw and roll
+ *   relative to its parent (clamped to 0..1).
  *
  * A 3D sprite is not turned (see `pRotateSprite`).
  *
@@ -395,9 +397,11 @@ PELM_API float pEntityRoll(PHandle entity, int global);
  *
  * - `child`: the entity to attach.
  * - `parent`: the new parent; 0 (or a handle that names no entity) detaches the child.
- * - `global`: 1 keeps the child where it is in the world (its position and angles are
- *   recomputed); 0 keeps its local position and rotation, so it moves with the new parent
- *   (clamped to 0..1).
+ * - `global`: 1 keeps the child where it is in the world: its world position and rotation
+ *   are taken into the new parent's space through the inverse of the parent's world transform
+ *   (a 3D sprite keeps its own rotation); 0 places it at the new parent's origin with no
+ *   rotation of its own, so it moves with the parent (clamped to 0..1). Its scale stays
+ *   either way.
  *
  * A parent inside the child's own subtree is refused without a report: nothing changes.
  *
@@ -410,13 +414,15 @@ PELM_API void pEntityParent(PHandle child, PHandle parent, int global);
  * - `first`: the entity that would turn.
  * - `second`: the entity to face.
  *
- * Returns the pitch in degrees, measured in the first entity's own frame.
+ * Returns the pitch in degrees, measured in the first entity's own frame; 0 when the two
+ * stand at the same place (no direction).
  *
  * Reports "First entity does not exists!" or "Second entity does not exists!".
  */
 PELM_API float pDeltaPitch(PHandle first, PHandle second);
 /**
- * The yaw by which the first entity would turn to face the second; as `pDeltaPitch`.
+ * The yaw by which the first entity would turn to face the second; as `pDeltaPitch` (0 when
+ * the two stand at the same place).
  *
  * Reports "First entity does not exists!" or "Second entity does not exists!".
  */
@@ -427,6 +433,8 @@ PELM_API float pDeltaYaw(PHandle first, PHandle second);
  * - `first`: the entity to turn.
  * - `second`: the entity to point at.
  * - `roll`: the roll in degrees it is given about that direction.
+ *
+ * Two entities at the same place give no direction: the first keeps its rotation.
  *
  * Reports "First entity does not exists!" or "Second entity does not exists!".
  */
@@ -439,7 +447,7 @@ PELM_API void pPointEntity(PHandle first, PHandle second, float roll);
  * - `axis`: 1 turns only its pitch, 2 only its yaw, 3 only its roll (clamped to 1..3).
  * - `rate`: the share of the turn taken, 0 none to 1 all of it (clamped to 0..1).
  *
- * A 3D sprite is not turned.
+ * A zero (or not finite) direction leaves the rotation as it is. A 3D sprite is not turned.
  *
  * Reports "Entity does not exists!" for a bad `entity`.
  */
@@ -833,8 +841,8 @@ PELM_API void pUpdateIM(void);
  *
  * - `parent`: its parent, or 0.
  *
- * Create cameras after `pGraphics3D`: one made before has a viewport of no size (until
- * `pCameraViewport`) and no clip planes.
+ * Works before `pGraphics3D` too: such a camera takes the full-screen viewport and the
+ * device's clip planes once graphics are up (a viewport set by `pCameraViewport` stays).
  *
  * Returns the camera.
  */
@@ -1064,6 +1072,11 @@ PELM_API void pAmbientLight(int r, int g, int b);
  * report "Surface does not exists!" for a bad surface handle; a vertex or triangle index the
  * surface does not hold reports "Can't lock surface vertex buffer!" or "Can't lock surface
  * index buffer!".
+ *
+ * On a skinned mesh the vertex readers (`pVertexX` to `pVertexAlpha`) and `pGetMeshVB` give the
+ * vertices as loaded or written: the rest pose, in the model's own space, never the pose the
+ * bones give it. The vertex writers write that rest pose, which skinning then poses. Polygon
+ * collisions, `pMeshesIntersect` and polygon picks meet the pose as last drawn instead.
  */
 
 /**
@@ -1364,7 +1377,8 @@ PELM_API void pDeleteMeshIB(PHandle mesh);
  * - `mesh`: the mesh.
  * - `positions`: x, y, z for each of the `pGetMeshVBSize` vertices.
  *
- * The bounds used for culling are not recomputed.
+ * The bounds used for culling are recomputed from the new positions. On a skinned mesh the
+ * rest pose is written too.
  *
  * Reports "Mesh does not exists!" for a bad `mesh`.
  */
@@ -2235,8 +2249,8 @@ PELM_API void pScaleSprite(PHandle sprite, float x, float y);
  * - `source_type`: the type that moves, 0..999 (clamped).
  * - `destination_type`: the type it collides with, 0..999 (clamped).
  * - `method`: 1 sphere against sphere (both radii); 2 sphere against the destination's
- *   triangles (meshes and terrains); 3 sphere against the destination's box, turned with it
- *   (clamped to 1..3).
+ *   triangles (meshes and terrains; a skinned mesh in its pose as last drawn); 3 sphere
+ *   against the destination's box, turned with it (clamped to 1..3).
  * - `response`: 1 stops the source, pushing it back along its last movement; 2 slides it,
  *   pushing it out along the contact normal; 3 as 1 when its last movement was straight up or
  *   down, else as 2 (clamped to 1..3).
@@ -2383,6 +2397,9 @@ PELM_API PHandle pCollisionSurface(PHandle entity, int index);
  *
  * - `first`, `second`: the meshes.
  *
+ * A skinned mesh meets it in its pose as last drawn (before its first pose, its vertices as
+ * loaded, placed by the entity).
+ *
  * Returns 1 when they intersect, else 0. Frees the arrays `pGetMeshVB` and `pGetMeshIB` handed
  * out for either mesh, whatever the answer.
  *
@@ -2395,7 +2412,8 @@ PELM_API int pMeshesIntersect(PHandle first, PHandle second);
 /**
  * Picks find the nearest mesh a line or a screen point hits. Only meshes whose pick mode is
  * not 0 (`pEntityPickMode`) can be picked; the results of the last pick are read with
- * `pPickedX` and the others below (0 everywhere when nothing was hit).
+ * `pPickedX` and the others below (0 everywhere when nothing was hit). Polygon picks meet a
+ * skinned mesh in its pose as last drawn.
  */
 
 /**
@@ -2893,7 +2911,7 @@ PELM_API PHandle pGetEntityBrush(PHandle entity);
 PELM_API void pPaintEntity(PHandle entity, PHandle brush);
 /**
  * Paints an entity as `pPaintEntity` does, and also every instance copy of it
- * (`pCopyEntity`).
+ * (`pCopyEntity`) of a mesh, terrain or 3D sprite, and the copies of those copies.
  *
  * - `entity`: the entity.
  * - `brush`: the brush; 0 paints nothing.
