@@ -3,7 +3,8 @@
  *
  * Every object comes back as an opaque handle (the address of the engine object, 0 for none).
  * Integers are 32-bit, floats single precision, texts 0-terminated 8-bit strings owned by the
- * caller. A bad call never returns an error code: the engine reports it and ends the process with exit code 1.
+ * caller. A bad call never returns an error code: the engine reports it and ends the process
+ * with exit code 1.
  *
  * Each export is declared on one line; the build reads this file to give every export the
  * symbol version PELM3D_<argument bytes> (4 per argument), so that a host can look an export
