@@ -726,7 +726,7 @@ PELM_API void pEntityAutoFade(PHandle entity, float near_distance, float far_dis
  * numeric keypad's arrows. Codes from 128 on name no key. Mouse buttons are 1 left, 2 right,
  * 3 middle.
  * The counters of `pKeyHit`, `pMouseHit` and the mouse speeds change as `pFlip` takes the
- * window's messages. None of these exports reports.
+ * window's messages. None of these exports reports, except `pWaitKey` before `pGraphics3D`.
  */
 
 /**
@@ -956,7 +956,8 @@ PELM_API void pCameraFogColor(PHandle camera, float r, float g, float b);
  * - `a`, `b`, `c`, `d`: the plane's coefficients.
  *
  * Reports "Camera does not exists!" for a bad `camera`, "Entity is not camera!" for another
- * kind of entity, and "Invalid clip plane index!" for an index out of range.
+ * kind of entity, and "Invalid clip plane index!" (naming "Camera::SetClipPlane()") for an
+ * index out of range; before `pGraphics3D` a camera has no clip planes, so every index is.
  */
 PELM_API void pCameraClipPlane(PHandle camera, int index, int enabled, float a, float b, float c, float d);
 /**
@@ -1539,7 +1540,7 @@ PELM_API void pPositionMesh(PHandle entity, float x, float y, float z);
 /**
  * Stores a flag on every surface of a mesh (with its inner parts), kept for hosts that call
  * it: nothing in the engine reads it, so it changes no drawing. The surface exports that move
- * vertices keep the bounds up to date themselves; `pUpdateMeshVBPositions` does not.
+ * vertices, `pUpdateMeshVBPositions` among them, keep the bounds up to date themselves.
  *
  * - `entity`: the mesh; 0 or another kind of entity is ignored without a report.
  * - `flag`: any value; its low byte is stored.
@@ -1826,7 +1827,8 @@ PELM_API PHandle pCreateTerrain(int size, PHandle parent);
  *
  * Reports "Graphics are not started!" before `pGraphics3D`.
  *
- * Reports "Can't load height map texture from file!" for an image that cannot be read.
+ * Reports "Can't load height map texture from file!" for an image that cannot be read (naming
+ * the function "DX9_LoadTerrain()").
  */
 PELM_API PHandle pLoadTerrain(const char* file_name, PHandle parent);
 /**
@@ -2188,9 +2190,10 @@ PELM_API PHandle pCreateSprite(PHandle parent);
  * - `flags`: texture flags, as `pLoadTexture` takes them (2 for an alpha channel).
  * - `parent`: its parent, or 0.
  *
- * Reports "Graphics are not started!" before `pGraphics3D`.
+ * Returns the sprite.
  *
- * Returns the sprite. Reports what `pLoadTexture` reports for a file it cannot load.
+ * Reports "Graphics are not started!" before `pGraphics3D`, then what `pLoadTexture` reports
+ * for a file it cannot load.
  */
 PELM_API PHandle pLoadSprite(const char* file, int flags, PHandle parent);
 /**
@@ -3034,9 +3037,9 @@ PELM_API PHandle pCreateBrush(float r, float g, float b);
  * - `flags`: texture flags, as `pLoadTexture` takes them.
  * - `unused1`, `unused2`: accepted and not used.
  *
- * Reports "Graphics are not started!" before `pGraphics3D`.
+ * Returns the brush.
  *
- * Returns the brush. Reports what `pLoadTexture` reports.
+ * Reports "Graphics are not started!" before `pGraphics3D`, then what `pLoadTexture` reports.
  */
 PELM_API PHandle pLoadBrush(const char* file, int flags, int unused1, int unused2);
 /**
@@ -3747,9 +3750,10 @@ PELM_API PHandle pLoadAnimImage(const char* file, int frame_width, int frame_hei
  * - `width`, `height`: a frame's size in pixels.
  * - `frames`: the number of frames.
  *
- * Reports "Graphics are not started!" before `pGraphics3D`.
+ * Returns the image.
  *
- * Returns the image. Reports "Can't create image!" when the device cannot make it.
+ * Reports "Graphics are not started!" before `pGraphics3D`, then "Can't create image!" when
+ * the device cannot make it.
  */
 PELM_API PHandle pCreateImage(int width, int height, int frames);
 /**
