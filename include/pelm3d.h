@@ -94,9 +94,15 @@ PELM_API float pVectorYaw(float x, float y, float z);
 /* ---- Graphics and device ------------------------------------------------------------- */
 /**
  * Starting graphics and the device's settings. Call `pGraphics3D` before any export that
- * draws, creates device objects or reads the device; such exports called before it report
- * "Graphics are not started!". Before it only `pAppTitle`, `pSetWND`, `pSetRenderWindow`,
- * `pSetAntiAliasType`, `pGetMaxAntiAlias`, the size queries and `pBackBuffer` make sense.
+ * makes, loads, reads, changes or draws with something of the device or the window (geometry,
+ * textures, images, shaders, effects, post effects, fonts, lights, the pixel buffers, 2D
+ * drawing, the frame): called before it, such an export reports "Graphics are not started!"
+ * as its first check, and its own comment says so. Exports on objects that only exist once
+ * graphics are up (a texture, a surface, an image) reach the device through that object, so
+ * their handle checks stand for it. The settings `pGraphics3D` reads (`pAppTitle`, `pSetWND`,
+ * `pSetRenderWindow`, `pSetAntiAliasType`), `pGetMaxAntiAlias`, the size queries, math,
+ * entities without device storage (pivots, empty meshes, cameras), brushes of `pCreateBrush`
+ * and `pUpdateWorld` work before it.
  */
 
 /**
@@ -653,7 +659,8 @@ PELM_API void pClearWorld(int entities, int brushes, int textures);
  *
  * Animation runs only while a camera is active (shown, with a projection mode above 0): for
  * each active camera, it also chooses the surfaces of skinned meshes that camera sees. The
- * collision pass runs once per call, also without a camera.
+ * collision pass runs once per call, also without a camera. Models loaded on other threads join
+ * the scene first (see the model-loading family). Works before `pGraphics3D` too.
  */
 PELM_API void pUpdateWorld(float speed);
 /**
@@ -661,7 +668,8 @@ PELM_API void pUpdateWorld(float speed);
  * projection mode above 0) draws every entity in its viewport, in the order cameras were
  * created, with the post effects when `pEnablePostProcessing` is on. Without a camera, the
  * scene is drawn from the origin with the default projection. Surfaces that are not opaque
- * are drawn after the others, far to near. Also places the sound listener.
+ * are drawn after the others, far to near. Also places the sound listener. Models loaded on
+ * other threads join the scene first.
  *
  * - `tween`: accepted and not used.
  *
@@ -674,7 +682,8 @@ PELM_API void pRenderWorld(float tween);
  * closing) and counts the frame for `pGetFPS`. When no `pRenderWorld` ran since the last
  * flip, it first runs an empty pass: once a camera was made current (by an earlier
  * `pRenderWorld` or `pUpdateWorld`), that pass clears as the camera's pass does, wiping the
- * frame's 2D drawing; before that it clears nothing.
+ * frame's 2D drawing; before that it clears nothing. Models loaded on other threads join the
+ * scene first.
  *
  * Returns the number of triangles drawn in the frame presented.
  *
@@ -2518,7 +2527,10 @@ PELM_API int pPickedTime(void);
  * repeating), 64 sphere map (coordinates from the normals, for reflections), 128 cube map,
  * 256 a single-channel float texture (`pCreateTexture`), 512 volume texture (`pLoadTexture`).
  * Textures are shared: a texture freed while surfaces, brushes or particle systems still use
- * it is drawn until its last user goes, but its handle is dead at once.
+ * it is drawn until its last user goes, but its handle is dead at once. The reports of a file
+ * load (a file that cannot be read, flags that do not fit) name the loader, "DX9_LoadTexture()"
+ * or "DX9_LoadAnimTexture()", whichever export made the load (`pLoadBrush` and `pLoadSprite`
+ * included).
  */
 
 /**
@@ -2914,11 +2926,11 @@ PELM_API PHandle pGetEntityBrush(PHandle entity);
  */
 PELM_API void pPaintEntity(PHandle entity, PHandle brush);
 /**
- * Paints an entity as `pPaintEntity` does, and also every instance copy of it
- * (`pCopyEntity`) of a mesh, terrain or 3D sprite, and the copies of those copies.
+ * Paints an entity as `pPaintEntity` does, and also every instance copy `pCopyEntity` made of
+ * it (of a mesh, a terrain or a 3D sprite alike), and the copies of those copies.
  *
  * - `entity`: the entity.
- * - `brush`: the brush; 0 paints nothing.
+ * - `brush`: the brush; 0 (or a freed brush) paints nothing.
  *
  * Reports "Entity does not exists!" for a bad `entity`.
  */
@@ -3127,7 +3139,8 @@ PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
  * Attach them to a mesh, terrain or 3D sprite; their constants are stored on the entity by
  * name and sent each time it is drawn (see the shader-constant family). Attaching a shader
  * discards the constants stored for the previous one. A shader that fails to compile shows
- * the compiler's messages in its report.
+ * the compiler's messages in its report. The reports of a load name the shader's own loader,
+ * "VertexShader::Create()" or "PixelShader::Create()".
  */
 
 /**
@@ -3143,7 +3156,8 @@ PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
  * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "Can't compile shader fron file!" (so spelt) followed by the compiler's messages,
- * or "Can't create vertex shader from file!".
+ * after showing the same text in a box captioned "ERROR" first, or "Can't create vertex shader
+ * from file!".
  */
 PELM_API PHandle pLoadVertexShader(const char* file, const char* entry, int version);
 /**
@@ -3217,7 +3231,8 @@ PELM_API void pSetEntityPixelShader(PHandle entity, PHandle shader);
  *
  * Reports "Graphics are not started!" before `pGraphics3D`.
  *
- * Reports "Can't create effect from file!" followed by the compiler's messages.
+ * Reports "Can't create effect from file!" followed by the compiler's messages (naming the
+ * function "Effect::Create()").
  */
 PELM_API PHandle pLoadFXFile(const char* file);
 /**
@@ -3592,7 +3607,8 @@ PELM_API void pEnablePostProcessing(int flag);
  *
  * Reports "Graphics are not started!" before `pGraphics3D`.
  *
- * Reports "Can't compile shader from file!" followed by the compiler's messages.
+ * Reports "Can't compile shader from file!" followed by the compiler's messages (naming the
+ * function "PostEffect::Create()").
  */
 PELM_API PHandle pLoadPostEffect(const char* file, const char* entry, int version);
 /**
@@ -3724,7 +3740,7 @@ PELM_API void pSetPostEffectTexture(PHandle effect, const char* name, PHandle te
  * Returns the image, with its handle in the middle when `pAutoMidHandle` is on.
  *
  * Reports "Graphics are not started!" before `pGraphics3D`, "Can't load image from file!"
- * for a file that cannot be read.
+ * (naming the function "DX9_LoadImage()") for a file that cannot be read.
  */
 PELM_API PHandle pLoadImage(const char* file);
 /**
@@ -3741,7 +3757,8 @@ PELM_API PHandle pLoadImage(const char* file);
  * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "Can't load image from file!", "First frame can't be less than 1!" (for a first
- * frame below 0) or "You can't load less than 1 frame!".
+ * frame below 0) or "You can't load less than 1 frame!", each naming the function
+ * "DX9_LoadImage()".
  */
 PELM_API PHandle pLoadAnimImage(const char* file, int frame_width, int frame_height, int first_frame, int frame_count);
 /**
@@ -3752,8 +3769,9 @@ PELM_API PHandle pLoadAnimImage(const char* file, int frame_width, int frame_hei
  *
  * Returns the image.
  *
- * Reports "Graphics are not started!" before `pGraphics3D`, then "Can't create image!" when
- * the device cannot make it.
+ * Reports "Graphics are not started!" before `pGraphics3D`, then "Can't create image!"
+ * (naming the function "DX9_CreateImage()") for a size or frame count below 1 or when the
+ * device cannot make it.
  */
 PELM_API PHandle pCreateImage(int width, int height, int frames);
 /**
@@ -3962,7 +3980,8 @@ PELM_API PHandle pSetFont(PHandle font);
  *
  * - `font`: the font.
  *
- * Reports "Font does not exists!" for a handle that names no loaded font.
+ * Reports "Font does not exists!" (naming the function "GUIManager::DeleteFont()") for a
+ * handle that names no loaded font.
  */
 PELM_API void pFreeFont(PHandle font);
 /**
