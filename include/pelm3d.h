@@ -43,6 +43,9 @@ typedef uintptr_t PHandle;
  * report: the engine shows a box captioned "ENGINE::ERROR" with the text of the report, the
  * export's name and the source line (or, with no display, writes that text to standard error)
  * and ends the process with exit code 1. A report cannot be caught; it is never a return value.
+ * Every argument check names the export that made it; some failures met deeper in the engine
+ * (a file that cannot be read, a device call that fails) name the engine function that met
+ * them, as the comments below say.
  */
 
 /**
@@ -1598,11 +1601,13 @@ PELM_API PHandle pCreateCone(int segments, int solid, PHandle parent);
  * Models are B3D files (the first chunk "BB3D", versions 1 and 2). A file name may use either
  * slash and any case; it is found from the current folder. A model's textures are looked for
  * in the model's own folder. A model loads as a tree of meshes: the root returned, with the
- * file's nodes as its inner parts (named as in the file, see `pFindChild`). Each load reports,
- * naming its own loader, "Can't load mesh! File does not exists!" for a file that cannot be
- * opened, "Unsupported mesh file type!" for a file that is not B3D, and "File is not B3D
- * model!", "Unsuported B3D file version!" or "Expected "VRTS" chunk!" for a broken file. A
- * texture of the model that cannot be loaded is left out without a report. Every load first
+ * file's nodes as its inner parts (named as in the file, see `pFindChild`). Each load reports
+ * "Can't load mesh! File does not exists!" (naming "DX9_LoadMesh()") for a file that cannot be
+ * opened, "Unsupported mesh file type!" (naming "DX9_LoadMesh()", or "DX9_LoadAnimMesh()" for
+ * `pLoadAnimMesh`) for a file that is not B3D, and, naming the reader's function
+ * ("B3DLoader::LoadFile()" and the like), "File is not B3D model!", "Unsuported B3D file
+ * version!" or "Expected "VRTS" chunk!" for a broken file. A texture of the model that cannot
+ * be loaded is left out without a report. Every load first
  * reports "Graphics are not started!" before `pGraphics3D`.
  *
  * The loads may be called on threads the host starts, as well as on the thread that called
@@ -1771,7 +1776,9 @@ PELM_API float pAnimSpeed(PHandle entity, const char* bone_name);
 PELM_API void pSetAnimSpeed(PHandle entity, float speed, const char* bone_name);
 /**
  * Adds the animation of another B3D file as a new sequence; the file's bones or nodes are
- * matched to the model's by name.
+ * matched to the model's by name. The sequence goes to the model's root and to every inner
+ * mesh, under one number: an inner mesh whose node or skeleton the file lacks gets an empty
+ * sequence and stays where it is while it plays.
  *
  * - `entity`: the animated mesh.
  * - `file_name`: the B3D file.
