@@ -2841,8 +2841,10 @@ PELM_API void pCopyRect(int source_x, int source_y, int width, int height, int d
  * - `code`: the buffer code.
  * - `file`: the file written.
  *
- * Reports "Can't get back buffer!" for the back buffer, "You can't save volume textures!"
- * for a volume texture and "Frame does not exists!" for an image frame the image lacks.
+ * Reports "Can't get back buffer!" or "Can't save texture to file!" (a file that cannot be
+ * written) for the back buffer, "You can't save volume textures!" for a volume texture, and
+ * "Frame does not exists!" or "Can't save image to file!" (naming "DX9_SaveImage()") for an
+ * image frame.
  */
 PELM_API void pSaveBuffer(int code, const char* file);
 /**
