@@ -3,7 +3,8 @@
  *
  * Every object comes back as an opaque handle (the address of the engine object, 0 for none).
  * Integers are 32-bit, floats single precision, texts 0-terminated 8-bit strings owned by the
- * caller. A bad call never returns an error code: the engine reports it and ends the process.
+ * caller. A bad call never returns an error code: the engine reports it and ends the process
+ * with exit code 1.
  *
  * Each export is declared on one line; the build reads this file to give every export the
  * symbol version PELM3D_<argument bytes> (4 per argument), so that a host can look an export
@@ -42,6 +43,9 @@ typedef uintptr_t PHandle;
  * report: the engine shows a box captioned "ENGINE::ERROR" with the text of the report, the
  * export's name and the source line (or, with no display, writes that text to standard error)
  * and ends the process with exit code 1. A report cannot be caught; it is never a return value.
+ * Every argument check names the export that made it; some failures met deeper in the engine
+ * (a file that cannot be read, a device call that fails) name the engine function that met
+ * them, as the comments below say.
  */
 
 /**
@@ -93,9 +97,15 @@ PELM_API float pVectorYaw(float x, float y, float z);
 /* ---- Graphics and device ------------------------------------------------------------- */
 /**
  * Starting graphics and the device's settings. Call `pGraphics3D` before any export that
- * draws, creates device objects or reads the device; such exports called before it report
- * "Graphics are not started!". Before it only `pAppTitle`, `pSetWND`, `pSetRenderWindow`,
- * `pSetAntiAliasType`, `pGetMaxAntiAlias`, the size queries and `pBackBuffer` make sense.
+ * makes, loads, reads, changes or draws with something of the device or the window (geometry,
+ * textures, images, shaders, effects, post effects, fonts, lights, the pixel buffers, 2D
+ * drawing, the frame): called before it, such an export reports "Graphics are not started!"
+ * as its first check, and its own comment says so. Exports on objects that only exist once
+ * graphics are up (a texture, a surface, an image) reach the device through that object, so
+ * their handle checks stand for it. The settings `pGraphics3D` reads (`pAppTitle`, `pSetWND`,
+ * `pSetRenderWindow`, `pSetAntiAliasType`), `pGetMaxAntiAlias`, the size queries, math,
+ * entities without device storage (pivots, empty meshes, cameras), brushes of `pCreateBrush`
+ * and `pUpdateWorld` work before it.
  */
 
 /**
@@ -280,8 +290,9 @@ PELM_API PHandle pGetDevice(void);
  *
  * - `entity`: the entity.
  * - `x`, `y`, `z`: the position in world units.
- * - `global`: 0 relative to the parent, 1 in world space (clamped to 0..1). An entity without
- *   a parent is in world space either way.
+ * - `global`: 0 relative to the parent, 1 in world space, taken into the parent's space
+ *   through the inverse of its world transform (its position, rotation and scale) (clamped to
+ *   0..1). An entity without a parent is in world space either way.
  *
  * Reports "Entity does not exists!" for a bad `entity`.
  */
@@ -317,7 +328,8 @@ PELM_API void pTranslateEntity(PHandle entity, float x, float y, float z, int ig
  *
  * - `entity`: the entity.
  * - `pitch`, `yaw`, `roll`: degrees; roll applies first, then pitch, then yaw.
- * - `global`: 0 relative to the parent, 1 in world space (clamped to 0..1).
+ * - `global`: 0 relative to the parent, 1 in world space, taken into the parent's space
+ *   through the inverse of its world rotation (clamped to 0..1).
  *
  * A 3D sprite keeps its rotation (see `pRotateSprite`). A light shines along its own -Y
  * axis (straight down when new): a pitch of -90 makes it shine along +Z.
@@ -330,8 +342,8 @@ PELM_API void pRotateEntity(PHandle entity, float pitch, float yaw, float roll, 
  *
  * - `entity`: the entity.
  * - `pitch`, `yaw`, `roll`: the turn in degrees.
- * - `global`: 0 about the entity's own axes, 1 adds the angles to its world-space angles
- *   (clamped to 0..1).
+ * - `global`: 0 about the entity's own axes, 1 adds the angles to its pitch, yaw and roll
+ *   relative to its parent (clamped to 0..1).
  *
  * A 3D sprite is not turned (see `pRotateSprite`).
  *
@@ -395,9 +407,11 @@ PELM_API float pEntityRoll(PHandle entity, int global);
  *
  * - `child`: the entity to attach.
  * - `parent`: the new parent; 0 (or a handle that names no entity) detaches the child.
- * - `global`: 1 keeps the child where it is in the world (its position and angles are
- *   recomputed); 0 keeps its local position and rotation, so it moves with the new parent
- *   (clamped to 0..1).
+ * - `global`: 1 keeps the child where it is in the world: its world position and rotation
+ *   are taken into the new parent's space through the inverse of the parent's world transform
+ *   (a 3D sprite keeps its own rotation); 0 places it at the new parent's origin with no
+ *   rotation of its own, so it moves with the parent (clamped to 0..1). Its scale stays
+ *   either way.
  *
  * A parent inside the child's own subtree is refused without a report: nothing changes.
  *
@@ -410,13 +424,15 @@ PELM_API void pEntityParent(PHandle child, PHandle parent, int global);
  * - `first`: the entity that would turn.
  * - `second`: the entity to face.
  *
- * Returns the pitch in degrees, measured in the first entity's own frame.
+ * Returns the pitch in degrees, measured in the first entity's own frame; 0 when the two
+ * stand at the same place (no direction).
  *
  * Reports "First entity does not exists!" or "Second entity does not exists!".
  */
 PELM_API float pDeltaPitch(PHandle first, PHandle second);
 /**
- * The yaw by which the first entity would turn to face the second; as `pDeltaPitch`.
+ * The yaw by which the first entity would turn to face the second; as `pDeltaPitch` (0 when
+ * the two stand at the same place).
  *
  * Reports "First entity does not exists!" or "Second entity does not exists!".
  */
@@ -427,6 +443,8 @@ PELM_API float pDeltaYaw(PHandle first, PHandle second);
  * - `first`: the entity to turn.
  * - `second`: the entity to point at.
  * - `roll`: the roll in degrees it is given about that direction.
+ *
+ * Two entities at the same place give no direction: the first keeps its rotation.
  *
  * Reports "First entity does not exists!" or "Second entity does not exists!".
  */
@@ -439,7 +457,7 @@ PELM_API void pPointEntity(PHandle first, PHandle second, float roll);
  * - `axis`: 1 turns only its pitch, 2 only its yaw, 3 only its roll (clamped to 1..3).
  * - `rate`: the share of the turn taken, 0 none to 1 all of it (clamped to 0..1).
  *
- * A 3D sprite is not turned.
+ * A zero (or not finite) direction leaves the rotation as it is. A 3D sprite is not turned.
  *
  * Reports "Entity does not exists!" for a bad `entity`.
  */
@@ -557,14 +575,13 @@ PELM_API PHandle pGetChild(PHandle entity, int index);
  */
 PELM_API PHandle pFindChild(PHandle entity, const char* name);
 /**
- * The parent of a mesh.
+ * The parent of an entity, of any kind.
  *
- * - `entity`: a mesh (a model, a primitive, a pivot, a listener).
+ * - `entity`: the entity.
  *
  * Returns the parent, or 0 when it has none.
  *
- * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for an
- * entity of another kind; both reports name the function "pEntityTexture()".
+ * Reports "Entity does not exists!" for a bad `entity`.
  */
 PELM_API PHandle pGetParent(PHandle entity);
 /**
@@ -645,7 +662,8 @@ PELM_API void pClearWorld(int entities, int brushes, int textures);
  *
  * Animation runs only while a camera is active (shown, with a projection mode above 0): for
  * each active camera, it also chooses the surfaces of skinned meshes that camera sees. The
- * collision pass runs once per call, also without a camera.
+ * collision pass runs once per call, also without a camera. Models loaded on other threads join
+ * the scene first (see the model-loading family). Works before `pGraphics3D` too.
  */
 PELM_API void pUpdateWorld(float speed);
 /**
@@ -653,7 +671,8 @@ PELM_API void pUpdateWorld(float speed);
  * projection mode above 0) draws every entity in its viewport, in the order cameras were
  * created, with the post effects when `pEnablePostProcessing` is on. Without a camera, the
  * scene is drawn from the origin with the default projection. Surfaces that are not opaque
- * are drawn after the others, far to near. Also places the sound listener.
+ * are drawn after the others, far to near. Also places the sound listener. Models loaded on
+ * other threads join the scene first.
  *
  * - `tween`: accepted and not used.
  *
@@ -666,7 +685,8 @@ PELM_API void pRenderWorld(float tween);
  * closing) and counts the frame for `pGetFPS`. When no `pRenderWorld` ran since the last
  * flip, it first runs an empty pass: once a camera was made current (by an earlier
  * `pRenderWorld` or `pUpdateWorld`), that pass clears as the camera's pass does, wiping the
- * frame's 2D drawing; before that it clears nothing.
+ * frame's 2D drawing; before that it clears nothing. Models loaded on other threads join the
+ * scene first.
  *
  * Returns the number of triangles drawn in the frame presented.
  *
@@ -718,7 +738,7 @@ PELM_API void pEntityAutoFade(PHandle entity, float near_distance, float far_dis
  * numeric keypad's arrows. Codes from 128 on name no key. Mouse buttons are 1 left, 2 right,
  * 3 middle.
  * The counters of `pKeyHit`, `pMouseHit` and the mouse speeds change as `pFlip` takes the
- * window's messages. None of these exports reports.
+ * window's messages. None of these exports reports, except `pWaitKey` before `pGraphics3D`.
  */
 
 /**
@@ -758,6 +778,8 @@ PELM_API int pGetKey(void);
  * ends the process).
  *
  * Returns 1.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API int pWaitKey(void);
 /**
@@ -832,8 +854,8 @@ PELM_API void pUpdateIM(void);
  *
  * - `parent`: its parent, or 0.
  *
- * Create cameras after `pGraphics3D`: one made before has a viewport of no size (until
- * `pCameraViewport`) and no clip planes.
+ * Works before `pGraphics3D` too: such a camera takes the full-screen viewport and the
+ * device's clip planes once graphics are up (a viewport set by `pCameraViewport` stays).
  *
  * Returns the camera.
  */
@@ -946,7 +968,8 @@ PELM_API void pCameraFogColor(PHandle camera, float r, float g, float b);
  * - `a`, `b`, `c`, `d`: the plane's coefficients.
  *
  * Reports "Camera does not exists!" for a bad `camera`, "Entity is not camera!" for another
- * kind of entity, and "Invalid clip plane index!" for an index out of range.
+ * kind of entity, and "Invalid clip plane index!" (naming "Camera::SetClipPlane()") for an
+ * index out of range; before `pGraphics3D` a camera has no clip planes, so every index is.
  */
 PELM_API void pCameraClipPlane(PHandle camera, int index, int enabled, float a, float b, float c, float d);
 /**
@@ -1063,6 +1086,11 @@ PELM_API void pAmbientLight(int r, int g, int b);
  * report "Surface does not exists!" for a bad surface handle; a vertex or triangle index the
  * surface does not hold reports "Can't lock surface vertex buffer!" or "Can't lock surface
  * index buffer!".
+ *
+ * On a skinned mesh the vertex readers (`pVertexX` to `pVertexAlpha`) and `pGetMeshVB` give the
+ * vertices as loaded or written: the rest pose, in the model's own space, never the pose the
+ * bones give it. The vertex writers write that rest pose, which skinning then poses. Polygon
+ * collisions, `pMeshesIntersect` and polygon picks meet the pose as last drawn instead.
  */
 
 /**
@@ -1282,8 +1310,7 @@ PELM_API PHandle pFindSurface(PHandle entity, PHandle brush);
  * - `vertices`: 1 removes every vertex (clamped to 0..1).
  * - `triangles`: 1 removes every triangle (clamped to 0..1).
  *
- * Reports "Surface does not exists!" for a bad `surface` (naming the function
- * "pCountTriangles()").
+ * Reports "Surface does not exists!" for a bad `surface`.
  */
 PELM_API void pClearSurface(PHandle surface, int vertices, int triangles);
 /**
@@ -1309,7 +1336,7 @@ PELM_API void pPaintSurface(PHandle surface, PHandle brush);
  *
  * When an array that the counts need is 0, nothing changes.
  *
- * Reports "Mesh does not exists!" for a bad `mesh` (naming the function "pGetMeshVB()").
+ * Reports "Mesh does not exists!" for a bad `mesh`.
  */
 PELM_API void pSetMeshVNIB(PHandle mesh, const float* positions, const float* normals, const int* indices, const int* vertex_map, int vertex_count, int triangle_count);
 /**
@@ -1365,7 +1392,8 @@ PELM_API void pDeleteMeshIB(PHandle mesh);
  * - `mesh`: the mesh.
  * - `positions`: x, y, z for each of the `pGetMeshVBSize` vertices.
  *
- * The bounds used for culling are not recomputed.
+ * The bounds used for culling are recomputed from the new positions. On a skinned mesh the
+ * rest pose is written too.
  *
  * Reports "Mesh does not exists!" for a bad `mesh`.
  */
@@ -1412,6 +1440,8 @@ PELM_API PHandle pCreateCube(PHandle parent);
  * - `brush`: the brush whose material the surface takes, or 0 for white.
  *
  * Returns the surface, or 0 for an entity of another kind.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "Entity does not exists!" for a bad `entity`.
  */
@@ -1523,7 +1553,7 @@ PELM_API void pPositionMesh(PHandle entity, float x, float y, float z);
 /**
  * Stores a flag on every surface of a mesh (with its inner parts), kept for hosts that call
  * it: nothing in the engine reads it, so it changes no drawing. The surface exports that move
- * vertices keep the bounds up to date themselves; `pUpdateMeshVBPositions` does not.
+ * vertices, `pUpdateMeshVBPositions` among them, keep the bounds up to date themselves.
  *
  * - `entity`: the mesh; 0 or another kind of entity is ignored without a report.
  * - `flag`: any value; its low byte is stored.
@@ -1538,6 +1568,8 @@ PELM_API void pSetNeedUpdateBoundingSphere(PHandle entity, int flag);
  * - `parent`: its parent, or 0.
  *
  * Returns the mesh.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API PHandle pCreateSphere(int segments, PHandle parent);
 /**
@@ -1548,6 +1580,8 @@ PELM_API PHandle pCreateSphere(int segments, PHandle parent);
  * - `parent`: its parent, or 0.
  *
  * Returns the mesh.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API PHandle pCreateCylinder(int segments, int solid, PHandle parent);
 /**
@@ -1558,6 +1592,8 @@ PELM_API PHandle pCreateCylinder(int segments, int solid, PHandle parent);
  * - `parent`: its parent, or 0.
  *
  * Returns the mesh.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API PHandle pCreateCone(int segments, int solid, PHandle parent);
 
@@ -1566,11 +1602,21 @@ PELM_API PHandle pCreateCone(int segments, int solid, PHandle parent);
  * Models are B3D files (the first chunk "BB3D", versions 1 and 2). A file name may use either
  * slash and any case; it is found from the current folder. A model's textures are looked for
  * in the model's own folder. A model loads as a tree of meshes: the root returned, with the
- * file's nodes as its inner parts (named as in the file, see `pFindChild`). Each load reports,
- * naming its own loader, "Can't load mesh! File does not exists!" for a file that cannot be
- * opened, "Unsupported mesh file type!" for a file that is not B3D, and "File is not B3D
- * model!", "Unsuported B3D file version!" or "Expected "VRTS" chunk!" for a broken file. A
- * texture of the model that cannot be loaded is left out without a report.
+ * file's nodes as its inner parts (named as in the file, see `pFindChild`). Each load reports
+ * "Can't load mesh! File does not exists!" (naming "DX9_LoadMesh()") for a file that cannot be
+ * opened, "Unsupported mesh file type!" (naming "DX9_LoadMesh()", or "DX9_LoadAnimMesh()" for
+ * `pLoadAnimMesh`) for a file that is not B3D, and, naming the reader's function
+ * ("B3DLoader::LoadFile()" and the like), "File is not B3D model!", "Unsuported B3D file
+ * version!" or "Expected "VRTS" chunk!" for a broken file. A texture of the model that cannot
+ * be loaded is left out without a report. Every load first
+ * reports "Graphics are not started!" before `pGraphics3D`.
+ *
+ * The loads may be called on threads the host starts, as well as on the thread that called
+ * `pGraphics3D` (the host's thread), where they load at once. On another thread the file is
+ * read and checked on the calling thread; the model (its textures and buffers) is built,
+ * attached to its parent and listed by the host's thread at its next `pUpdateWorld`,
+ * `pRenderWorld` or `pFlip`, in the order the reads ended. A file such a thread could not read
+ * is reported by that frame call, with the text the same load on the host's thread gives.
  */
 
 /**
@@ -1580,7 +1626,8 @@ PELM_API PHandle pCreateCone(int segments, int solid, PHandle parent);
  * - `file_name`: the file.
  * - `parent`: the model's parent, or 0.
  *
- * Returns the model's root mesh.
+ * Returns the model's root mesh. Called on a thread other than the host's, it waits until the
+ * host's next frame call has built the model, then returns it.
  *
  * Reports as the family does (see above).
  */
@@ -1592,15 +1639,19 @@ PELM_API PHandle pLoadMesh(const char* file_name, PHandle parent);
  * - `file_name`: the file.
  * - `parent`: the model's parent, or 0.
  *
- * Returns the model's root mesh. Skinning follows `pSetSkinningMethod` as it is at the load.
+ * Returns the model's root mesh; on a thread other than the host's, it waits as `pLoadMesh`
+ * does. Skinning follows `pSetSkinningMethod` as it is when the model is built.
  *
  * Reports as the family does (see above).
  */
 PELM_API PHandle pLoadAnimMesh(const char* file_name, PHandle parent);
 /**
  * Loads a model as `pLoadMesh` does, for a host that runs the load as a thread of its own:
- * called on any thread but the process's main one, it ends that thread once the model is
- * built and does not return. On the main thread it returns the model.
+ * called on any thread but the process's main one, it ends that thread and does not return.
+ * On the host's thread it ends it once the model is loaded; on another thread as soon as the
+ * file is read, without waiting for the model, which joins the scene at the host's next frame
+ * call (find it through its parent, whose last child it then is). On the process's main thread
+ * it returns the model.
  *
  * - `file_name`: the file.
  * - `parent`: the model's parent, or 0.
@@ -1727,7 +1778,9 @@ PELM_API float pAnimSpeed(PHandle entity, const char* bone_name);
 PELM_API void pSetAnimSpeed(PHandle entity, float speed, const char* bone_name);
 /**
  * Adds the animation of another B3D file as a new sequence; the file's bones or nodes are
- * matched to the model's by name.
+ * matched to the model's by name. The sequence goes to the model's root and to every inner
+ * mesh, under one number: an inner mesh whose node or skeleton the file lacks gets an empty
+ * sequence and stays where it is while it plays.
  *
  * - `entity`: the animated mesh.
  * - `file_name`: the B3D file.
@@ -1763,8 +1816,7 @@ PELM_API void pSetBonesArrayName(PHandle entity, const char* name);
  * A terrain is a grid of heights lying on the XZ plane from its origin towards +X and +Z, grid
  * points 4 world units apart; scale it (`pScaleEntity`) to change its extent and height. Its
  * base texture repeats every 8 cells. The terrain exports report "Terrain does not exists!"
- * for a bad handle and "Entity is not terrain!" for an entity of another kind, both naming the
- * function "pTerrainShading()".
+ * for a bad handle and "Entity is not terrain!" for an entity of another kind.
  */
 
 /**
@@ -1775,6 +1827,8 @@ PELM_API void pSetBonesArrayName(PHandle entity, const char* name);
  * - `parent`: its parent, or 0.
  *
  * Returns the terrain.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "Can't create vertex buffer!" (naming "Terrain::Create()"), before anything is
  * allocated, for a size whose (`size` + 1) x (`size` + 1) grid points are more than the device
@@ -1793,9 +1847,12 @@ PELM_API PHandle pCreateTerrain(int size, PHandle parent);
  *
  * Returns the terrain.
  *
- * Reports "Can't load height map texture from file!" for an image that cannot be read, and
- * "Can't create vertex buffer!" (naming "Terrain::LoadHeightMap()") for a map of more pixels
- * than the device can number as grid points (16,777,216).
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ *
+ * Reports "Can't load height map texture from file!" for an image that cannot be read (naming
+ * the function "DX9_LoadTerrain()"), and "Can't create vertex buffer!" (naming
+ * "Terrain::LoadHeightMap()") for a map of more pixels than the device can number as grid
+ * points (16,777,216).
  */
 PELM_API PHandle pLoadTerrain(const char* file_name, PHandle parent);
 /**
@@ -1887,7 +1944,10 @@ PELM_API float pTerrainZ(PHandle terrain, float x, float y, float z);
  * - `max_point_size`: the largest size in pixels a particle is drawn at.
  * - `parent`: its parent, or 0.
  *
- * Returns the system. Nothing is checked.
+ * Returns the system.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`; the other arguments are not
+ * checked.
  */
 PELM_API PHandle pCreateParticleSystem(PHandle texture, int frame, float point_size, float max_point_size, PHandle parent);
 /**
@@ -2144,6 +2204,8 @@ PELM_API float pParticleBlue(PHandle system, int id);
  * - `parent`: its parent, or 0.
  *
  * Returns the sprite.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API PHandle pCreateSprite(PHandle parent);
 /**
@@ -2153,7 +2215,10 @@ PELM_API PHandle pCreateSprite(PHandle parent);
  * - `flags`: texture flags, as `pLoadTexture` takes them (2 for an alpha channel).
  * - `parent`: its parent, or 0.
  *
- * Returns the sprite. Reports what `pLoadTexture` reports for a file it cannot load.
+ * Returns the sprite.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`, then what `pLoadTexture` reports
+ * for a file it cannot load.
  */
 PELM_API PHandle pLoadSprite(const char* file, int flags, PHandle parent);
 /**
@@ -2213,8 +2278,8 @@ PELM_API void pScaleSprite(PHandle sprite, float x, float y);
  * - `source_type`: the type that moves, 0..999 (clamped).
  * - `destination_type`: the type it collides with, 0..999 (clamped).
  * - `method`: 1 sphere against sphere (both radii); 2 sphere against the destination's
- *   triangles (meshes and terrains); 3 sphere against the destination's box, turned with it
- *   (clamped to 1..3).
+ *   triangles (meshes and terrains; a skinned mesh in its pose as last drawn); 3 sphere
+ *   against the destination's box, turned with it (clamped to 1..3).
  * - `response`: 1 stops the source, pushing it back along its last movement; 2 slides it,
  *   pushing it out along the contact normal; 3 as 1 when its last movement was straight up or
  *   down, else as 2 (clamped to 1..3).
@@ -2361,6 +2426,9 @@ PELM_API PHandle pCollisionSurface(PHandle entity, int index);
  *
  * - `first`, `second`: the meshes.
  *
+ * A skinned mesh meets it in its pose as last drawn (before its first pose, its vertices as
+ * loaded, placed by the entity).
+ *
  * Returns 1 when they intersect, else 0. Frees the arrays `pGetMeshVB` and `pGetMeshIB` handed
  * out for either mesh, whatever the answer.
  *
@@ -2373,7 +2441,8 @@ PELM_API int pMeshesIntersect(PHandle first, PHandle second);
 /**
  * Picks find the nearest mesh a line or a screen point hits. Only meshes whose pick mode is
  * not 0 (`pEntityPickMode`) can be picked; the results of the last pick are read with
- * `pPickedX` and the others below (0 everywhere when nothing was hit).
+ * `pPickedX` and the others below (0 everywhere when nothing was hit). Polygon picks meet a
+ * skinned mesh in its pose as last drawn.
  */
 
 /**
@@ -2474,7 +2543,10 @@ PELM_API int pPickedTime(void);
  * repeating), 64 sphere map (coordinates from the normals, for reflections), 128 cube map,
  * 256 a single-channel float texture (`pCreateTexture`), 512 volume texture (`pLoadTexture`).
  * Textures are shared: a texture freed while surfaces, brushes or particle systems still use
- * it is drawn until its last user goes, but its handle is dead at once.
+ * it is drawn until its last user goes, but its handle is dead at once. The reports of a file
+ * load (a file that cannot be read, flags that do not fit) name the loader, "DX9_LoadTexture()"
+ * or "DX9_LoadAnimTexture()", whichever export made the load (`pLoadBrush` and `pLoadSprite`
+ * included).
  */
 
 /**
@@ -2486,7 +2558,9 @@ PELM_API int pPickedTime(void);
  *   256 a float texture.
  * - `unused`: accepted and not used.
  *
- * Call it after `pGraphics3D`. Returns the texture.
+ * Returns the texture.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "You can't create volume textures!" for flag 512, and "Can't create texture!" (or
  * "Can't create cubemap texture!") when the device cannot make it.
@@ -2515,7 +2589,9 @@ PELM_API PHandle pLoadTexture(const char* file, int flags);
  * - `first_frame`: the first cell taken, from 0.
  * - `frame_count`: the number of frames.
  *
- * Call it after `pGraphics3D`. Returns the texture.
+ * Returns the texture.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "You can't load animated volume textures!" (flag 512), "You can't load cubic
  * textures!" (flag 128), "Can't load texture info from file!" or "Can't load texture from
@@ -2654,6 +2730,11 @@ PELM_API PHandle pGetTextureSurface(PHandle texture, int frame);
  * outside the buffer reads as 0 and is not written. The managed exports lock and unlock the
  * buffer around each pixel; the fast ones need `pLockBuffer` first, and are much quicker for
  * many pixels. Saved pictures are BMP files.
+ *
+ * Every export that takes a buffer code, and `pGetColor`, first reports "Graphics are not
+ * started!" before `pGraphics3D`; `pGraphicsBuffer`, `pImageBuffer`, `pTextureBuffer` and the
+ * two stretch copies do not check it. The lock that the managed exports take on the back
+ * buffer reports as `pLockBuffer` and `pUnlockBuffer` do, naming those functions.
  */
 
 /**
@@ -2688,6 +2769,8 @@ PELM_API int pTextureBuffer(PHandle texture, int frame);
  *
  * - `code`: 0 the back buffer, 1 the image frame of `pImageBuffer`, 2 the texture frame of
  *   `pTextureBuffer`.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "Unknown buffer type!" for any other code (nothing changes), "Can't set texture
  * as render target!" or "You can't use volume textures as render target!" for a texture that
@@ -2767,8 +2850,10 @@ PELM_API void pCopyRect(int source_x, int source_y, int width, int height, int d
  * - `code`: the buffer code.
  * - `file`: the file written.
  *
- * Reports "Can't get back buffer!" for the back buffer, "You can't save volume textures!"
- * for a volume texture and "Frame does not exists!" for an image frame the image lacks.
+ * Reports "Can't get back buffer!" or "Can't save texture to file!" (a file that cannot be
+ * written) for the back buffer, "You can't save volume textures!" for a volume texture, and
+ * "Frame does not exists!" or "Can't save image to file!" (naming "DX9_SaveImage()") for an
+ * image frame.
  */
 PELM_API void pSaveBuffer(int code, const char* file);
 /**
@@ -2788,6 +2873,8 @@ PELM_API void pLoadBuffer(int code, const char* file);
  * - `x`, `y`: the pixel, in pixels from the top-left corner.
  *
  * Returns the pixel as 0xAARRGGBB.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API int pGetColor(int x, int y);
 /**
@@ -2857,11 +2944,11 @@ PELM_API PHandle pGetEntityBrush(PHandle entity);
  */
 PELM_API void pPaintEntity(PHandle entity, PHandle brush);
 /**
- * Paints an entity as `pPaintEntity` does, and also every instance copy of it
- * (`pCopyEntity`).
+ * Paints an entity as `pPaintEntity` does, and also every instance copy `pCopyEntity` made of
+ * it (of a mesh, a terrain or a 3D sprite alike), and the copies of those copies.
  *
  * - `entity`: the entity.
- * - `brush`: the brush; 0 paints nothing.
+ * - `brush`: the brush; 0 (or a freed brush) paints nothing.
  *
  * Reports "Entity does not exists!" for a bad `entity`.
  */
@@ -2900,8 +2987,7 @@ PELM_API void pEntityShininess(PHandle entity, float shininess);
  * - `entity`: the entity.
  * - `blend`: 1 alpha, 2 multiply, 3 add (clamped to 1..3).
  *
- * Reports "Entity does not exists!" for a bad `entity` (naming the function
- * "pEntityAlpha()").
+ * Reports "Entity does not exists!" for a bad `entity`.
  */
 PELM_API void pEntityBlend(PHandle entity, int blend);
 /**
@@ -2911,8 +2997,7 @@ PELM_API void pEntityBlend(PHandle entity, int blend);
  * - `fx`: the sum of the effect bits (1 full bright, 2 vertex colours, 4 flat shaded, 8 no
  *   fog, 16 two-sided); 0 none (not clamped).
  *
- * Reports "Entity does not exists!" for a bad `entity` (naming the function
- * "pEntityTexture()").
+ * Reports "Entity does not exists!" for a bad `entity`.
  */
 PELM_API void pEntityFX(PHandle entity, int fx);
 /**
@@ -2934,7 +3019,7 @@ PELM_API void pEntityTexture(PHandle entity, PHandle texture, int frame, int ind
  * - `r`, `g`, `b`: 0..255 each (clamped).
  *
  * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for another
- * kind of entity (both naming the function "pEntitySpecularColor()").
+ * kind of entity.
  */
 PELM_API void pEntitySpecularColor(PHandle entity, float r, float g, float b);
 /**
@@ -2945,7 +3030,7 @@ PELM_API void pEntitySpecularColor(PHandle entity, float r, float g, float b);
  * - `r`, `g`, `b`: 0..255 each (clamped).
  *
  * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for another
- * kind of entity (both naming the function "pEntitySpecularColor()").
+ * kind of entity.
  */
 PELM_API void pEntityAmbientColor(PHandle entity, float r, float g, float b);
 /**
@@ -2955,7 +3040,7 @@ PELM_API void pEntityAmbientColor(PHandle entity, float r, float g, float b);
  * - `r`, `g`, `b`: 0..255 each (clamped); the default is black.
  *
  * Reports "Entity does not exists!" for a bad `entity` and "Entity is not mesh!" for another
- * kind of entity (both naming the function "pEntitySpecularColor()").
+ * kind of entity.
  */
 PELM_API void pEntityEmissiveColor(PHandle entity, float r, float g, float b);
 /**
@@ -2963,7 +3048,7 @@ PELM_API void pEntityEmissiveColor(PHandle entity, float r, float g, float b);
  *
  * - `entity`: the entity.
  *
- * Reports "Entity does not exists!" for a bad `entity` (naming the function "pEntityX()").
+ * Reports "Entity does not exists!" for a bad `entity`.
  */
 PELM_API float pGetEntityAlpha(PHandle entity);
 /**
@@ -2982,7 +3067,9 @@ PELM_API PHandle pCreateBrush(float r, float g, float b);
  * - `flags`: texture flags, as `pLoadTexture` takes them.
  * - `unused1`, `unused2`: accepted and not used.
  *
- * Returns the brush. Reports what `pLoadTexture` reports.
+ * Returns the brush.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`, then what `pLoadTexture` reports.
  */
 PELM_API PHandle pLoadBrush(const char* file, int flags, int unused1, int unused2);
 /**
@@ -3060,7 +3147,7 @@ PELM_API void pBrushTexture(PHandle brush, PHandle texture, int frame, int index
  *
  * Returns the texture, or 0 for an empty layer.
  *
- * Reports "Brush does not exists!" for a bad `brush` (naming the function "pBrushColor()").
+ * Reports "Brush does not exists!" for a bad `brush`.
  */
 PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
 
@@ -3070,7 +3157,8 @@ PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
  * Attach them to a mesh, terrain or 3D sprite; their constants are stored on the entity by
  * name and sent each time it is drawn (see the shader-constant family). Attaching a shader
  * discards the constants stored for the previous one. A shader that fails to compile shows
- * the compiler's messages in its report.
+ * the compiler's messages in its report. The reports of a load name the shader's own loader,
+ * "VertexShader::Create()" or "PixelShader::Create()".
  */
 
 /**
@@ -3083,8 +3171,11 @@ PELM_API PHandle pGetBrushTexture(PHandle brush, int index);
  *
  * Returns the shader.
  *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ *
  * Reports "Can't compile shader fron file!" (so spelt) followed by the compiler's messages,
- * or "Can't create vertex shader from file!".
+ * after showing the same text in a box captioned "ERROR" first, or "Can't create vertex shader
+ * from file!".
  */
 PELM_API PHandle pLoadVertexShader(const char* file, const char* entry, int version);
 /**
@@ -3096,6 +3187,8 @@ PELM_API PHandle pLoadVertexShader(const char* file, const char* entry, int vers
  *   3 `ps_1_4`, 4 `ps_2_0`, 5 `ps_3_0` (`pGetMaxPixelShaderVersion` gives the highest).
  *
  * Returns the shader.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  *
  * Reports "Can't compile shader from file!" followed by the compiler's messages, or "Can't
  * create pixel shader!".
@@ -3114,8 +3207,7 @@ PELM_API void pSetVertexShaderDefaults(PHandle shader);
  *
  * - `shader`: the pixel shader.
  *
- * Reports "Pixel Shader does not exists!" for a bad `shader` (naming the function
- * "pSetVertexShaderDefaults()").
+ * Reports "Pixel Shader does not exists!" for a bad `shader`.
  */
 PELM_API void pSetPixelShaderDefaults(PHandle shader);
 /**
@@ -3155,8 +3247,11 @@ PELM_API void pSetEntityPixelShader(PHandle entity, PHandle shader);
  *
  * Returns the effect.
  *
- * Reports "Can't create effect from file!" followed by the compiler's messages (a constant
- * value nested more than 256 brackets or signs deep is one, with its file and line).
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ *
+ * Reports "Can't create effect from file!" followed by the compiler's messages (naming the
+ * function "Effect::Create()"; a constant value nested more than 256 brackets or signs deep is
+ * one, with its file and line).
  */
 PELM_API PHandle pLoadFXFile(const char* file);
 /**
@@ -3485,8 +3580,7 @@ PELM_API void pClearEffectConstants(PHandle entity);
  * - `sampler`: the sampler's name in the shader.
  * - `slot`: the texture layer, 0..7; any other slot changes nothing.
  *
- * Reports "Entity does not exists!" for a bad `entity` (naming the function
- * "pSetPixelShaderTexture()").
+ * Reports "Entity does not exists!" for a bad `entity`.
  */
 PELM_API void pSetPixelShaderEntityTexture(PHandle entity, const char* sampler, int slot);
 /**
@@ -3500,8 +3594,7 @@ PELM_API void pSetPixelShaderEntityTexture(PHandle entity, const char* sampler, 
  *
  * Reports "Entity does not exists!" for a bad `entity`; for the sources 2 and others, "You
  * can get view matrix only from the camera entity!" or "You can get projection matrix only
- * from the" and "camera entity!" on a second line, for an entity that is not a camera (both
- * naming the function "pSetAddCamera()").
+ * from the" and "camera entity!" on a second line, for an entity that is not a camera.
  */
 PELM_API void pSetAdditionalMatrix(PHandle entity, int slot, int source);
 
@@ -3532,7 +3625,10 @@ PELM_API void pEnablePostProcessing(int flag);
  *
  * Returns the post effect.
  *
- * Reports "Can't compile shader from file!" followed by the compiler's messages.
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ *
+ * Reports "Can't compile shader from file!" followed by the compiler's messages (naming the
+ * function "PostEffect::Create()").
  */
 PELM_API PHandle pLoadPostEffect(const char* file, const char* entry, int version);
 /**
@@ -3664,7 +3760,7 @@ PELM_API void pSetPostEffectTexture(PHandle effect, const char* name, PHandle te
  * Returns the image, with its handle in the middle when `pAutoMidHandle` is on.
  *
  * Reports "Graphics are not started!" before `pGraphics3D`, "Can't load image from file!"
- * for a file that cannot be read.
+ * (naming the function "DX9_LoadImage()") for a file that cannot be read.
  */
 PELM_API PHandle pLoadImage(const char* file);
 /**
@@ -3678,8 +3774,11 @@ PELM_API PHandle pLoadImage(const char* file);
  *
  * Returns the image.
  *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
+ *
  * Reports "Can't load image from file!", "First frame can't be less than 1!" (for a first
- * frame below 0) or "You can't load less than 1 frame!".
+ * frame below 0) or "You can't load less than 1 frame!", each naming the function
+ * "DX9_LoadImage()".
  */
 PELM_API PHandle pLoadAnimImage(const char* file, int frame_width, int frame_height, int first_frame, int frame_count);
 /**
@@ -3688,7 +3787,11 @@ PELM_API PHandle pLoadAnimImage(const char* file, int frame_width, int frame_hei
  * - `width`, `height`: a frame's size in pixels.
  * - `frames`: the number of frames.
  *
- * Returns the image. Reports "Can't create image!" when the device cannot make it.
+ * Returns the image.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`, then "Can't create image!"
+ * (naming the function "DX9_CreateImage()") for a size or frame count below 1 or when the
+ * device cannot make it.
  */
 PELM_API PHandle pCreateImage(int width, int height, int frames);
 /**
@@ -3810,9 +3913,9 @@ PELM_API void pTileImage(PHandle image, int x, int y, int frame);
  * - `file`: the file written.
  * - `frame`: the frame, from 0.
  *
- * Reports "Image does not exists!" for a bad `image` (naming the function "pDrawImage()"),
- * "Frame does not exists!" for a frame it lacks and "Can't save image to file!" when the file
- * cannot be written.
+ * Reports "Image does not exists!" for a bad `image`, "Frame does not exists!" for a frame it
+ * lacks and "Can't save image to file!" when the file cannot be written (these two name the
+ * function "DX9_SaveImage()").
  */
 PELM_API void pSaveImage(PHandle image, const char* file, int frame);
 /**
@@ -3897,7 +4000,8 @@ PELM_API PHandle pSetFont(PHandle font);
  *
  * - `font`: the font.
  *
- * Reports "Font does not exists!" for a handle that names no loaded font.
+ * Reports "Font does not exists!" (naming the function "GUIManager::DeleteFont()") for a
+ * handle that names no loaded font.
  */
 PELM_API void pFreeFont(PHandle font);
 /**
@@ -3932,6 +4036,8 @@ PELM_API int pStringHeight(const char* text);
  * - `text`: the text; 0 counts as "".
  * - `centre_x`: 1 centres each line on `x` instead (clamped to 0..1).
  * - `centre_y`: 1 centres the whole text on `y` instead (clamped to 0..1).
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API void pText(int x, int y, const char* text, int centre_x, int centre_y);
 
@@ -3980,6 +4086,8 @@ PELM_API void pLine(int x1, int y1, int x2, int y2);
  * - `x`, `y`: its top-left corner, in pixels.
  * - `width`, `height`: its size in pixels.
  * - `solid`: non-zero fills it, 0 draws its outline.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API void pRect(int x, int y, int width, int height, int solid);
 /**
@@ -3988,6 +4096,8 @@ PELM_API void pRect(int x, int y, int width, int height, int solid);
  * - `x`, `y`: the rectangle's top-left corner, in pixels.
  * - `width`, `height`: its size in pixels.
  * - `solid`: non-zero fills it, 0 draws its outline.
+ *
+ * Reports "Graphics are not started!" before `pGraphics3D`.
  */
 PELM_API void pOval(int x, int y, int width, int height, int solid);
 
