@@ -1,7 +1,7 @@
 #include "platform/gpukit/constant_table.h"
 
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 namespace pgpukit {
@@ -62,8 +62,7 @@ int ConstantTable::Write(const ConstantEntry& e, const float* v, int n, Register
   return count;
 }
 
-HRESULT ConstantTable::WriteMatrix(const ConstantEntry& e, const pgpu::D3DMATRIX& m,
-                                   bool transpose, RegisterFile f) {
+HRESULT ConstantTable::WriteMatrix(const ConstantEntry& e, const pgpu::D3DMATRIX& m, bool transpose, RegisterFile f) {
   const ConstantEntry& target = e.elements_.empty() ? e : *e.elements_[0];
   const TypeDesc& t = target.desc_.type;
   if (t.cls == D3DXPC_STRUCT || t.cls == D3DXPC_OBJECT) return D3DERR_INVALIDCALL;
@@ -71,16 +70,13 @@ HRESULT ConstantTable::WriteMatrix(const ConstantEntry& e, const pgpu::D3DMATRIX
   const bool matrix = t.cls == D3DXPC_MATRIX_ROWS || t.cls == D3DXPC_MATRIX_COLUMNS;
   const int rows = matrix ? t.rows : 4, columns = matrix ? t.columns : 4;
   for (int i = 0; i < rows; ++i)
-    for (int j = 0; j < columns; ++j)
-      values[i * columns + j] = transpose ? m.m[j][i] : m.m[i][j];
+    for (int j = 0; j < columns; ++j) values[i * columns + j] = transpose ? m.m[j][i] : m.m[i][j];
   Write(target, values, rows * columns, f);
   return D3D_OK;
 }
 
-ConstantHandle ConstantTable::GetConstantByName(ConstantHandle parent,
-                                                std::string_view name) const {
-  const std::vector<std::unique_ptr<ConstantEntry>>* scope =
-      parent ? &parent->members_ : &constants_;
+ConstantHandle ConstantTable::GetConstantByName(ConstantHandle parent, std::string_view name) const {
+  const std::vector<std::unique_ptr<ConstantEntry>>* scope = parent ? &parent->members_ : &constants_;
   std::size_t i = 0;
   ConstantHandle current = nullptr;
   while (i < name.size()) {
@@ -129,9 +125,7 @@ ConstantHandle ConstantTable::GetConstantElement(ConstantHandle h, int index) co
   return h->elements_[index].get();
 }
 
-const ConstantDesc* ConstantTable::GetConstantDesc(ConstantHandle h) const {
-  return h ? &h->desc_ : nullptr;
-}
+const ConstantDesc* ConstantTable::GetConstantDesc(ConstantHandle h) const { return h ? &h->desc_ : nullptr; }
 
 int ConstantTable::GetSamplerIndex(ConstantHandle h) const {
   if (!h || h->desc_.register_set != D3DXRS_SAMPLER) return -1;
@@ -146,8 +140,7 @@ HRESULT ConstantTable::SetDefaults(RegisterFile f) const {
   return D3D_OK;
 }
 
-HRESULT ConstantTable::SetFloatArray(RegisterFile f, ConstantHandle h, const float* v,
-                                     int n) const {
+HRESULT ConstantTable::SetFloatArray(RegisterFile f, ConstantHandle h, const float* v, int n) const {
   if (!h || h->desc_.register_set == D3DXRS_SAMPLER || !v || n < 0) return D3DERR_INVALIDCALL;
   Write(*h, v, n, f);
   return D3D_OK;
@@ -192,8 +185,7 @@ HRESULT ConstantTable::SetVector(RegisterFile f, ConstantHandle h, const float v
 
 // Each vector gives one row of the flattened value: a float3 takes x, y, z, an array of
 // vectors one element each, a matrix one row.
-HRESULT ConstantTable::SetVectorArray(RegisterFile f, ConstantHandle h, const float (*v)[4],
-                                      int n) const {
+HRESULT ConstantTable::SetVectorArray(RegisterFile f, ConstantHandle h, const float (*v)[4], int n) const {
   if (!h || !v || n < 0 || h->desc_.register_set == D3DXRS_SAMPLER) return D3DERR_INVALIDCALL;
   const TypeDesc& t = h->desc_.type;
   if (t.cls == D3DXPC_STRUCT) return D3DERR_INVALIDCALL;
@@ -212,14 +204,12 @@ HRESULT ConstantTable::SetMatrix(RegisterFile f, ConstantHandle h, const pgpu::D
   return WriteMatrix(*h, m, false, f);
 }
 
-HRESULT ConstantTable::SetMatrixTranspose(RegisterFile f, ConstantHandle h,
-                                          const pgpu::D3DMATRIX& m) const {
+HRESULT ConstantTable::SetMatrixTranspose(RegisterFile f, ConstantHandle h, const pgpu::D3DMATRIX& m) const {
   if (!h || h->desc_.register_set == D3DXRS_SAMPLER) return D3DERR_INVALIDCALL;
   return WriteMatrix(*h, m, true, f);
 }
 
-HRESULT ConstantTable::SetMatrixArray(RegisterFile f, ConstantHandle h, const pgpu::D3DMATRIX* m,
-                                      int n) const {
+HRESULT ConstantTable::SetMatrixArray(RegisterFile f, ConstantHandle h, const pgpu::D3DMATRIX* m, int n) const {
   if (!h || !m || n < 0 || h->desc_.register_set == D3DXRS_SAMPLER) return D3DERR_INVALIDCALL;
   if (h->elements_.empty()) return n > 0 ? WriteMatrix(*h, m[0], false, f) : D3D_OK;
   const int count = n < static_cast<int>(h->elements_.size()) ? n : static_cast<int>(h->elements_.size());
@@ -227,8 +217,8 @@ HRESULT ConstantTable::SetMatrixArray(RegisterFile f, ConstantHandle h, const pg
   return D3D_OK;
 }
 
-HRESULT ConstantTable::SetMatrixTransposeArray(RegisterFile f, ConstantHandle h,
-                                               const pgpu::D3DMATRIX* m, int n) const {
+HRESULT ConstantTable::SetMatrixTransposeArray(RegisterFile f, ConstantHandle h, const pgpu::D3DMATRIX* m,
+                                               int n) const {
   if (!h || !m || n < 0 || h->desc_.register_set == D3DXRS_SAMPLER) return D3DERR_INVALIDCALL;
   if (h->elements_.empty()) return n > 0 ? WriteMatrix(*h, m[0], true, f) : D3D_OK;
   const int count = n < static_cast<int>(h->elements_.size()) ? n : static_cast<int>(h->elements_.size());
@@ -238,62 +228,38 @@ HRESULT ConstantTable::SetMatrixTransposeArray(RegisterFile f, ConstantHandle h,
 
 // ---- Building ------------------------------------------------------------------------------
 
-void ConstantTableBuilder::AddNumeric(std::string name, const TypeDesc& type, int register_index,
-                                      int register_count, std::vector<float> default_value,
-                                      const std::vector<int>& member_byte_offsets) {
-  auto e = std::make_unique<ConstantEntry>();
+void ConstantTableBuilder::Fill(ConstantEntry* e, std::string name, const TypeDesc& type, int register_index,
+                                int register_count) {
   e->desc_.name = std::move(name);
   e->desc_.register_set = D3DXRS_FLOAT4;
   e->desc_.register_index = register_index;
   e->desc_.register_count = register_count;
   e->desc_.type = type;
-  e->desc_.default_value = std::move(default_value);
-  const int elements = type.elements;
-  e->element_registers_ = elements > 0 ? register_count / elements : register_count;
-  auto fill_members = [&](ConstantEntry* target) {
-    if (type.cls != D3DXPC_STRUCT) return;
-    for (std::size_t k = 0; k < type.members.size(); ++k) {
-      auto m = std::make_unique<ConstantEntry>();
-      const int offset = k < member_byte_offsets.size() ? member_byte_offsets[k] : 0;
-      const TypeDesc& mt = type.members[k].type;
-      m->desc_.name = type.members[k].name;
-      m->desc_.type = mt;
-      m->desc_.register_index = target->desc_.register_index + offset / 16;
-      m->component_ = (offset % 16) / 4;
-      const int scalars = mt.TotalScalars();
-      int regs = (mt.cls == D3DXPC_MATRIX_COLUMNS) ? mt.columns
-                 : (mt.cls == D3DXPC_MATRIX_ROWS)  ? mt.rows
-                                                   : (m->component_ + scalars + 3) / 4;
-      if (mt.elements > 0) regs = regs * mt.elements;
-      m->desc_.register_count = regs;
-      m->element_registers_ = mt.elements > 0 ? regs / mt.elements : regs;
-      for (int el = 0; el < mt.elements; ++el) {
-        auto x = std::make_unique<ConstantEntry>();
-        x->desc_ = m->desc_;
-        x->desc_.name = m->desc_.name + "[" + std::to_string(el) + "]";
-        x->desc_.type.elements = 0;
-        x->desc_.register_index = m->desc_.register_index + el * m->element_registers_;
-        x->desc_.register_count = m->element_registers_;
-        m->elements_.push_back(std::move(x));
-      }
-      target->members_.push_back(std::move(m));
-    }
-  };
-  if (elements > 0) {
-    for (int el = 0; el < elements; ++el) {
+  e->element_registers_ = type.ElementRegisters();
+  if (type.elements > 0) {
+    const TypeDesc element = type.Element();
+    for (int k = 0; k < type.elements; ++k) {
       auto x = std::make_unique<ConstantEntry>();
-      x->desc_.name = e->desc_.name + "[" + std::to_string(el) + "]";
-      x->desc_.register_set = D3DXRS_FLOAT4;
-      x->desc_.type = type.Element();
-      x->desc_.register_index = register_index + el * e->element_registers_;
-      x->desc_.register_count = e->element_registers_;
-      x->element_registers_ = e->element_registers_;
-      fill_members(x.get());
+      Fill(x.get(), e->desc_.name + "[" + std::to_string(k) + "]", element, register_index + k * e->element_registers_,
+           e->element_registers_);
       e->elements_.push_back(std::move(x));
     }
-  } else {
-    fill_members(e.get());
+  } else if (type.cls == D3DXPC_STRUCT) {
+    int reg = register_index;
+    for (const TypeDesc::Member& m : type.members) {
+      auto x = std::make_unique<ConstantEntry>();
+      Fill(x.get(), m.name, m.type, reg, m.type.Registers());
+      reg += m.type.Registers();
+      e->members_.push_back(std::move(x));
+    }
   }
+}
+
+void ConstantTableBuilder::AddNumeric(std::string name, const TypeDesc& type, int register_index, int register_count,
+                                      std::vector<float> default_value) {
+  auto e = std::make_unique<ConstantEntry>();
+  Fill(e.get(), std::move(name), type, register_index, register_count);
+  e->desc_.default_value = std::move(default_value);
   const int end = register_index + register_count;
   if (end > table_.float_registers_) table_.float_registers_ = end;
   table_.constants_.push_back(std::move(e));

@@ -30,7 +30,7 @@ struct ConstantDesc {
   D3DXREGISTER_SET register_set = D3DXRS_FLOAT4;
   int register_index = 0;
   int register_count = 0;
-  TypeDesc type;  // class, base type, rows, columns, elements, members
+  TypeDesc type;                     // class, base type, rows, columns, elements, members
   std::vector<float> default_value;  // flattened; empty when the source gives none
 };
 
@@ -45,9 +45,8 @@ class ConstantEntry {
   friend class ConstantTable;
   friend class ConstantTableBuilder;
   ConstantDesc desc_;
-  int component_ = 0;            // first component used in the first register
-  int element_registers_ = 0;    // registers of one array element
-  std::vector<int> member_offsets_;  // struct members: register offset * 4 + component
+  int component_ = 0;          // first component used in the first register
+  int element_registers_ = 0;  // registers of one array element
   std::vector<std::unique_ptr<ConstantEntry>> elements_;
   std::vector<std::unique_ptr<ConstantEntry>> members_;
 };
@@ -81,18 +80,14 @@ class ConstantTable {
   HRESULT SetFloatArray(RegisterFile file, ConstantHandle h, const float* values, int count) const;
   HRESULT SetIntArray(RegisterFile file, ConstantHandle h, const int* values, int count) const;
   HRESULT SetBoolArray(RegisterFile file, ConstantHandle h, const int* values, int count) const;
-  HRESULT SetVectorArray(RegisterFile file, ConstantHandle h, const float (*values)[4],
-                         int count) const;
-  HRESULT SetMatrixArray(RegisterFile file, ConstantHandle h, const pgpu::D3DMATRIX* m,
-                         int count) const;
-  HRESULT SetMatrixTransposeArray(RegisterFile file, ConstantHandle h,
-                                  const pgpu::D3DMATRIX* m, int count) const;
+  HRESULT SetVectorArray(RegisterFile file, ConstantHandle h, const float (*values)[4], int count) const;
+  HRESULT SetMatrixArray(RegisterFile file, ConstantHandle h, const pgpu::D3DMATRIX* m, int count) const;
+  HRESULT SetMatrixTransposeArray(RegisterFile file, ConstantHandle h, const pgpu::D3DMATRIX* m, int count) const;
 
  private:
   friend class ConstantTableBuilder;
   static int Write(const ConstantEntry& e, const float* values, int count, RegisterFile file);
-  static HRESULT WriteMatrix(const ConstantEntry& e, const pgpu::D3DMATRIX& m, bool transpose,
-                             RegisterFile file);
+  static HRESULT WriteMatrix(const ConstantEntry& e, const pgpu::D3DMATRIX& m, bool transpose, RegisterFile file);
   std::vector<std::unique_ptr<ConstantEntry>> constants_;
   int float_registers_ = 0;
 };
@@ -100,14 +95,15 @@ class ConstantTable {
 // Builds a table from the compiler's layout (used by the shader compiler).
 class ConstantTableBuilder {
  public:
-  // A numeric constant at `register_index`, taking `register_count` registers. The members of
-  // a struct sit at the given byte offsets within one element (the compiler's packing).
+  // A numeric constant at `register_index`, taking `register_count` registers. Elements and
+  // struct members (nested ones too) follow TypeDesc::Registers.
   void AddNumeric(std::string name, const TypeDesc& type, int register_index, int register_count,
-                  std::vector<float> default_value, const std::vector<int>& member_byte_offsets);
+                  std::vector<float> default_value);
   void AddSampler(std::string name, const TypeDesc& type, int unit);
   ConstantTable Build();
 
  private:
+  static void Fill(ConstantEntry* e, std::string name, const TypeDesc& type, int register_index, int register_count);
   ConstantTable table_;
 };
 

@@ -352,15 +352,11 @@ struct Effect::Impl {
     const bool vertex = a.info->kind == EffectStateKind::kVertexShader;
     if ((parsed.stage == ShaderStage::kVertex) != vertex)
       return Fail(Tk(first + 1), "profile '" + profile + "' does not fit " + std::string(a.info->name));
-    const FunctionDecl* function = source.scan.FindFunction(entry);
-    if (!function) return Fail(Tk(first + 2), "function '" + entry + "' not found");
-    // Arguments bind to the function's uniform parameters in order.
-    std::vector<const FunctionParam*> uniforms;
-    for (const FunctionParam& p : function->params)
-      if (p.uniform) uniforms.push_back(&p);
+    if (!source.scan.FindFunction(entry)) return Fail(Tk(first + 2), "function '" + entry + "' not found");
     struct Argument {
       const Parameter* parameter = nullptr;
       std::vector<float> values;
+      D3DXPARAMETER_TYPE type = D3DXPT_FLOAT;  // of a literal: true/false, a whole number
     };
     std::vector<Argument> args;
     std::size_t k = first + 4;
@@ -378,18 +374,48 @@ struct Effect::Impl {
       } else if (!EvaluateInitializer(source.scan, k, end, &arg.values, &error)) {
         return Fail(Tk(k), error);
       }
+      if (end - k == 1 && Tk(k).kind == TokenKind::kIdentifier &&
+          (Tk(k).text == "true" || Tk(k).text == "false"))
+        arg.type = D3DXPT_BOOL;
+      else if (end - k <= 2 && Tk(end - 1).kind == TokenKind::kNumber &&
+               Tk(end - 1).text.find_first_of(".eEfFhH") == std::string_view::npos)
+        arg.type = D3DXPT_INT;
+      else if (arg.parameter)
+        arg.type = arg.parameter->desc.type.type;
       args.push_back(std::move(arg));
       k = end + 1;
     }
-    if (args.size() > uniforms.size())
-      return Fail(Tk(first + 2), "too many arguments for '" + entry + "'");
-    const std::string key = profile + " " + entry;
+    // Of overloads, the one whose uniform parameters the arguments fill, by count and then
+    // by how many of their types match, as the Direct3D 9 compiler chooses.
+    const FunctionDecl* function = nullptr;
+    int best = -1;
+    for (const FunctionDecl& f : source.scan.functions) {
+      if (f.name != entry) continue;
+      std::size_t count = 0;
+      int score = 0;
+      for (const FunctionParam& p : f.params) {
+        if (!p.uniform) continue;
+        if (count < args.size() && p.type.type == args[count].type) ++score;
+        ++count;
+      }
+      if (count < args.size()) continue;
+      score += count == args.size() ? 1000 : 0;
+      if (score > best) best = score, function = &f;
+    }
+    if (!function) return Fail(Tk(first + 2), "too many arguments for '" + entry + "'");
+    // Arguments bind to the function's uniform parameters in order.
+    std::vector<const FunctionParam*> uniforms;
+    for (const FunctionParam& p : function->params)
+      if (p.uniform) uniforms.push_back(&p);
+    const std::string key = profile + " " + entry + " " + std::to_string(function - source.scan.functions.data());
     auto& shader = compiled[key];
     if (!shader) {
       std::string messages;
-      shader = CompileShader(source, entry.c_str(), profile.c_str(), &messages);
+      shader = CompileShader(source, function, profile.c_str(), &messages);
       if (!shader) {
-        error = messages;
+        error = messages.empty() ? source.name + "(" + std::to_string(t.line) +
+                                       "): error: cannot compile '" + entry + "'\n"
+                                 : messages;
         return false;
       }
     }

@@ -1,16 +1,17 @@
 #include "platform/gpukit/shader_compiler.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <unordered_set>
 #include <vector>
-
-#include <spirv_glsl.hpp>
 
 #include "platform/files/files.h"
 #include "platform/gpu/state.h"
 #include "platform/gpukit/hlsl_front.h"
+#include <spirv_glsl.hpp>
 
 namespace pgpukit {
 namespace {
@@ -43,7 +44,35 @@ void Blank(std::string* text, std::size_t begin, std::size_t end) {
     if ((*text)[i] != '\n') (*text)[i] = ' ';
 }
 
+// Int and bool constants live in float registers. A scalar or vector one becomes a float
+// constant under another name and a static of its own type read from it, so that the code
+// keeps integer arithmetic and bool logic; arrays and matrices become float constants.
+constexpr std::string_view kRenamed = "pelm_u_";
+
+bool IntOrBool(const TypeDesc& t) { return t.type == D3DXPT_INT || t.type == D3DXPT_BOOL; }
+bool KeepsItsType(const TypeDesc& t) { return t.elements == 0 && (t.cls == D3DXPC_SCALAR || t.cls == D3DXPC_VECTOR); }
+std::string DeclaredTypeName(const TypeDesc& t) {
+  const std::string base = t.type == D3DXPT_BOOL ? "bool" : "int";
+  return t.cls == D3DXPC_SCALAR ? base : base + std::to_string(t.columns);
+}
+
+// The structs a constant's type takes in, nested ones included.
+void NoteStructs(const SourceScan& scan, const TypeDesc& t, std::vector<std::string>* names) {
+  for (const auto& [name, type] : scan.structs) {
+    if (type.members.size() != t.members.size() || t.cls != D3DXPC_STRUCT) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < type.members.size() && same; ++k) same = type.members[k].name == t.members[k].name;
+    if (!same) continue;
+    bool known = false;
+    for (const std::string& n : *names) known = known || n == name;
+    if (!known) names->push_back(name);
+  }
+  for (const TypeDesc::Member& m : t.members)
+    if (m.type.cls == D3DXPC_STRUCT) NoteStructs(scan, m.type, names);
+}
+
 bool BuildCompilerText(PreparedSource* s, std::string* messages) {
+  (void)messages;
   std::string text = s->preprocessed;
   for (const TechniqueSpan& t : s->scan.techniques) Blank(&text, t.begin, t.end);
   struct Edit {
@@ -52,6 +81,9 @@ bool BuildCompilerText(PreparedSource* s, std::string* messages) {
   };
   std::vector<Edit> edits;
   std::size_t last_type = std::string::npos;
+  std::vector<std::string> constant_structs;
+  std::vector<std::pair<std::size_t, std::string>> statics;  // by statement: the type's offset
+  std::map<std::size_t, std::size_t> ends;                   // type's offset -> the statement's end
   for (const GlobalDecl& g : s->scan.globals) {
     if (g.type.IsTexture() || g.type.type == D3DXPT_STRING) {
       Blank(&text, g.statement_begin, g.statement_end);
@@ -59,26 +91,60 @@ bool BuildCompilerText(PreparedSource* s, std::string* messages) {
     }
     if (g.annotation_end > g.annotation_begin) Blank(&text, g.annotation_begin, g.annotation_end);
     if (g.type.IsSampler() && g.has_initializer) Blank(&text, g.init_begin, g.init_end);
-    if (g.IsUniform() && !g.is_const && g.type.cls != D3DXPC_STRUCT &&
-        (g.type.type == D3DXPT_INT || g.type.type == D3DXPT_BOOL) && g.type_begin != last_type) {
+    if (!g.IsUniform() || g.is_const) continue;
+    if (g.type.cls == D3DXPC_STRUCT) NoteStructs(s->scan, g.type, &constant_structs);
+    if (!IntOrBool(g.type) || g.type.cls == D3DXPC_STRUCT) continue;
+    if (g.type_begin != last_type) {
       edits.push_back({g.type_begin, g.type_end, FloatTypeName(g.type)});
       last_type = g.type_begin;
     }
-    if (g.IsUniform() && g.type.cls == D3DXPC_STRUCT) {
-      for (const TypeDesc::Member& m : g.type.members) {
-        if (m.type.type != D3DXPT_FLOAT) {
-          *messages = s->name + "(" + std::to_string(g.line) +
-                      "): error: unsupported construct 'struct constant with non-float member " +
-                      m.name + "'\n";
-          return false;
-        }
-      }
+    if (KeepsItsType(g.type)) {
+      edits.push_back({g.name_begin, g.name_end, std::string(kRenamed) + g.name});
+      // After the whole statement (`int a = 1, b;` declares two).
+      if (statics.empty() || statics.back().first != g.type_begin) statics.push_back({g.type_begin, {}});
+      statics.back().second += " static " + DeclaredTypeName(g.type) + " " + g.name + " = (" +
+                               DeclaredTypeName(g.type) + ")" + std::string(kRenamed) + g.name + ";";
     }
+    ends[g.type_begin] = g.statement_end;
+  }
+  for (const auto& [type_begin, line] : statics) edits.push_back({ends[type_begin], ends[type_begin], line});
+  // Members of constant structs hold floats.
+  for (const StructMemberSpan& m : s->scan.struct_members) {
+    bool constant = false;
+    for (const std::string& n : constant_structs) constant = constant || n == m.owner;
+    if (constant && IntOrBool(m.type) && m.type.cls != D3DXPC_STRUCT)
+      edits.push_back({m.type_begin, m.type_end, FloatTypeName(m.type)});
+  }
+  // Uniform int and bool parameters, as int and bool globals.
+  for (const FunctionDecl& f : s->scan.functions) {
+    std::string locals;
+    for (const FunctionParam& p : f.params) {
+      if (!p.uniform || !IntOrBool(p.type)) continue;
+      edits.push_back({p.type_begin, p.type_end, FloatTypeName(p.type)});
+      if (!KeepsItsType(p.type)) continue;
+      edits.push_back({p.name_begin, p.name_end, std::string(kRenamed) + p.name});
+      locals += " " + DeclaredTypeName(p.type) + " " + p.name + " = (" + DeclaredTypeName(p.type) + ")" +
+                std::string(kRenamed) + p.name + ";";
+    }
+    if (!locals.empty()) edits.push_back({f.body_begin, f.body_begin, locals});
+  }
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+  s->function_names.clear();
+  for (const FunctionDecl& f : s->scan.functions) {
+    std::size_t at = f.name_begin;
+    for (const Edit& e : edits)
+      if (e.begin < f.name_begin) at = at + e.replacement.size() - (e.end - e.begin);
+    s->function_names.push_back(at);
   }
   for (auto it = edits.rbegin(); it != edits.rend(); ++it)
     text.replace(it->begin, it->end - it->begin, it->replacement);
   s->compiler_text = std::move(text);
   return true;
+}
+
+// The source's name of a constant the compiler text renamed.
+std::string SourceName(const std::string& name) {
+  return name.rfind(kRenamed, 0) == 0 ? name.substr(kRenamed.size()) : name;
 }
 
 // ---- Semantics -------------------------------------------------------------------------------
@@ -104,13 +170,18 @@ bool UsageOf(const std::string& name, pgpu::D3DDECLUSAGE* usage) {
     const char* name;
     pgpu::D3DDECLUSAGE usage;
   };
-  static constexpr Row kRows[] = {
-      {"POSITION", pgpu::D3DDECLUSAGE_POSITION},       {"POSITIONT", pgpu::D3DDECLUSAGE_POSITIONT},
-      {"BLENDWEIGHT", pgpu::D3DDECLUSAGE_BLENDWEIGHT}, {"BLENDINDICES", pgpu::D3DDECLUSAGE_BLENDINDICES},
-      {"NORMAL", pgpu::D3DDECLUSAGE_NORMAL},           {"BINORMAL", pgpu::D3DDECLUSAGE_BINORMAL},
-      {"TANGENT", pgpu::D3DDECLUSAGE_TANGENT},         {"PSIZE", pgpu::D3DDECLUSAGE_PSIZE},
-      {"COLOR", pgpu::D3DDECLUSAGE_COLOR},             {"TEXCOORD", pgpu::D3DDECLUSAGE_TEXCOORD},
-      {"FOG", pgpu::D3DDECLUSAGE_FOG},                 {"DEPTH", pgpu::D3DDECLUSAGE_DEPTH}};
+  static constexpr Row kRows[] = {{"POSITION", pgpu::D3DDECLUSAGE_POSITION},
+                                  {"POSITIONT", pgpu::D3DDECLUSAGE_POSITIONT},
+                                  {"BLENDWEIGHT", pgpu::D3DDECLUSAGE_BLENDWEIGHT},
+                                  {"BLENDINDICES", pgpu::D3DDECLUSAGE_BLENDINDICES},
+                                  {"NORMAL", pgpu::D3DDECLUSAGE_NORMAL},
+                                  {"BINORMAL", pgpu::D3DDECLUSAGE_BINORMAL},
+                                  {"TANGENT", pgpu::D3DDECLUSAGE_TANGENT},
+                                  {"PSIZE", pgpu::D3DDECLUSAGE_PSIZE},
+                                  {"COLOR", pgpu::D3DDECLUSAGE_COLOR},
+                                  {"TEXCOORD", pgpu::D3DDECLUSAGE_TEXCOORD},
+                                  {"FOG", pgpu::D3DDECLUSAGE_FOG},
+                                  {"DEPTH", pgpu::D3DDECLUSAGE_DEPTH}};
   for (const Row& r : kRows) {
     if (name == r.name) {
       *usage = r.usage;
@@ -196,6 +267,21 @@ class GlslWriter : public spirv_cross::CompilerGLSL {
   }
 };
 
+// HLSL's % takes the sign of the dividend on floats and ints (-7 % 3 is -1, as fmod and C
+// give it), where glslang writes the modulo that takes the divisor's (OpFMod, OpSMod: 2).
+// The remainders of SPIR-V are what HLSL means.
+void TruncatingRemainders(std::vector<uint32_t>* spirv) {
+  constexpr std::size_t kHeader = 5;
+  for (std::size_t at = kHeader; at < spirv->size();) {
+    uint32_t& word = (*spirv)[at];
+    const uint32_t count = word >> 16, op = word & 0xFFFFu;
+    if (op == spv::OpFMod) word = count << 16 | spv::OpFRem;
+    if (op == spv::OpSMod) word = count << 16 | spv::OpSRem;
+    if (count == 0) break;
+    at += count;
+  }
+}
+
 struct StageValue {
   spirv_cross::VariableID id;
   Semantic semantic;
@@ -207,11 +293,12 @@ struct StageValue {
 // Turns SPIR-V into GLSL and a constant table for one entry point.
 class ShaderTranslator {
  public:
-  ShaderTranslator(const PreparedSource& source, const FunctionDecl* entry,
-                   const ShaderProfile& profile, std::string* messages)
+  ShaderTranslator(const PreparedSource& source, const FunctionDecl* entry, const ShaderProfile& profile,
+                   std::string* messages)
       : source_(source), entry_(entry), profile_(profile), messages_(messages) {}
 
   std::unique_ptr<CompiledShader> Run(std::vector<uint32_t> spirv) {
+    TruncatingRemainders(&spirv);
     GlslWriter w(std::move(spirv));
     const bool vertex = profile_.stage == ShaderStage::kVertex;
     const spirv_cross::ShaderResources resources = w.get_shader_resources();
@@ -234,11 +321,9 @@ class ShaderTranslator {
       const std::size_t end = glsl.find(';', at);
       glsl.replace(at, end + 1 - at,
                    std::string("layout(std140, binding = ") +
-                       std::to_string(vertex ? pgpu::kVertexConstantBinding
-                                             : pgpu::kPixelConstantBinding) +
-                       ") uniform " + (vertex ? "PelmVertexConstants" : "PelmPixelConstants") +
-                       "\n{\n    vec4 " + array + "[" +
-                       std::to_string(vertex ? kVertexRegisters : kPixelRegisters) + "];\n};");
+                       std::to_string(vertex ? pgpu::kVertexConstantBinding : pgpu::kPixelConstantBinding) +
+                       ") uniform " + (vertex ? "PelmVertexConstants" : "PelmPixelConstants") + "\n{\n    vec4 " +
+                       array + "[" + std::to_string(vertex ? kVertexRegisters : kPixelRegisters) + "];\n};");
     }
     auto shader = std::make_unique<CompiledShader>();
     shader->profile_ = profile_;
@@ -260,27 +345,48 @@ class ShaderTranslator {
     return nullptr;
   }
 
+  // Offsets and strides of a constant's SPIR-V type as the registers of TypeDesc::Registers
+  // place them: struct members each from a register of their own, nested ones too.
+  void LayOut(GlslWriter* w, spirv_cross::TypeID id, const TypeDesc& desc) {
+    const spirv_cross::SPIRType& t = w->get_type(id);
+    if (!t.array.empty()) {
+      w->set_decoration(id, spv::DecorationArrayStride, static_cast<uint32_t>(desc.ElementRegisters() * 16));
+      LayOut(w, t.parent_type, desc.Element());
+      return;
+    }
+    if (t.basetype != spirv_cross::SPIRType::Struct || desc.cls != D3DXPC_STRUCT ||
+        t.member_types.size() != desc.members.size())
+      return;
+    int reg = 0;
+    for (unsigned k = 0; k < t.member_types.size(); ++k) {
+      w->set_member_decoration(t.self, k, spv::DecorationOffset, static_cast<uint32_t>(reg * 16));
+      LayOut(w, t.member_types[k], desc.members[k].type);
+      reg += desc.members[k].type.Registers();
+    }
+  }
+
   // Every float constant the code reads gets registers of its own, those with register(cN)
   // first, the rest in declaration order in the lowest free registers.
-  bool PlaceConstants(GlslWriter* w, const spirv_cross::ShaderResources& resources,
-                      ConstantTableBuilder* table) {
+  bool PlaceConstants(GlslWriter* w, const spirv_cross::ShaderResources& resources, ConstantTableBuilder* table) {
     const int limit = profile_.stage == ShaderStage::kVertex ? kVertexRegisters : kPixelRegisters;
     std::vector<bool> taken(limit, false);
     for (const spirv_cross::Resource& ubo : resources.uniform_buffers) {
       const spirv_cross::SPIRType& type = w->get_type(ubo.base_type_id);
       std::vector<bool> used(type.member_types.size(), false);
-      for (const spirv_cross::BufferRange& r : w->get_active_buffer_ranges(ubo.id))
-        used[r.index] = true;
+      for (const spirv_cross::BufferRange& r : w->get_active_buffer_ranges(ubo.id)) used[r.index] = true;
       for (int pass = 0; pass < 2; ++pass) {
         for (unsigned i = 0; i < type.member_types.size(); ++i) {
           if (!used[i]) continue;
-          const std::string name = w->get_member_name(ubo.base_type_id, i);
+          const std::string name = SourceName(w->get_member_name(ubo.base_type_id, i));
           const GlobalDecl* decl = source_.scan.FindGlobal(name);
           const FunctionParam* param = decl ? nullptr : UniformParam(name);
           const bool fixed = decl && decl->register_kind == 'c';
           if ((pass == 0) != fixed) continue;
+          const TypeDesc desc = decl ? decl->type : param ? param->type : TypeDesc{};
+          const bool described = decl || param;
+          if (described) LayOut(w, type.member_types[i], desc);
           const int count =
-              static_cast<int>((w->get_declared_struct_member_size(type, i) + 15) / 16);
+              described ? desc.Registers() : static_cast<int>((w->get_declared_struct_member_size(type, i) + 15) / 16);
           int reg = -1;
           if (fixed) {
             reg = decl->register_index;
@@ -292,37 +398,25 @@ class ShaderTranslator {
             }
           }
           if (reg < 0 || reg + count > limit)
-            return Fail("too many constants: '" + name + "' does not fit the " +
-                        std::to_string(limit) + " registers");
+            return Fail("too many constants: '" + name + "' does not fit the " + std::to_string(limit) + " registers");
           for (int k = 0; k < count; ++k) {
             if (taken[reg + k]) return Fail("constant '" + name + "' overlaps another's register");
             taken[reg + k] = true;
           }
           w->set_member_decoration(ubo.base_type_id, i, spv::DecorationOffset, reg * 16u);
-          std::vector<int> member_offsets;
-          const spirv_cross::SPIRType& mt = w->get_type(type.member_types[i]);
-          if (mt.basetype == spirv_cross::SPIRType::Struct) {
-            for (unsigned k = 0; k < mt.member_types.size(); ++k)
-              member_offsets.push_back(static_cast<int>(
-                  w->get_member_decoration(mt.self, k, spv::DecorationOffset)));
-          }
-          TypeDesc desc = decl ? decl->type : param ? param->type : TypeDesc{};
           std::vector<float> defaults;
           if (decl && decl->has_initializer) defaults = decl->initial;
-          table->AddNumeric(decl ? name : "$" + name, desc, reg, count, std::move(defaults),
-                            member_offsets);
+          table->AddNumeric(decl ? name : "$" + name, desc, reg, count, std::move(defaults));
         }
       }
-      w->set_name(ubo.base_type_id,
-                  profile_.stage == ShaderStage::kVertex ? "pelm_vc" : "pelm_pc");
+      w->set_name(ubo.base_type_id, profile_.stage == ShaderStage::kVertex ? "pelm_vc" : "pelm_pc");
       w->flatten_buffer_block(ubo.id);
     }
     return true;
   }
 
   bool PlaceSamplers(GlslWriter* w, const spirv_cross::ShaderResources& resources,
-                     const std::unordered_set<spirv_cross::VariableID>& active,
-                     ConstantTableBuilder* table) {
+                     const std::unordered_set<spirv_cross::VariableID>& active, ConstantTableBuilder* table) {
     if (!resources.separate_images.empty() || !resources.separate_samplers.empty())
       return Fail("unsupported construct 'separate texture and sampler objects'");
     std::vector<bool> taken(pgpu::kSamplerCount, false);
@@ -379,14 +473,10 @@ class ShaderTranslator {
 
   bool VertexInterface(GlslWriter* w, const spirv_cross::ShaderResources& resources) {
     std::vector<StageValue> inputs, outputs;
-    if (!Values(w, resources.stage_inputs, &inputs) ||
-        !Values(w, resources.stage_outputs, &outputs))
-      return false;
+    if (!Values(w, resources.stage_inputs, &inputs) || !Values(w, resources.stage_outputs, &outputs)) return false;
     for (const StageValue& v : inputs) {
       pgpu::D3DDECLUSAGE usage;
-      const int location = UsageOf(v.semantic.name, &usage)
-                               ? pgpu::AttributeLocation(usage, v.semantic.index)
-                               : -1;
+      const int location = UsageOf(v.semantic.name, &usage) ? pgpu::AttributeLocation(usage, v.semantic.index) : -1;
       if (location < 0)
         return Fail("vertex input semantic '" + v.semantic.name + std::to_string(v.semantic.index) +
                     "' has no attribute location");
@@ -395,13 +485,11 @@ class ShaderTranslator {
     }
     for (const StageValue& v : outputs) {
       if (v.semantic.name != "POSITION" && v.semantic.name != "PSIZE" && !VaryingName(v.semantic))
-        return Fail("unsupported vertex output semantic '" + v.semantic.name +
-                    std::to_string(v.semantic.index) + "'");
+        return Fail("unsupported vertex output semantic '" + v.semantic.name + std::to_string(v.semantic.index) + "'");
       w->MakePrivate(v.id);
     }
     w->add_header_line("uniform vec2 pelm_PixelOffset;");
-    for (const Varying& v : kVaryings)
-      w->add_header_line(std::string("out ") + v.type + " " + v.name + ";");
+    for (const Varying& v : kVaryings) w->add_header_line(std::string("out ") + v.type + " " + v.name + ";");
     w->AddEntryHooks([] { return std::vector<std::string>{}; },
                      [w, outputs] {
                        std::vector<std::string> lines;
@@ -415,9 +503,7 @@ class ShaderTranslator {
                          } else if (const char* varying = VaryingName(v.semantic)) {
                            const bool fog = std::string_view(varying) == "pelm_FOG";
                            lines.push_back(std::string(varying) + " = " +
-                                           (fog ? Narrow(name, v.size > 1 ? 1 : 0)
-                                                : Widen(name, v.size)) +
-                                           ";");
+                                           (fog ? Narrow(name, v.size > 1 ? 1 : 0) : Widen(name, v.size)) + ";");
                            written.push_back(varying);
                          }
                        }
@@ -434,19 +520,15 @@ class ShaderTranslator {
 
   bool PixelInterface(GlslWriter* w, const spirv_cross::ShaderResources& resources) {
     std::vector<StageValue> inputs, outputs;
-    if (!Values(w, resources.stage_inputs, &inputs) ||
-        !Values(w, resources.stage_outputs, &outputs))
-      return false;
+    if (!Values(w, resources.stage_inputs, &inputs) || !Values(w, resources.stage_outputs, &outputs)) return false;
     std::vector<std::string> declared;
     for (const StageValue& v : inputs) {
       const char* varying = VaryingName(v.semantic);
       const bool position = v.semantic.name == "POSITION" || v.semantic.name == "PSIZE";
       if (position && profile_.major >= 3)
-        return Fail("invalid ps_3_0 input semantic '" + v.semantic.name +
-                    std::to_string(v.semantic.index) + "'");
+        return Fail("invalid ps_3_0 input semantic '" + v.semantic.name + std::to_string(v.semantic.index) + "'");
       if (!varying && !position && v.semantic.name != "VPOS" && v.semantic.name != "VFACE")
-        return Fail("unsupported pixel input semantic '" + v.semantic.name +
-                    std::to_string(v.semantic.index) + "'");
+        return Fail("unsupported pixel input semantic '" + v.semantic.name + std::to_string(v.semantic.index) + "'");
       w->MakePrivate(v.id);
       if (varying) {
         bool seen = false;
@@ -466,8 +548,7 @@ class ShaderTranslator {
         w->MakePrivate(v.id);
         depth.push_back(v);
       } else {
-        return Fail("unsupported pixel output semantic '" + v.semantic.name +
-                    std::to_string(v.semantic.index) + "'");
+        return Fail("unsupported pixel output semantic '" + v.semantic.name + std::to_string(v.semantic.index) + "'");
       }
     }
     w->AddEntryHooks(
@@ -510,6 +591,24 @@ class ShaderTranslator {
   std::uint32_t attribute_mask_ = 0;
 };
 
+// Shader models 1-3 have no bitwise operations: the Direct3D 9 compiler refuses them.
+static bool LegacyOperations(const PreparedSource& source, std::string* messages) {
+  const std::vector<Token>& tokens = source.scan.tokens;
+  for (const FunctionDecl& f : source.scan.functions) {
+    for (std::size_t k = f.body_first; k < f.body_last && k < tokens.size(); ++k) {
+      const Token& t = tokens[k];
+      if (t.kind != TokenKind::kPunct) continue;
+      for (std::string_view op : {"<<", ">>", "&", "|", "^", "~"}) {
+        if (t.text != op) continue;
+        *messages = source.name + "(" + std::to_string(t.line) + "): error: unsupported construct 'bitwise operator " +
+                    std::string(op) + "' (shader models 1 to 3 have no bitwise operations)\n";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // ---- Public entry points ---------------------------------------------------------------------
 
 pgpu::DWORD ShaderProfile::Version() const {
@@ -523,14 +622,13 @@ bool ParseShaderProfile(std::string_view text, ShaderProfile* profile) {
     ShaderStage stage;
     int major, minor;
   };
-  static constexpr Row kRows[] = {
-      {"vs_1_1", ShaderStage::kVertex, 1, 1}, {"vs_2_0", ShaderStage::kVertex, 2, 0},
-      {"vs_2_a", ShaderStage::kVertex, 2, 1}, {"vs_2_x", ShaderStage::kVertex, 2, 1},
-      {"vs_3_0", ShaderStage::kVertex, 3, 0}, {"ps_1_1", ShaderStage::kPixel, 1, 1},
-      {"ps_1_2", ShaderStage::kPixel, 1, 2},  {"ps_1_3", ShaderStage::kPixel, 1, 3},
-      {"ps_1_4", ShaderStage::kPixel, 1, 4},  {"ps_2_0", ShaderStage::kPixel, 2, 0},
-      {"ps_2_a", ShaderStage::kPixel, 2, 1},  {"ps_2_b", ShaderStage::kPixel, 2, 2},
-      {"ps_2_x", ShaderStage::kPixel, 2, 1},  {"ps_3_0", ShaderStage::kPixel, 3, 0}};
+  static constexpr Row kRows[] = {{"vs_1_1", ShaderStage::kVertex, 1, 1}, {"vs_2_0", ShaderStage::kVertex, 2, 0},
+                                  {"vs_2_a", ShaderStage::kVertex, 2, 1}, {"vs_2_x", ShaderStage::kVertex, 2, 1},
+                                  {"vs_3_0", ShaderStage::kVertex, 3, 0}, {"ps_1_1", ShaderStage::kPixel, 1, 1},
+                                  {"ps_1_2", ShaderStage::kPixel, 1, 2},  {"ps_1_3", ShaderStage::kPixel, 1, 3},
+                                  {"ps_1_4", ShaderStage::kPixel, 1, 4},  {"ps_2_0", ShaderStage::kPixel, 2, 0},
+                                  {"ps_2_a", ShaderStage::kPixel, 2, 1},  {"ps_2_b", ShaderStage::kPixel, 2, 2},
+                                  {"ps_2_x", ShaderStage::kPixel, 2, 1},  {"ps_3_0", ShaderStage::kPixel, 3, 0}};
   for (const Row& r : kRows) {
     if (SameName(r.name, text)) {
       profile->stage = r.stage;
@@ -542,8 +640,7 @@ bool ParseShaderProfile(std::string_view text, ShaderProfile* profile) {
   return false;
 }
 
-bool PrepareSourceText(std::string_view text, std::string_view name, PreparedSource* out,
-                       std::string* messages) {
+bool PrepareSourceText(std::string_view text, std::string_view name, PreparedSource* out, std::string* messages) {
   out->name = std::string(name);
   if (!PreprocessHlsl(text, out->name, &out->preprocessed, messages)) return false;
   std::string error;
@@ -566,33 +663,53 @@ bool PrepareSourceFile(const char* path, PreparedSource* out, std::string* messa
   return PrepareSourceText(text, file, out, messages);
 }
 
-std::unique_ptr<CompiledShader> CompileShader(const PreparedSource& source, const char* entry,
+std::unique_ptr<CompiledShader> CompileShader(const PreparedSource& source, const char* entry, const char* profile_text,
+                                              std::string* messages) {
+  const FunctionDecl* function = entry ? source.scan.FindFunction(entry) : nullptr;
+  if (!function) {
+    *messages = source.name + ": error: entry point '" + (entry ? entry : "") + "' not found\n";
+    return nullptr;
+  }
+  return CompileShader(source, function, profile_text, messages);
+}
+
+std::unique_ptr<CompiledShader> CompileShader(const PreparedSource& source, const FunctionDecl* function,
                                               const char* profile_text, std::string* messages) {
   ShaderProfile profile;
   if (!profile_text || !ParseShaderProfile(profile_text, &profile)) {
     *messages = source.name + ": error: unknown profile '" + (profile_text ? profile_text : "") + "'\n";
     return nullptr;
   }
-  const FunctionDecl* function = entry ? source.scan.FindFunction(entry) : nullptr;
-  if (!function) {
-    *messages = source.name + ": error: entry point '" + (entry ? entry : "") + "' not found\n";
-    return nullptr;
+  if (!LegacyOperations(source, messages)) return nullptr;
+  const std::string where = source.name + "(" + std::to_string(function->line) + ")";
+  // The compiler takes an entry point by name: an overload gets a name of its own.
+  int overloads = 0;
+  for (const FunctionDecl& f : source.scan.functions) overloads += f.name == function->name;
+  std::string entry = function->name;
+  const std::string* text = &source.compiler_text;
+  std::string renamed;
+  if (overloads > 1) {
+    entry = "pelm_entry_" + function->name;
+    renamed = source.compiler_text;
+    const std::size_t index = static_cast<std::size_t>(function - source.scan.functions.data());
+    if (index < source.function_names.size())
+      renamed.replace(source.function_names[index], function->name.size(), entry);
+    text = &renamed;
   }
   std::vector<uint32_t> spirv;
-  const std::string where = source.name + "(" + std::to_string(function->line) + ")";
-  if (!CompileHlslToSpirv(profile.stage == ShaderStage::kPixel, entry, source.name,
-                          source.compiler_text, where, &spirv, messages))
+  if (!CompileHlslToSpirv(profile.stage == ShaderStage::kPixel, entry, source.name, *text, where, &spirv, messages))
     return nullptr;
   try {
-    return ShaderTranslator(source, function, profile, messages).Run(std::move(spirv));
+    auto shader = ShaderTranslator(source, function, profile, messages).Run(std::move(spirv));
+    if (!shader && messages->empty()) *messages = where + ": error: cannot translate '" + function->name + "'\n";
+    return shader;
   } catch (const std::exception& e) {
-    *messages = source.name + "(" + std::to_string(function->line) + "): error: " + e.what() + "\n";
+    *messages = where + ": error: " + e.what() + "\n";
     return nullptr;
   }
 }
 
-std::unique_ptr<CompiledShader> CompileShaderFromFile(const char* path, const char* entry,
-                                                      const char* profile,
+std::unique_ptr<CompiledShader> CompileShaderFromFile(const char* path, const char* entry, const char* profile,
                                                       std::string* messages) {
   PreparedSource source;
   if (!PrepareSourceFile(path, &source, messages)) return nullptr;

@@ -272,8 +272,11 @@ class Scanner {
         ++*i;
       }
       TypeDesc member_type;
+      const std::size_t type_begin = tk(*i).offset;
       if (!ParseTypeName(s_, i, &member_type))
         return Fail(tk(*i), "unknown type '" + std::string(tk(*i).text) + "'");
+      s_.struct_members.push_back(
+          {name, member_type, type_begin, tk(*i - 1).offset + tk(*i - 1).text.size()});
       if (row_major && member_type.cls == D3DXPC_MATRIX_COLUMNS) member_type.cls = D3DXPC_MATRIX_ROWS;
       for (;;) {
         TypeDesc::Member m;
@@ -321,8 +324,10 @@ class Scanner {
     return true;
   }
 
-  bool Function(std::size_t* i, const Token& start, std::string name) {
+  bool Function(std::size_t* i, const Token& start, std::string name, std::size_t name_begin) {
     FunctionDecl f;
+    f.name_begin = name_begin;
+    f.name_end = name_begin + name.size();
     f.name = std::move(name);
     f.line = start.line;
     ++*i;  // '('
@@ -337,9 +342,14 @@ class Scanner {
         ++*i;
         break;
       }
+      p.type_begin = tk(*i).offset;
       if (!ParseTypeName(s_, i, &p.type))
         return Fail(tk(*i), "unknown type '" + std::string(tk(*i).text) + "'");
-      if (!Name(i, &p.name) || !ArraySize(i, &p.type.elements)) return false;
+      p.type_end = tk(*i - 1).offset + tk(*i - 1).text.size();
+      p.name_begin = tk(*i).offset;
+      if (!Name(i, &p.name)) return false;
+      p.name_end = tk(*i - 1).offset + tk(*i - 1).text.size();
+      if (!ArraySize(i, &p.type.elements)) return false;
       while (IsPunct(tk(*i), ":")) {
         ++*i;
         if (!Name(i, &p.semantic)) return false;
@@ -365,8 +375,11 @@ class Scanner {
       return true;
     }
     if (!IsPunct(tk(*i), "{")) return Fail(tk(*i), "expected a function body");
+    f.body_begin = tk(*i).offset + 1;
     const std::size_t close = MatchingClose(t_, *i);
     if (tk(close).kind == TokenKind::kEnd) return Fail(start, "unterminated function body");
+    f.body_first = *i;
+    f.body_last = close;
     *i = close + 1;
     s_.functions.push_back(std::move(f));
     return true;
@@ -393,10 +406,13 @@ class Scanner {
     const std::size_t type_end = tk(*i - 1).offset + tk(*i - 1).text.size();
     if (row_major && type.cls == D3DXPC_MATRIX_COLUMNS) type.cls = D3DXPC_MATRIX_ROWS;
     std::string name;
+    std::size_t name_begin = tk(*i).offset;
     if (!Name(i, &name)) return false;
-    if (IsPunct(tk(*i), "(")) return Function(i, start, std::move(name));
+    if (IsPunct(tk(*i), "(")) return Function(i, start, std::move(name), name_begin);
     for (;;) {
       GlobalDecl g;
+      g.name_begin = name_begin;
+      g.name_end = name_begin + name.size();
       g.name = std::move(name);
       g.type = type;
       g.line = start.line;
@@ -464,6 +480,7 @@ class Scanner {
       s_.globals.push_back(std::move(g));
       ++*i;
       if (!more) return true;
+      name_begin = tk(*i).offset;
       if (!Name(i, &name)) return false;
     }
   }

@@ -217,6 +217,22 @@ TEST(EffectLoad, FailuresNameTheProblemAndItsLine) {
        {"bad.fx", "line 4", "unsupported construct 'cbuffer'"}},
       {"shader object parameter", body + "\nVertexShader Compiled = compile vs_2_0 VS();\n",
        {"bad.fx", "line 5", "unsupported construct or unknown type 'VertexShader'"}},
+      {"packoffset", body + "float4 Packed : packoffset(c2);\n",
+       {"bad.fx", "line 4", "unsupported construct 'packoffset'"}},
+      {"bitwise operator, which shader models 1 to 3 lack",
+       body + "int Mask;\nfloat4 Bits() : COLOR {\n  return Mask >> 1;\n}\n"
+              "technique T { pass { PixelShader = compile ps_2_0 Bits(); } }\n",
+       {"bad.fx(6)", "unsupported construct 'bitwise operator >>'"}},
+      {"overloads, none taking the arguments",
+       body + "float4 Two(uniform bool a) : COLOR { return a; }\n"
+              "float4 Two(uniform bool a, uniform float b) : COLOR { return b; }\n"
+              "technique T { pass { PixelShader = compile ps_2_0 Two(true, 1, 2); } }\n",
+       {"bad.fx(6)", "too many arguments for 'Two'"}},
+      {"an overload whose body fails",
+       body + "float4 Two(uniform bool a) : COLOR { return a; }\n"
+              "float4 Two(uniform float b) : COLOR { return b * ; }\n"
+              "technique T { pass { PixelShader = compile ps_2_0 Two(0.5); } }\n",
+       {"bad.fx:5:", "Expected"}},
       {"texture without a texture parameter",
        body + "sampler2D S = sampler_state { Texture = <Tint>; };\n",
        {"bad.fx(4)", "names no texture parameter"}},
