@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <unordered_set>
@@ -181,8 +182,18 @@ struct Effect::Impl {
         if (g.has_initializer)
           for (int k = 0; k < p->scalars && k < static_cast<int>(g.initial.size()); ++k)
             values[p->offset + k] = g.initial[k];
+      } else if (g.type.IsTexture() && g.type.elements > 0) {
+        // Each element is a texture parameter of its own ("Layers[2]").
+        for (int k = 0; k < g.type.elements; ++k) {
+          auto element = std::make_unique<Parameter>();
+          element->desc.name = g.name + "[" + std::to_string(k) + "]";
+          element->desc.type = g.type.Element();
+          element->texture = static_cast<int>(textures.size());
+          textures.push_back({});
+          handles.insert(element.get());
+          p->elements.push_back(std::move(element));
+        }
       } else if (g.type.IsTexture()) {
-        if (g.type.elements > 0) return FailAt(g.line, "unsupported construct 'texture array " + g.name + "'");
         p->texture = static_cast<int>(textures.size());
         textures.push_back({});
       }
@@ -199,15 +210,22 @@ struct Effect::Impl {
     return true;
   }
 
-  // The parameter a state value names: <name>, (name) or name.
+  // The parameter a state value names: <name>, (name) or name, each also with an element
+  // index (name[2]).
   const Parameter* ReferencedParameter(std::size_t first, std::size_t last) {
-    if (last - first == 3 && ((IsPunct(Tk(first), "<") && IsPunct(Tk(first + 2), ">")) ||
-                              (IsPunct(Tk(first), "(") && IsPunct(Tk(first + 2), ")"))))
+    if (last - first >= 3 && ((IsPunct(Tk(first), "<") && IsPunct(Tk(last - 1), ">")) ||
+                              (IsPunct(Tk(first), "(") && IsPunct(Tk(last - 1), ")")))) {
       ++first;
-    else if (last - first != 1)
-      return nullptr;
+      --last;
+    }
     if (Tk(first).kind != TokenKind::kIdentifier) return nullptr;
-    return FindTop(Tk(first).text);
+    const Parameter* p = FindTop(Tk(first).text);
+    if (last - first == 1 || !p) return last - first == 1 ? p : nullptr;
+    if (last - first != 4 || !IsPunct(Tk(first + 1), "[") || Tk(first + 2).kind != TokenKind::kNumber ||
+        !IsPunct(Tk(first + 3), "]"))
+      return nullptr;
+    const std::size_t index = std::strtoul(std::string(Tk(first + 2).text).c_str(), nullptr, 10);
+    return index < p->elements.size() ? p->elements[index].get() : nullptr;
   }
 
   // Tokens [first, last) as the value of a state.

@@ -25,7 +25,7 @@ enum class EffectValueKind {
   kColor,      // a D3DCOLOR; float4 parameters convert
   kBool, kZBuffer, kCull, kFill, kShade, kBlend, kBlendOp, kCompare, kStencilOp, kFogMode,
   kColorWrite, kMaterialSource, kVertexBlend, kTextureOp, kTextureArg, kFilter, kAddress,
-  kTransformFlags, kTexCoordIndex, kObject,
+  kTransformFlags, kTexCoordIndex, kWrap, kPatchEdge, kDegree, kObject,
 };
 
 struct EffectStateInfo {

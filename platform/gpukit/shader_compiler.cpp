@@ -286,6 +286,7 @@ struct StageValue {
   spirv_cross::VariableID id;
   Semantic semantic;
   unsigned size = 4;
+  unsigned slots = 1;  // attribute locations: rows of a matrix, elements of an array
 };
 
 }  // namespace
@@ -350,8 +351,13 @@ class ShaderTranslator {
   void LayOut(GlslWriter* w, spirv_cross::TypeID id, const TypeDesc& desc) {
     const spirv_cross::SPIRType& t = w->get_type(id);
     if (!t.array.empty()) {
-      w->set_decoration(id, spv::DecorationArrayStride, static_cast<uint32_t>(desc.ElementRegisters() * 16));
-      LayOut(w, t.parent_type, desc.Element());
+      // Of a multi-dimensional array, an element of this dimension holds the inner ones.
+      const spirv_cross::SPIRType& inner = w->get_type(t.parent_type);
+      uint32_t inner_elements = 1;
+      for (std::size_t k = 0; k < inner.array.size(); ++k) inner_elements *= inner.array[k];
+      w->set_decoration(id, spv::DecorationArrayStride,
+                        static_cast<uint32_t>(desc.ElementRegisters() * 16) * inner_elements);
+      LayOut(w, t.parent_type, desc);
       return;
     }
     if (t.basetype != spirv_cross::SPIRType::Struct || desc.cls != D3DXPC_STRUCT ||
@@ -459,29 +465,38 @@ class ShaderTranslator {
   }
 
   bool Values(GlslWriter* w, const spirv_cross::SmallVector<spirv_cross::Resource>& list,
-              std::vector<StageValue>* out) {
+              std::vector<StageValue>* out, bool vertex_inputs = false) {
     for (const spirv_cross::Resource& r : list) {
       const spirv_cross::SPIRType& t = w->get_type(r.type_id);
       const std::string& text = w->get_decoration_string(r.id, spv::DecorationHlslSemanticGOOGLE);
       if (text.empty()) return Fail("'" + r.name + "' has no semantic");
-      if (t.columns > 1 || !t.array.empty())
-        return Fail("unsupported construct 'matrix or array with semantic " + text + "'");
-      out->push_back({r.id, ParseSemantic(text), t.vecsize});
+      // A matrix or an array vertex input takes consecutive semantic indices, one per row or
+      // element (float4x4 instance : TEXCOORD1 reads TEXCOORD1..4).
+      unsigned slots = 1;
+      if (t.columns > 1 || !t.array.empty()) {
+        if (!vertex_inputs || (t.columns > 1 && !t.array.empty()) || t.array.size() > 1 ||
+            t.basetype != spirv_cross::SPIRType::Float)
+          return Fail("unsupported construct 'matrix or array with semantic " + text + "'");
+        slots = t.columns > 1 ? t.columns : t.array[0];
+      }
+      out->push_back({r.id, ParseSemantic(text), t.vecsize, slots});
     }
     return true;
   }
 
   bool VertexInterface(GlslWriter* w, const spirv_cross::ShaderResources& resources) {
     std::vector<StageValue> inputs, outputs;
-    if (!Values(w, resources.stage_inputs, &inputs) || !Values(w, resources.stage_outputs, &outputs)) return false;
+    if (!Values(w, resources.stage_inputs, &inputs, true) || !Values(w, resources.stage_outputs, &outputs)) return false;
     for (const StageValue& v : inputs) {
       pgpu::D3DDECLUSAGE usage;
-      const int location = UsageOf(v.semantic.name, &usage) ? pgpu::AttributeLocation(usage, v.semantic.index) : -1;
-      if (location < 0)
+      const bool known = UsageOf(v.semantic.name, &usage);
+      const int location = known ? pgpu::AttributeLocation(usage, v.semantic.index) : -1;
+      const int last = known ? pgpu::AttributeLocation(usage, v.semantic.index + static_cast<int>(v.slots) - 1) : -1;
+      if (location < 0 || last != location + static_cast<int>(v.slots) - 1)
         return Fail("vertex input semantic '" + v.semantic.name + std::to_string(v.semantic.index) +
                     "' has no attribute location");
       w->set_decoration(v.id, spv::DecorationLocation, static_cast<uint32_t>(location));
-      attribute_mask_ |= 1u << location;
+      for (unsigned k = 0; k < v.slots; ++k) attribute_mask_ |= 1u << (location + static_cast<int>(k));
     }
     for (const StageValue& v : outputs) {
       if (v.semantic.name != "POSITION" && v.semantic.name != "PSIZE" && !VaryingName(v.semantic))

@@ -244,15 +244,19 @@ class Scanner {
     *name = std::string(tk((*i)++).text);
     return true;
   }
+  // `[N]`, or `[N][M]...` of a multi-dimensional array, whose elements count in order
+  // (t[i][j] is element i * M + j, as its registers follow one another).
   bool ArraySize(std::size_t* i, int* elements) {
-    if (!IsPunct(tk(*i), "[")) return true;
-    const std::size_t close = MatchingClose(t_, *i);
-    std::vector<float> value;
-    if (!EvaluateInitializer(s_, *i + 1, close, &value, error_)) return false;
-    if (value.size() != 1 || value[0] < 1) return Fail(tk(*i), "bad array size");
-    *elements = static_cast<int>(value[0]);
-    *i = close + 1;
-    if (IsPunct(tk(*i), "[")) return Fail(tk(*i), "unsupported construct 'multi-dimensional array'");
+    while (IsPunct(tk(*i), "[")) {
+      const std::size_t close = MatchingClose(t_, *i);
+      std::vector<float> value;
+      if (!EvaluateInitializer(s_, *i + 1, close, &value, error_)) return false;
+      const int total = *elements > 0 ? *elements : 1;
+      if (value.size() != 1 || !(value[0] >= 1) || value[0] * total > 65536)
+        return Fail(tk(*i), "bad array size");
+      *elements = total * static_cast<int>(value[0]);
+      *i = close + 1;
+    }
     return true;
   }
 

@@ -186,6 +186,58 @@ TEST_F(TwoTechniques, ValidationAgainstShaderVersions) {
   EXPECT_EQ(next, e.GetTechniqueByName("Flat"));
 }
 
+// Texture arrays, whose elements samplers and passes name, and the wrap, tessellation and
+// sampler states of Direct3D 9 effect files.
+TEST(EffectStates, TextureArraysAndTheStatesOfDirect3D9Files) {
+  const char* text =
+      "texture Layers[3];\n"
+      "sampler2D sLayer = sampler_state {\n"
+      "  Texture = <Layers[2]>;\n"
+      "  ElementIndex = 1;\n"
+      "  DMapOffset = 3;\n"
+      "};\n"
+      "float4 PS(float2 uv : TEXCOORD0) : COLOR { return tex2D(sLayer, uv); }\n"
+      "technique T {\n"
+      "  pass P0 {\n"
+      "    Texture[1] = (Layers[0]);\n"
+      "    Wrap0 = U | V;\n"
+      "    Wrap9 = D3DWRAPCOORD_3;\n"
+      "    PatchEdgeStyle = Continuous;\n"
+      "    PositionDegree = D3DDEGREE_CUBIC;\n"
+      "    AdaptiveTess_Y = 1.5;\n"
+      "    PixelShader = compile ps_2_0 PS();\n"
+      "  }\n"
+      "}\n";
+  std::string messages;
+  auto e = Effect::CreateFromText(text, "states.fx", &messages);
+  ASSERT_TRUE(e) << messages;
+  const EffectTexture first{reinterpret_cast<void*>(0x10), pgpu::TextureKind::k2D};
+  const EffectTexture third{reinterpret_cast<void*>(0x30), pgpu::TextureKind::k2D};
+  ASSERT_EQ(e->SetTexture(e->GetParameterByName(nullptr, "Layers[0]"), first), pgpu::D3D_OK);
+  ASSERT_EQ(e->SetTexture(e->GetParameterByName(nullptr, "Layers[2]"), third), pgpu::D3D_OK);
+  EXPECT_EQ(e->GetParameterByName(nullptr, "Layers[3]"), nullptr);
+  RecordingSink sink;
+  unsigned passes = 0;
+  ASSERT_EQ(e->Begin(&passes, 0, &sink), pgpu::D3D_OK);
+  ASSERT_EQ(e->BeginPass(0), pgpu::D3D_OK);
+  EXPECT_EQ(sink.textures[1], first);
+  const DWORD unit = static_cast<DWORD>(
+      sink.pixel->constants().GetSamplerIndex(sink.pixel->constants().GetConstantByName(nullptr, "sLayer")));
+  EXPECT_EQ(sink.textures[unit], third);
+  EXPECT_EQ((sink.sampler[{unit, pgpu::D3DSAMP_ELEMENTINDEX}]), 1u);
+  EXPECT_EQ((sink.sampler[{unit, pgpu::D3DSAMP_DMAPOFFSET}]), 3u);
+  EXPECT_EQ(sink.render[pgpu::D3DRS_WRAP0], 3u);  // D3DWRAP_U | D3DWRAP_V
+  EXPECT_EQ(sink.render[pgpu::D3DRS_WRAP9], 8u);
+  EXPECT_EQ(sink.render[pgpu::D3DRS_PATCHEDGESTYLE], 1u);
+  EXPECT_EQ(sink.render[pgpu::D3DRS_POSITIONDEGREE], 3u);
+  float tess = 0;
+  std::memcpy(&tess, &sink.render[pgpu::D3DRS_ADAPTIVETESS_Y], 4);
+  EXPECT_EQ(tess, 1.5f);
+  EXPECT_EQ(e->EndPass(), pgpu::D3D_OK);
+  EXPECT_EQ(e->End(), pgpu::D3D_OK);
+  EXPECT_EQ(sink.render[pgpu::D3DRS_WRAP0], 0u);
+}
+
 TEST(EffectLoad, FailuresNameTheProblemAndItsLine) {
   const std::string body =
       "float4 Tint;\n"
