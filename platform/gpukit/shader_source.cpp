@@ -1,5 +1,6 @@
 #include "platform/gpukit/shader_source.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace pgpukit {
@@ -103,7 +104,7 @@ struct Evaluator {
   }
   bool Term(std::vector<float>* out) {
     if (!Unary(out)) return false;
-    while (i < last && (IsPunct(Peek(), "*") || IsPunct(Peek(), "/"))) {
+    while (i < last && (IsPunct(Peek(), "*") || IsPunct(Peek(), "/") || IsPunct(Peek(), "%"))) {
       const char op = Peek().text[0];
       ++i;
       std::vector<float> rhs;
@@ -119,7 +120,8 @@ struct Evaluator {
     for (std::size_t k = 0; k < n; ++k) {
       const float a = (*lhs)[lhs->size() == 1 ? 0 : k];
       const float b = rhs[rhs.size() == 1 ? 0 : k];
-      result[k] = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+      // % as HLSL's: the remainder of the truncated quotient, with the dividend's sign.
+      result[k] = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : op == '%' ? std::fmod(a, b) : a / b;
     }
     *lhs = std::move(result);
     return true;

@@ -101,7 +101,7 @@ bool ScanSource(std::string_view text, SourceScan* scan, std::string* error);
 // vector<>/matrix<>, samplers, textures, string and known structs. False when it is none.
 bool ParseTypeName(const SourceScan& scan, std::size_t* i, TypeDesc* type);
 
-// Evaluates a constant initializer (numbers, true/false, braces, constructors, + - * / and
+// Evaluates a constant initializer (numbers, true/false, braces, constructors, + - * / % and
 // names of earlier globals with values) to its flattened scalars. False with *error.
 bool EvaluateInitializer(const SourceScan& scan, std::size_t first, std::size_t last, std::vector<float>* values,
                          std::string* error);

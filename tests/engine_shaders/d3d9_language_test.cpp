@@ -35,15 +35,15 @@ class D3D9Language : public ShaderScene {
     pSetEffectMatrixSemantic(quad, "MatWorldViewProj", 1);
     return quad;
   }
-  // (m, q, f) of the Integers function: gI % gDiv, gI / 2, float(gI), each (x + 8) / 16.
+  // The Integers function: gI % gDiv, gI / 2, then the comparison and float(gI).
   static std::uint32_t Integers(int i, int div) {
-    return Rgb((Remainder(i, div) + 8) / 16.0, (Quotient(i, 2) + 8) / 16.0, (i + 8) / 16.0);
+    return Rgb((Remainder(i, div) + 8) / 16.0, (Quotient(i, 2) + 8) / 16.0, (i < div ? 0.75 : 0.25) + i / 64.0);
   }
 };
 
 TEST_F(D3D9Language, IntConstantsKeepIntegerArithmetic) {
   PHandle quad = PixelQuad("Integers");
-  EXPECT_TRUE(Near(Centre(), Integers(-7, -3)));  // the file's values: -1, -3, -7
+  EXPECT_TRUE(Near(Centre(), Integers(-7, -3)));  // the file's values: -1, -3, true, -7
   const int cases[][2] = {{8, 3}, {-8, 3}, {7, -2}, {-1, 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c[0]) + " % " + std::to_string(c[1]));
