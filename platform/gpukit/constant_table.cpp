@@ -62,7 +62,8 @@ int ConstantTable::Write(const ConstantEntry& e, const float* v, int n, Register
   return count;
 }
 
-HRESULT ConstantTable::WriteMatrix(const ConstantEntry& e, const pgpu::D3DMATRIX& m, bool transpose, RegisterFile f) {
+HRESULT ConstantTable::WriteMatrix(const ConstantEntry& e, const pgpu::D3DMATRIX& m,
+                                   bool transpose, RegisterFile f) {
   const ConstantEntry& target = e.elements_.empty() ? e : *e.elements_[0];
   const TypeDesc& t = target.desc_.type;
   if (t.cls == D3DXPC_STRUCT || t.cls == D3DXPC_OBJECT) return D3DERR_INVALIDCALL;
@@ -70,13 +71,16 @@ HRESULT ConstantTable::WriteMatrix(const ConstantEntry& e, const pgpu::D3DMATRIX
   const bool matrix = t.cls == D3DXPC_MATRIX_ROWS || t.cls == D3DXPC_MATRIX_COLUMNS;
   const int rows = matrix ? t.rows : 4, columns = matrix ? t.columns : 4;
   for (int i = 0; i < rows; ++i)
-    for (int j = 0; j < columns; ++j) values[i * columns + j] = transpose ? m.m[j][i] : m.m[i][j];
+    for (int j = 0; j < columns; ++j)
+      values[i * columns + j] = transpose ? m.m[j][i] : m.m[i][j];
   Write(target, values, rows * columns, f);
   return D3D_OK;
 }
 
-ConstantHandle ConstantTable::GetConstantByName(ConstantHandle parent, std::string_view name) const {
-  const std::vector<std::unique_ptr<ConstantEntry>>* scope = parent ? &parent->members_ : &constants_;
+ConstantHandle ConstantTable::GetConstantByName(ConstantHandle parent,
+                                                std::string_view name) const {
+  const std::vector<std::unique_ptr<ConstantEntry>>* scope =
+      parent ? &parent->members_ : &constants_;
   std::size_t i = 0;
   ConstantHandle current = nullptr;
   while (i < name.size()) {
@@ -125,7 +129,9 @@ ConstantHandle ConstantTable::GetConstantElement(ConstantHandle h, int index) co
   return h->elements_[index].get();
 }
 
-const ConstantDesc* ConstantTable::GetConstantDesc(ConstantHandle h) const { return h ? &h->desc_ : nullptr; }
+const ConstantDesc* ConstantTable::GetConstantDesc(ConstantHandle h) const {
+  return h ? &h->desc_ : nullptr;
+}
 
 int ConstantTable::GetSamplerIndex(ConstantHandle h) const {
   if (!h || h->desc_.register_set != D3DXRS_SAMPLER) return -1;
@@ -140,7 +146,8 @@ HRESULT ConstantTable::SetDefaults(RegisterFile f) const {
   return D3D_OK;
 }
 
-HRESULT ConstantTable::SetFloatArray(RegisterFile f, ConstantHandle h, const float* v, int n) const {
+HRESULT ConstantTable::SetFloatArray(RegisterFile f, ConstantHandle h, const float* v,
+                                     int n) const {
   if (!h || h->desc_.register_set == D3DXRS_SAMPLER || !v || n < 0) return D3DERR_INVALIDCALL;
   Write(*h, v, n, f);
   return D3D_OK;
@@ -185,7 +192,8 @@ HRESULT ConstantTable::SetVector(RegisterFile f, ConstantHandle h, const float v
 
 // Each vector gives one row of the flattened value: a float3 takes x, y, z, an array of
 // vectors one element each, a matrix one row.
-HRESULT ConstantTable::SetVectorArray(RegisterFile f, ConstantHandle h, const float (*v)[4], int n) const {
+HRESULT ConstantTable::SetVectorArray(RegisterFile f, ConstantHandle h, const float (*v)[4],
+                                      int n) const {
   if (!h || !v || n < 0 || h->desc_.register_set == D3DXRS_SAMPLER) return D3DERR_INVALIDCALL;
   const TypeDesc& t = h->desc_.type;
   if (t.cls == D3DXPC_STRUCT) return D3DERR_INVALIDCALL;
@@ -204,12 +212,14 @@ HRESULT ConstantTable::SetMatrix(RegisterFile f, ConstantHandle h, const pgpu::D
   return WriteMatrix(*h, m, false, f);
 }
 
-HRESULT ConstantTable::SetMatrixTranspose(RegisterFile f, ConstantHandle h, const pgpu::D3DMATRIX& m) const {
+HRESULT ConstantTable::SetMatrixTranspose(RegisterFile f, ConstantHandle h,
+                                          const pgpu::D3DMATRIX& m) const {
   if (!h || h->desc_.register_set == D3DXRS_SAMPLER) return D3DERR_INVALIDCALL;
   return WriteMatrix(*h, m, true, f);
 }
 
-HRESULT ConstantTable::SetMatrixArray(RegisterFile f, ConstantHandle h, const pgpu::D3DMATRIX* m, int n) const {
+HRESULT ConstantTable::SetMatrixArray(RegisterFile f, ConstantHandle h, const pgpu::D3DMATRIX* m,
+                                      int n) const {
   if (!h || !m || n < 0 || h->desc_.register_set == D3DXRS_SAMPLER) return D3DERR_INVALIDCALL;
   if (h->elements_.empty()) return n > 0 ? WriteMatrix(*h, m[0], false, f) : D3D_OK;
   const int count = n < static_cast<int>(h->elements_.size()) ? n : static_cast<int>(h->elements_.size());
@@ -217,8 +227,8 @@ HRESULT ConstantTable::SetMatrixArray(RegisterFile f, ConstantHandle h, const pg
   return D3D_OK;
 }
 
-HRESULT ConstantTable::SetMatrixTransposeArray(RegisterFile f, ConstantHandle h, const pgpu::D3DMATRIX* m,
-                                               int n) const {
+HRESULT ConstantTable::SetMatrixTransposeArray(RegisterFile f, ConstantHandle h,
+                                               const pgpu::D3DMATRIX* m, int n) const {
   if (!h || !m || n < 0 || h->desc_.register_set == D3DXRS_SAMPLER) return D3DERR_INVALIDCALL;
   if (h->elements_.empty()) return n > 0 ? WriteMatrix(*h, m[0], true, f) : D3D_OK;
   const int count = n < static_cast<int>(h->elements_.size()) ? n : static_cast<int>(h->elements_.size());

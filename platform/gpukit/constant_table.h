@@ -30,7 +30,7 @@ struct ConstantDesc {
   D3DXREGISTER_SET register_set = D3DXRS_FLOAT4;
   int register_index = 0;
   int register_count = 0;
-  TypeDesc type;                     // class, base type, rows, columns, elements, members
+  TypeDesc type;  // class, base type, rows, columns, elements, members
   std::vector<float> default_value;  // flattened; empty when the source gives none
 };
 
@@ -80,14 +80,18 @@ class ConstantTable {
   HRESULT SetFloatArray(RegisterFile file, ConstantHandle h, const float* values, int count) const;
   HRESULT SetIntArray(RegisterFile file, ConstantHandle h, const int* values, int count) const;
   HRESULT SetBoolArray(RegisterFile file, ConstantHandle h, const int* values, int count) const;
-  HRESULT SetVectorArray(RegisterFile file, ConstantHandle h, const float (*values)[4], int count) const;
-  HRESULT SetMatrixArray(RegisterFile file, ConstantHandle h, const pgpu::D3DMATRIX* m, int count) const;
-  HRESULT SetMatrixTransposeArray(RegisterFile file, ConstantHandle h, const pgpu::D3DMATRIX* m, int count) const;
+  HRESULT SetVectorArray(RegisterFile file, ConstantHandle h, const float (*values)[4],
+                         int count) const;
+  HRESULT SetMatrixArray(RegisterFile file, ConstantHandle h, const pgpu::D3DMATRIX* m,
+                         int count) const;
+  HRESULT SetMatrixTransposeArray(RegisterFile file, ConstantHandle h,
+                                  const pgpu::D3DMATRIX* m, int count) const;
 
  private:
   friend class ConstantTableBuilder;
   static int Write(const ConstantEntry& e, const float* values, int count, RegisterFile file);
-  static HRESULT WriteMatrix(const ConstantEntry& e, const pgpu::D3DMATRIX& m, bool transpose, RegisterFile file);
+  static HRESULT WriteMatrix(const ConstantEntry& e, const pgpu::D3DMATRIX& m, bool transpose,
+                             RegisterFile file);
   std::vector<std::unique_ptr<ConstantEntry>> constants_;
   int float_registers_ = 0;
 };

@@ -58,7 +58,8 @@ struct TypeDesc {
   std::vector<Member> members;  // D3DXPC_STRUCT
 
   bool IsNumeric() const {
-    return type == D3DXPT_BOOL || type == D3DXPT_INT || type == D3DXPT_FLOAT || cls == D3DXPC_STRUCT;
+    return type == D3DXPT_BOOL || type == D3DXPT_INT || type == D3DXPT_FLOAT ||
+           cls == D3DXPC_STRUCT;
   }
   bool IsSampler() const { return type >= D3DXPT_SAMPLER && type <= D3DXPT_SAMPLERCUBE; }
   bool IsTexture() const { return type >= D3DXPT_TEXTURE && type <= D3DXPT_TEXTURECUBE; }

@@ -8,10 +8,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include <spirv_glsl.hpp>
+
 #include "platform/files/files.h"
 #include "platform/gpu/state.h"
 #include "platform/gpukit/hlsl_front.h"
-#include <spirv_glsl.hpp>
 
 namespace pgpukit {
 namespace {
@@ -170,18 +171,13 @@ bool UsageOf(const std::string& name, pgpu::D3DDECLUSAGE* usage) {
     const char* name;
     pgpu::D3DDECLUSAGE usage;
   };
-  static constexpr Row kRows[] = {{"POSITION", pgpu::D3DDECLUSAGE_POSITION},
-                                  {"POSITIONT", pgpu::D3DDECLUSAGE_POSITIONT},
-                                  {"BLENDWEIGHT", pgpu::D3DDECLUSAGE_BLENDWEIGHT},
-                                  {"BLENDINDICES", pgpu::D3DDECLUSAGE_BLENDINDICES},
-                                  {"NORMAL", pgpu::D3DDECLUSAGE_NORMAL},
-                                  {"BINORMAL", pgpu::D3DDECLUSAGE_BINORMAL},
-                                  {"TANGENT", pgpu::D3DDECLUSAGE_TANGENT},
-                                  {"PSIZE", pgpu::D3DDECLUSAGE_PSIZE},
-                                  {"COLOR", pgpu::D3DDECLUSAGE_COLOR},
-                                  {"TEXCOORD", pgpu::D3DDECLUSAGE_TEXCOORD},
-                                  {"FOG", pgpu::D3DDECLUSAGE_FOG},
-                                  {"DEPTH", pgpu::D3DDECLUSAGE_DEPTH}};
+  static constexpr Row kRows[] = {
+      {"POSITION", pgpu::D3DDECLUSAGE_POSITION},       {"POSITIONT", pgpu::D3DDECLUSAGE_POSITIONT},
+      {"BLENDWEIGHT", pgpu::D3DDECLUSAGE_BLENDWEIGHT}, {"BLENDINDICES", pgpu::D3DDECLUSAGE_BLENDINDICES},
+      {"NORMAL", pgpu::D3DDECLUSAGE_NORMAL},           {"BINORMAL", pgpu::D3DDECLUSAGE_BINORMAL},
+      {"TANGENT", pgpu::D3DDECLUSAGE_TANGENT},         {"PSIZE", pgpu::D3DDECLUSAGE_PSIZE},
+      {"COLOR", pgpu::D3DDECLUSAGE_COLOR},             {"TEXCOORD", pgpu::D3DDECLUSAGE_TEXCOORD},
+      {"FOG", pgpu::D3DDECLUSAGE_FOG},                 {"DEPTH", pgpu::D3DDECLUSAGE_DEPTH}};
   for (const Row& r : kRows) {
     if (name == r.name) {
       *usage = r.usage;
@@ -294,8 +290,8 @@ struct StageValue {
 // Turns SPIR-V into GLSL and a constant table for one entry point.
 class ShaderTranslator {
  public:
-  ShaderTranslator(const PreparedSource& source, const FunctionDecl* entry, const ShaderProfile& profile,
-                   std::string* messages)
+  ShaderTranslator(const PreparedSource& source, const FunctionDecl* entry,
+                   const ShaderProfile& profile, std::string* messages)
       : source_(source), entry_(entry), profile_(profile), messages_(messages) {}
 
   std::unique_ptr<CompiledShader> Run(std::vector<uint32_t> spirv) {
@@ -322,9 +318,11 @@ class ShaderTranslator {
       const std::size_t end = glsl.find(';', at);
       glsl.replace(at, end + 1 - at,
                    std::string("layout(std140, binding = ") +
-                       std::to_string(vertex ? pgpu::kVertexConstantBinding : pgpu::kPixelConstantBinding) +
-                       ") uniform " + (vertex ? "PelmVertexConstants" : "PelmPixelConstants") + "\n{\n    vec4 " +
-                       array + "[" + std::to_string(vertex ? kVertexRegisters : kPixelRegisters) + "];\n};");
+                       std::to_string(vertex ? pgpu::kVertexConstantBinding
+                                             : pgpu::kPixelConstantBinding) +
+                       ") uniform " + (vertex ? "PelmVertexConstants" : "PelmPixelConstants") +
+                       "\n{\n    vec4 " + array + "[" +
+                       std::to_string(vertex ? kVertexRegisters : kPixelRegisters) + "];\n};");
     }
     auto shader = std::make_unique<CompiledShader>();
     shader->profile_ = profile_;
@@ -373,13 +371,15 @@ class ShaderTranslator {
 
   // Every float constant the code reads gets registers of its own, those with register(cN)
   // first, the rest in declaration order in the lowest free registers.
-  bool PlaceConstants(GlslWriter* w, const spirv_cross::ShaderResources& resources, ConstantTableBuilder* table) {
+  bool PlaceConstants(GlslWriter* w, const spirv_cross::ShaderResources& resources,
+                      ConstantTableBuilder* table) {
     const int limit = profile_.stage == ShaderStage::kVertex ? kVertexRegisters : kPixelRegisters;
     std::vector<bool> taken(limit, false);
     for (const spirv_cross::Resource& ubo : resources.uniform_buffers) {
       const spirv_cross::SPIRType& type = w->get_type(ubo.base_type_id);
       std::vector<bool> used(type.member_types.size(), false);
-      for (const spirv_cross::BufferRange& r : w->get_active_buffer_ranges(ubo.id)) used[r.index] = true;
+      for (const spirv_cross::BufferRange& r : w->get_active_buffer_ranges(ubo.id))
+        used[r.index] = true;
       for (int pass = 0; pass < 2; ++pass) {
         for (unsigned i = 0; i < type.member_types.size(); ++i) {
           if (!used[i]) continue;
@@ -404,7 +404,8 @@ class ShaderTranslator {
             }
           }
           if (reg < 0 || reg + count > limit)
-            return Fail("too many constants: '" + name + "' does not fit the " + std::to_string(limit) + " registers");
+            return Fail("too many constants: '" + name + "' does not fit the " +
+                        std::to_string(limit) + " registers");
           for (int k = 0; k < count; ++k) {
             if (taken[reg + k]) return Fail("constant '" + name + "' overlaps another's register");
             taken[reg + k] = true;
@@ -415,14 +416,16 @@ class ShaderTranslator {
           table->AddNumeric(decl ? name : "$" + name, desc, reg, count, std::move(defaults));
         }
       }
-      w->set_name(ubo.base_type_id, profile_.stage == ShaderStage::kVertex ? "pelm_vc" : "pelm_pc");
+      w->set_name(ubo.base_type_id,
+                  profile_.stage == ShaderStage::kVertex ? "pelm_vc" : "pelm_pc");
       w->flatten_buffer_block(ubo.id);
     }
     return true;
   }
 
   bool PlaceSamplers(GlslWriter* w, const spirv_cross::ShaderResources& resources,
-                     const std::unordered_set<spirv_cross::VariableID>& active, ConstantTableBuilder* table) {
+                     const std::unordered_set<spirv_cross::VariableID>& active,
+                     ConstantTableBuilder* table) {
     if (!resources.separate_images.empty() || !resources.separate_samplers.empty())
       return Fail("unsupported construct 'separate texture and sampler objects'");
     std::vector<bool> taken(pgpu::kSamplerCount, false);
@@ -500,11 +503,13 @@ class ShaderTranslator {
     }
     for (const StageValue& v : outputs) {
       if (v.semantic.name != "POSITION" && v.semantic.name != "PSIZE" && !VaryingName(v.semantic))
-        return Fail("unsupported vertex output semantic '" + v.semantic.name + std::to_string(v.semantic.index) + "'");
+        return Fail("unsupported vertex output semantic '" + v.semantic.name +
+                    std::to_string(v.semantic.index) + "'");
       w->MakePrivate(v.id);
     }
     w->add_header_line("uniform vec2 pelm_PixelOffset;");
-    for (const Varying& v : kVaryings) w->add_header_line(std::string("out ") + v.type + " " + v.name + ";");
+    for (const Varying& v : kVaryings)
+      w->add_header_line(std::string("out ") + v.type + " " + v.name + ";");
     w->AddEntryHooks([] { return std::vector<std::string>{}; },
                      [w, outputs] {
                        std::vector<std::string> lines;
@@ -518,7 +523,9 @@ class ShaderTranslator {
                          } else if (const char* varying = VaryingName(v.semantic)) {
                            const bool fog = std::string_view(varying) == "pelm_FOG";
                            lines.push_back(std::string(varying) + " = " +
-                                           (fog ? Narrow(name, v.size > 1 ? 1 : 0) : Widen(name, v.size)) + ";");
+                                           (fog ? Narrow(name, v.size > 1 ? 1 : 0)
+                                                : Widen(name, v.size)) +
+                                           ";");
                            written.push_back(varying);
                          }
                        }
@@ -535,15 +542,19 @@ class ShaderTranslator {
 
   bool PixelInterface(GlslWriter* w, const spirv_cross::ShaderResources& resources) {
     std::vector<StageValue> inputs, outputs;
-    if (!Values(w, resources.stage_inputs, &inputs) || !Values(w, resources.stage_outputs, &outputs)) return false;
+    if (!Values(w, resources.stage_inputs, &inputs) ||
+        !Values(w, resources.stage_outputs, &outputs))
+      return false;
     std::vector<std::string> declared;
     for (const StageValue& v : inputs) {
       const char* varying = VaryingName(v.semantic);
       const bool position = v.semantic.name == "POSITION" || v.semantic.name == "PSIZE";
       if (position && profile_.major >= 3)
-        return Fail("invalid ps_3_0 input semantic '" + v.semantic.name + std::to_string(v.semantic.index) + "'");
+        return Fail("invalid ps_3_0 input semantic '" + v.semantic.name +
+                    std::to_string(v.semantic.index) + "'");
       if (!varying && !position && v.semantic.name != "VPOS" && v.semantic.name != "VFACE")
-        return Fail("unsupported pixel input semantic '" + v.semantic.name + std::to_string(v.semantic.index) + "'");
+        return Fail("unsupported pixel input semantic '" + v.semantic.name +
+                    std::to_string(v.semantic.index) + "'");
       w->MakePrivate(v.id);
       if (varying) {
         bool seen = false;
@@ -563,7 +574,8 @@ class ShaderTranslator {
         w->MakePrivate(v.id);
         depth.push_back(v);
       } else {
-        return Fail("unsupported pixel output semantic '" + v.semantic.name + std::to_string(v.semantic.index) + "'");
+        return Fail("unsupported pixel output semantic '" + v.semantic.name +
+                    std::to_string(v.semantic.index) + "'");
       }
     }
     w->AddEntryHooks(
@@ -637,13 +649,14 @@ bool ParseShaderProfile(std::string_view text, ShaderProfile* profile) {
     ShaderStage stage;
     int major, minor;
   };
-  static constexpr Row kRows[] = {{"vs_1_1", ShaderStage::kVertex, 1, 1}, {"vs_2_0", ShaderStage::kVertex, 2, 0},
-                                  {"vs_2_a", ShaderStage::kVertex, 2, 1}, {"vs_2_x", ShaderStage::kVertex, 2, 1},
-                                  {"vs_3_0", ShaderStage::kVertex, 3, 0}, {"ps_1_1", ShaderStage::kPixel, 1, 1},
-                                  {"ps_1_2", ShaderStage::kPixel, 1, 2},  {"ps_1_3", ShaderStage::kPixel, 1, 3},
-                                  {"ps_1_4", ShaderStage::kPixel, 1, 4},  {"ps_2_0", ShaderStage::kPixel, 2, 0},
-                                  {"ps_2_a", ShaderStage::kPixel, 2, 1},  {"ps_2_b", ShaderStage::kPixel, 2, 2},
-                                  {"ps_2_x", ShaderStage::kPixel, 2, 1},  {"ps_3_0", ShaderStage::kPixel, 3, 0}};
+  static constexpr Row kRows[] = {
+      {"vs_1_1", ShaderStage::kVertex, 1, 1}, {"vs_2_0", ShaderStage::kVertex, 2, 0},
+      {"vs_2_a", ShaderStage::kVertex, 2, 1}, {"vs_2_x", ShaderStage::kVertex, 2, 1},
+      {"vs_3_0", ShaderStage::kVertex, 3, 0}, {"ps_1_1", ShaderStage::kPixel, 1, 1},
+      {"ps_1_2", ShaderStage::kPixel, 1, 2},  {"ps_1_3", ShaderStage::kPixel, 1, 3},
+      {"ps_1_4", ShaderStage::kPixel, 1, 4},  {"ps_2_0", ShaderStage::kPixel, 2, 0},
+      {"ps_2_a", ShaderStage::kPixel, 2, 1},  {"ps_2_b", ShaderStage::kPixel, 2, 2},
+      {"ps_2_x", ShaderStage::kPixel, 2, 1},  {"ps_3_0", ShaderStage::kPixel, 3, 0}};
   for (const Row& r : kRows) {
     if (SameName(r.name, text)) {
       profile->stage = r.stage;
@@ -655,7 +668,8 @@ bool ParseShaderProfile(std::string_view text, ShaderProfile* profile) {
   return false;
 }
 
-bool PrepareSourceText(std::string_view text, std::string_view name, PreparedSource* out, std::string* messages) {
+bool PrepareSourceText(std::string_view text, std::string_view name, PreparedSource* out,
+                       std::string* messages) {
   out->name = std::string(name);
   if (!PreprocessHlsl(text, out->name, &out->preprocessed, messages)) return false;
   std::string error;
@@ -724,7 +738,8 @@ std::unique_ptr<CompiledShader> CompileShader(const PreparedSource& source, cons
   }
 }
 
-std::unique_ptr<CompiledShader> CompileShaderFromFile(const char* path, const char* entry, const char* profile,
+std::unique_ptr<CompiledShader> CompileShaderFromFile(const char* path, const char* entry,
+                                                      const char* profile,
                                                       std::string* messages) {
   PreparedSource source;
   if (!PrepareSourceFile(path, &source, messages)) return nullptr;

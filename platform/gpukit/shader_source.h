@@ -103,7 +103,7 @@ bool ParseTypeName(const SourceScan& scan, std::size_t* i, TypeDesc* type);
 
 // Evaluates a constant initializer (numbers, true/false, braces, constructors, + - * / % and
 // names of earlier globals with values) to its flattened scalars. False with *error.
-bool EvaluateInitializer(const SourceScan& scan, std::size_t first, std::size_t last, std::vector<float>* values,
-                         std::string* error);
+bool EvaluateInitializer(const SourceScan& scan, std::size_t first, std::size_t last,
+                         std::vector<float>* values, std::string* error);
 
 }  // namespace pgpukit
