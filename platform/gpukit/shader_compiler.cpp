@@ -83,6 +83,10 @@ bool BuildCompilerText(PreparedSource* s, std::string* messages) {
   std::vector<Edit> edits;
   std::size_t last_type = std::string::npos;
   std::vector<std::string> constant_structs;
+  std::unordered_set<std::string_view> read;  // names in function bodies
+  for (const FunctionDecl& f : s->scan.functions)
+    for (std::size_t k = f.body_first; k < f.body_last && k < s->scan.tokens.size(); ++k)
+      if (s->scan.tokens[k].kind == TokenKind::kIdentifier) read.insert(s->scan.tokens[k].text);
   std::vector<std::pair<std::size_t, std::string>> statics;  // by statement: the type's offset
   std::map<std::size_t, std::size_t> ends;                   // type's offset -> the statement's end
   for (const GlobalDecl& g : s->scan.globals) {
@@ -99,7 +103,9 @@ bool BuildCompilerText(PreparedSource* s, std::string* messages) {
       edits.push_back({g.type_begin, g.type_end, FloatTypeName(g.type)});
       last_type = g.type_begin;
     }
-    if (KeepsItsType(g.type)) {
+    // One no function reads stays a plain float constant: its static would make it one the
+    // program uses, with a register the Direct3D 9 compiler would not give it.
+    if (KeepsItsType(g.type) && read.count(g.name)) {
       edits.push_back({g.name_begin, g.name_end, std::string(kRenamed) + g.name});
       // After the whole statement (`int a = 1, b;` declares two).
       if (statics.empty() || statics.back().first != g.type_begin) statics.push_back({g.type_begin, {}});
