@@ -19,6 +19,15 @@ if(PELM_SANITIZE)
     -fno-sanitize-recover=undefined,float-cast-overflow)
   target_link_options(pelm_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
+if(PELM_TSAN)
+  # Thread checks: the loads made on other threads than the host's, and whatever else a host
+  # calls from its own threads.
+  if(PELM_SANITIZE)
+    message(FATAL_ERROR "PELM_TSAN and PELM_SANITIZE cannot be combined")
+  endif()
+  target_compile_options(pelm_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(pelm_options INTERFACE -fsanitize=thread)
+endif()
 if(PELM_FUZZ)
   # Fuzz builds: everything the targets link is instrumented for libFuzzer's coverage and
   # checked by the sanitizers; the targets add the fuzzer's own main.

@@ -15,10 +15,6 @@ namespace pelm {
 extern pgpu::Direct3D* Direct3DObject;
 extern pgpu::Device* Device;
 
-// Exports that need the device report a call made before pGraphics3D.
-inline void NeedGraphics(const std::source_location& at = std::source_location::current()) {
-  Check(Device != nullptr, "Graphics are not started!", at);
-}
 extern pwindow::Window MainWindow;
 extern pgpu::Surface* BackBufferCopy;
 extern pgpu::VertexDeclaration* VertexDeclaration;

@@ -44,19 +44,14 @@ void LoadModelTextures(std::vector<B3DTexture>& entries, std::vector<Ref<Texture
   }
 }
 
-// The whole load; `function` names the caller in the reports.
-void LoadInto(Mesh* mesh, const char* file_name, bool animated, const char* function) {
+const char* LoadFunction(bool animated) { return animated ? "DX9_LoadAnimMesh" : "DX9_LoadMesh"; }
+
+// The whole load.
+void LoadInto(Mesh* mesh, const char* file_name, bool animated) {
   if (mesh->MeshHasGeometry == 0) {
-    CheckAs(DX9_GetMeshFileType(file_name) == 0, function, "Unsupported mesh file type!");
-    B3DLoader loader;
-    B3DNode root;
-    std::vector<B3DTexture> textures;
-    std::vector<B3DBrush> brushes;
-    CheckAs(loader.LoadFile(file_name, root, textures, brushes), function, "Failed loading mesh from B3D file!");
-    SetModelDirectory(file_name);
-    std::vector<Ref<Texture>> held;
-    LoadModelTextures(textures, &held);
-    DX9_BuildMeshFromB3D(mesh, root, textures, brushes, animated);
+    ModelFile file;
+    ReadModel(file_name, animated, &file);
+    BuildModel(mesh, file_name, file, animated);
   }
   mesh->standalone = 1;
 }
@@ -144,9 +139,24 @@ void AnimateNode(Mesh* mesh, B3DNode& node, const std::vector<B3DSequence>& play
 
 void AddAnimatedMesh(Mesh* mesh) { AnimatedMeshList.Add(mesh); }
 
-void DX9_LoadMesh(Mesh* mesh, const char* file_name) { LoadInto(mesh, file_name, false, "DX9_LoadMesh"); }
+void DX9_LoadMesh(Mesh* mesh, const char* file_name) { LoadInto(mesh, file_name, false); }
 
-void DX9_LoadAnimMesh(Mesh* mesh, const char* file_name) { LoadInto(mesh, file_name, true, "DX9_LoadAnimMesh"); }
+void DX9_LoadAnimMesh(Mesh* mesh, const char* file_name) { LoadInto(mesh, file_name, true); }
+
+void ReadModel(const char* file_name, bool animated, ModelFile* out) {
+  const char* function = LoadFunction(animated);
+  CheckAs(DX9_GetMeshFileType(file_name) == 0, function, "Unsupported mesh file type!");
+  B3DLoader loader;
+  CheckAs(loader.LoadFile(file_name, out->root, out->textures, out->brushes), function,
+          "Failed loading mesh from B3D file!");
+}
+
+void BuildModel(Mesh* mesh, const char* file_name, ModelFile& file, bool animated) {
+  SetModelDirectory(file_name);
+  std::vector<Ref<Texture>> held;
+  LoadModelTextures(file.textures, &held);
+  DX9_BuildMeshFromB3D(mesh, file.root, file.textures, file.brushes, animated);
+}
 
 void DX9_BuildMeshFromB3D(Mesh* mesh, B3DNode& node, std::vector<B3DTexture>& textures,
                           std::vector<B3DBrush>& brushes, bool animated, const std::vector<B3DSequence>* inherited) {

@@ -16,6 +16,18 @@ class Mesh;
 void DX9_LoadMesh(Mesh* mesh, const char* file_name);
 void DX9_LoadAnimMesh(Mesh* mesh, const char* file_name);
 
+// A load in two halves, for loads made on another thread than the host's: the file read into
+// its records (no device, no engine state: any thread), then the build (textures, buffers,
+// ModelDirectory, EntityList: the host's thread).
+struct ModelFile {
+  B3DNode root;
+  std::vector<B3DTexture> textures;
+  std::vector<B3DBrush> brushes;
+};
+void ReadModel(const char* file_name, bool animated, ModelFile* out);
+// Builds a model read from `file_name` into `mesh`, which has no geometry yet.
+void BuildModel(Mesh* mesh, const char* file_name, ModelFile& file, bool animated);
+
 // Builds `mesh` from `node` and recurses into the node's children; new child meshes are appended
 // to EntityList as they are made.
 // `inherited`: the sequences of the nearest node above that has any, which node animation
@@ -23,6 +35,11 @@ void DX9_LoadAnimMesh(Mesh* mesh, const char* file_name);
 void DX9_BuildMeshFromB3D(Mesh* mesh, B3DNode& node, std::vector<B3DTexture>& textures,
                           std::vector<B3DBrush>& brushes, bool animated,
                           const std::vector<B3DSequence>* inherited = nullptr);
+
+// Builds, attaches and lists the models read on other threads since the last call, in the order
+// their reads ended (the host's thread, at its frame calls); makes the report of a read that
+// failed.
+void JoinLoadedModels();
 
 // Appends the mesh to AnimatedMeshList (no duplicate test: a mesh takes one step per entry).
 void AddAnimatedMesh(Mesh* mesh);

@@ -146,7 +146,8 @@ void BufferSize(int kind, std::int64_t* width, std::int64_t* height) {
   }
 }
 
-int ResolveBuffer(int code) {
+int ResolveBuffer(int code, const std::source_location& at) {
+  NeedGraphics(at);
   return code == BufferCode::Back || code == BufferCode::Image || code == BufferCode::Texture ? code
                                                                                               : CurrentBuffer;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 
 #include "engine/texture.h"
 #include "platform/gpu/types.h"
@@ -48,7 +49,9 @@ struct BackBufferLockState {
 };
 extern BackBufferLockState BackBufferLock;
 
-int ResolveBuffer(int code);
+// The buffer a pixel export's code names (the chosen one for any other code). Every buffer
+// lives in the device: a call before graphics reports from the export that made it.
+int ResolveBuffer(int code, const std::source_location& at = std::source_location::current());
 
 // The pixel size of a kind's buffer; 0 x 0 when none is chosen.
 void BufferSize(int kind, std::int64_t* width, std::int64_t* height);

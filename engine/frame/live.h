@@ -27,7 +27,7 @@ class LiveSet {
   }
 
  private:
-  // Models load on host threads as well (pLoadMeshInThread).
+  // Hosts call from threads of their own as well (the model loads).
   mutable std::mutex mutex_;
   std::unordered_set<const void*> objects_;
 };

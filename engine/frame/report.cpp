@@ -1,5 +1,9 @@
 #include "engine/frame/report.h"
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +14,47 @@
 
 namespace pelm {
 
+namespace {
+
+// The thread that started graphics; 0 before.
+std::atomic<pid_t> host_thread{0};
+
+// Set while HoldReports runs work on this thread.
+thread_local HeldReport* holding = nullptr;
+
+// Unwinds from a held report to HoldReports.
+struct ReportHeld {};
+
+}  // namespace
+
+void MarkGraphicsStarted() { host_thread.store(gettid(), std::memory_order_release); }
+
+bool GraphicsStarted() { return host_thread.load(std::memory_order_acquire) != 0; }
+
+bool OnHostThread() { return host_thread.load(std::memory_order_acquire) == gettid(); }
+
+bool HoldReports(void (*work)(void*), void* context, HeldReport* held) {
+  HeldReport* outer = holding;
+  holding = held;
+  bool done = true;
+  try {
+    work(context);
+  } catch (const ReportHeld&) {
+    done = false;
+  }
+  holding = outer;
+  return done;
+}
+
+void Report(const HeldReport& held) {
+  ReportError(held.message.c_str(), held.function.c_str(), held.file.c_str(), held.line);
+}
+
 void ReportError(const char* message, const char* function, const char* file, int line) {
+  if (holding != nullptr) {
+    *holding = HeldReport{message ? message : "", function ? function : "", file ? file : "", line};
+    throw ReportHeld{};
+  }
   char time_text[16] = "00:00:00";
   char date_text[16] = "00/00/00";
   std::time_t now = std::time(nullptr);

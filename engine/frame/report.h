@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <source_location>
+#include <string>
 
 #include "engine/frame/live.h"
 #include "pelm3d.h"
@@ -36,6 +37,18 @@ const char* FunctionText(const std::source_location& at, char* out, std::size_t 
 [[noreturn]] void FailAs(const char* function, const char* message,
                          const std::source_location& at = std::source_location::current());
 
+// Graphics: the device and its GL context belong to the thread that started them (the host's
+// thread). Every export that makes, loads, reads, changes or draws with a device object, the
+// back buffer or the window (textures, images, geometry buffers, shaders, effects, pixels,
+// 2D drawing, the frame) needs them and reports a call made before pGraphics3D: it is the
+// first check such an export makes. Exports on objects that only exist once graphics have
+// started (a texture, a surface, an image) reach the device only through such an object, so
+// their handle checks stand for it.
+void MarkGraphicsStarted();
+bool GraphicsStarted();
+// True on the thread that started graphics; false everywhere before they start.
+bool OnHostThread();
+
 inline void Check(bool ok, const char* message,
                   const std::source_location& at = std::source_location::current()) {
   if (!ok) [[unlikely]]
@@ -47,6 +60,21 @@ inline void CheckAs(bool ok, const char* function, const char* message,
   if (!ok) [[unlikely]]
     FailAs(function, message, at);
 }
+
+inline void NeedGraphics(const std::source_location& at = std::source_location::current()) {
+  Check(GraphicsStarted(), "Graphics are not started!", at);
+}
+
+// A report made on a thread other than the host's would end the process under the host's
+// feet: work that runs there (reading a model file) holds its report instead, and the host's
+// thread makes it later. HoldReports runs `work` and returns true, or returns false with the
+// report it made in `held`.
+struct HeldReport {
+  std::string message, function, file;
+  int line = -1;
+};
+bool HoldReports(void (*work)(void*), void* context, HeldReport* held);
+[[noreturn]] void Report(const HeldReport& held);
 
 // Handle arguments. Every handle an export takes goes through Resolve, the one place that
 // decides which object a handle names: the live object of the family at that address, null

@@ -34,6 +34,7 @@ PELM_API PHandle pCreateBrush(float r, float g, float b) {
 }
 
 PELM_API PHandle pLoadBrush(const char* file, int flags, int /*unused1*/, int /*unused2*/) {
+  NeedGraphics();
   auto* brush = new Brush();
   brush->layers[0] = TextureLayer{0, Resolve<Texture>(pLoadTexture(file, flags))};
   return Listed(brush);

@@ -19,6 +19,7 @@ PELM_API PHandle pGraphics3D(int width, int height, int depth, int mode, int ver
   vertical_sync = Flag(vertical_sync);
   if (PreviousWindow != 0) pwindow::DestroyWindow(reinterpret_cast<pwindow::Window>(PreviousWindow));
   RenderInstance.Create(width, height, depth, mode == 0, vertical_sync, WindowTitle);
+  MarkGraphicsStarted();
   InputState.Reset();
   RenderInstance.input_manager = &InputState;
   SoundManager::Create();

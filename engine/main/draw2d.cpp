@@ -45,11 +45,13 @@ PELM_API void pLine(int x1, int y1, int x2, int y2) {
 }
 
 PELM_API void pRect(int x, int y, int width, int height, int solid) {
+  NeedGraphics();
   GUIManagerInstance.DrawBox(static_cast<float>(x) + Origin2D.x, static_cast<float>(y) + Origin2D.y,
                              static_cast<float>(width), static_cast<float>(height), solid != 0, false);
 }
 
 PELM_API void pOval(int x, int y, int width, int height, int solid) {
+  NeedGraphics();
   GUIManagerInstance.DrawOval(static_cast<float>(x) + Origin2D.x, static_cast<float>(y) + Origin2D.y,
                               static_cast<float>(width), static_cast<float>(height), solid != 0, false);
 }

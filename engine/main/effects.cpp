@@ -25,6 +25,7 @@ void SetTechnique(Mesh* mesh, const char* name) {
 extern "C" {
 
 PELM_API PHandle pLoadFXFile(const char* file) {
+  NeedGraphics();
   auto* effect = new Effect();
   effect->Create(file);
   EffectList.Add(effect);

@@ -5,6 +5,7 @@
 #include "engine/globals.h"
 #include "engine/light.h"
 #include "engine/mesh.h"
+#include "engine/model_builder.h"
 #include "engine/render.h"
 #include "engine/soundmanager.h"
 #include "engine/world_steps.h"
@@ -35,7 +36,9 @@ void RunPass() {
 
 extern "C" {
 
+// Models loaded on other threads join the scene at the first of these three calls.
 PELM_API void pUpdateWorld(float speed) {
+  JoinLoadedModels();
   for (Camera* camera : CameraList) {
     if (!Active(camera)) continue;
     RenderInstance.current_camera = camera;
@@ -47,6 +50,7 @@ PELM_API void pUpdateWorld(float speed) {
 
 PELM_API void pRenderWorld(float) {
   NeedGraphics();
+  JoinLoadedModels();
   if (ListenerEntity != nullptr) {
     // Where the listener stands and which way it faces, so that turning it moves sounds
     // between the speakers.
@@ -82,6 +86,7 @@ PELM_API void pRenderWorld(float) {
 
 PELM_API int pFlip(void) {
   NeedGraphics();
+  JoinLoadedModels();
   if (WorldRenderedFlag == 0) RenderInstance.BeginFrame(false);
   D3DVIEWPORT9 full{0, 0, static_cast<DWORD>(RenderInstance.width),
                     static_cast<DWORD>(RenderInstance.height), 0.0f, 1.0f};

@@ -83,11 +83,13 @@ PELM_API PHandle pLoadImage(const char* file) {
 
 PELM_API PHandle pLoadAnimImage(const char* file, int frame_width, int frame_height, int first_frame,
                                 int frame_count) {
+  NeedGraphics();
   return LoadedImage(file, static_cast<float>(frame_width), static_cast<float>(frame_height), first_frame,
                      frame_count);
 }
 
 PELM_API PHandle pCreateImage(int width, int height, int frames) {
+  NeedGraphics();
   auto* image = new Sprite;
   image->DX9_CreateImage(width, height, frames);
   ImageList.Add(image);

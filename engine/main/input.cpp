@@ -23,6 +23,7 @@ PELM_API int pKeyUp(int scan_code) { return InputState.KeyUp(scan_code); }
 PELM_API int pGetKey(void) { return LastKey; }
 
 PELM_API int pWaitKey(void) {
+  NeedGraphics();
   for (;;) {
     pwindow::Sleep(10);
     // The key state follows the messages taken from the queue, so the wait takes them: the

@@ -53,6 +53,7 @@ PELM_API PHandle pCreateCube(PHandle parent) {
 }
 
 PELM_API PHandle pCreateSurface(PHandle entity, PHandle brush) {
+  NeedGraphics();
   Entity* e = Need<Entity>(entity, kNoEntity);
   Brush* b = Optional<Brush>(brush);
   if (e->kind == kMeshKind) return HandleOf(static_cast<Mesh*>(e)->CreateSurface(b));

@@ -37,6 +37,7 @@ extern "C" {
 
 PELM_API PHandle pCreateParticleSystem(PHandle texture, int frame, float point_size, float max_point_size,
                                        PHandle parent) {
+  NeedGraphics();
   auto* system = new PSystem();
   system->Create(point_size, max_point_size);
   system->SetParent(Optional<Entity>(parent));

@@ -30,6 +30,7 @@ PELM_API int pTextureBuffer(PHandle texture, int frame) {
 }
 
 PELM_API void pSetBuffer(int code) {
+  NeedGraphics();
   Check(code == BufferCode::Back || code == BufferCode::Image || code == BufferCode::Texture,
         "Unknown buffer type!");
   SetBuffer(code);
@@ -66,7 +67,10 @@ PELM_API void pCopyRect(int source_x, int source_y, int width, int height, int d
 PELM_API void pSaveBuffer(int code, const char* file) { SaveBuffer(ResolveBuffer(code), file); }
 PELM_API void pLoadBuffer(int code, const char* file) { LoadBuffer(ResolveBuffer(code), file); }
 
-PELM_API int pGetColor(int x, int y) { return static_cast<int>(CurrentTargetPixel(x, y)); }
+PELM_API int pGetColor(int x, int y) {
+  NeedGraphics();
+  return static_cast<int>(CurrentTargetPixel(x, y));
+}
 
 PELM_API void pStretchRect(PHandle source, int source_left, int source_top, int source_right, int source_bottom,
                            PHandle dest, int dest_left, int dest_top, int dest_right, int dest_bottom,

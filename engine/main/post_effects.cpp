@@ -20,6 +20,7 @@ extern "C" {
 PELM_API void pEnablePostProcessing(int flag) { PostProcessingEnabled = flag != 0 ? 1 : 0; }
 
 PELM_API PHandle pLoadPostEffect(const char* file, const char* entry, int version) {
+  NeedGraphics();
   auto* effect = new PostEffect();
   effect->Create(file, entry, PixelShaderProfileIndex(version));
   return HandleOf(effect);

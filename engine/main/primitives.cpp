@@ -27,16 +27,19 @@ PHandle NewPrimitive(PHandle parent, Build&& build) {
 extern "C" {
 
 PELM_API PHandle pCreateSphere(int segments, PHandle parent) {
+  NeedGraphics();
   segments = Clamp(segments, 2, kMaxSphereSegments);
   return NewPrimitive(parent, [&](Mesh* m) { m->CreateSphere(segments); });
 }
 
 PELM_API PHandle pCreateCylinder(int segments, int solid, PHandle parent) {
+  NeedGraphics();
   segments = Clamp(segments, 2, kMaxRoundSegments);
   return NewPrimitive(parent, [&](Mesh* m) { m->CreateCylinder(segments, solid != 0); });
 }
 
 PELM_API PHandle pCreateCone(int segments, int solid, PHandle parent) {
+  NeedGraphics();
   segments = Clamp(segments, 2, kMaxRoundSegments);
   return NewPrimitive(parent, [&](Mesh* m) { m->CreateCone(segments, solid != 0); });
 }

@@ -21,6 +21,7 @@ bool Shadeable(const Entity* e) { return e->kind == kMeshKind || e->kind == kTer
 extern "C" {
 
 PELM_API PHandle pLoadVertexShader(const char* file, const char* entry, int version) {
+  NeedGraphics();
   auto* shader = new VertexShader();
   shader->Create(file, entry, VertexShaderProfileIndex(version));
   VertexShaderList.Add(shader);
@@ -28,6 +29,7 @@ PELM_API PHandle pLoadVertexShader(const char* file, const char* entry, int vers
 }
 
 PELM_API PHandle pLoadPixelShader(const char* file, const char* entry, int version) {
+  NeedGraphics();
   auto* shader = new PixelShader();
   shader->Create(file, entry, PixelShaderProfileIndex(version));
   PixelShaderList.Add(shader);

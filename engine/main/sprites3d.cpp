@@ -24,12 +24,14 @@ PHandle Placed(Sprite3D* sprite, PHandle parent) {
 extern "C" {
 
 PELM_API PHandle pCreateSprite(PHandle parent) {
+  NeedGraphics();
   auto* sprite = new Sprite3D();
   sprite->Build();
   return Placed(sprite, parent);
 }
 
 PELM_API PHandle pLoadSprite(const char* file, int flags, PHandle parent) {
+  NeedGraphics();
   file = file != nullptr ? file : "";
   auto* sprite = new Sprite3D();
   sprite->Load(file, flags);

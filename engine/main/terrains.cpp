@@ -26,12 +26,14 @@ PHandle Placed(Terrain* terrain, PHandle parent) {
 extern "C" {
 
 PELM_API PHandle pCreateTerrain(int size, PHandle parent) {
+  NeedGraphics();
   auto* terrain = new Terrain();
   terrain->Create(size, size);
   return Placed(terrain, parent);
 }
 
 PELM_API PHandle pLoadTerrain(const char* file, PHandle parent) {
+  NeedGraphics();
   auto* terrain = new Terrain();
   terrain->LoadHeightMap(file);
   return Placed(terrain, parent);

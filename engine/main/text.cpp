@@ -45,6 +45,7 @@ PELM_API int pStringHeight(const char* text) {
 }
 
 PELM_API void pText(int x, int y, const char* text, int centre_x, int centre_y) {
+  NeedGraphics();
   std::uint32_t flags = kTextLinearFilter;
   if (Flag(centre_x) == 1) flags |= kTextCentreX;
   if (Flag(centre_y) == 1) flags |= kTextCentreY;

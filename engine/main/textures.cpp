@@ -31,6 +31,7 @@ PHandle Listed(Texture* texture) {
 extern "C" {
 
 PELM_API PHandle pCreateTexture(int width, int height, int flags, int unused) {
+  NeedGraphics();
   auto* texture = new Texture();
   texture->Create(width, height, flags, unused);
   return Listed(texture);
@@ -47,6 +48,7 @@ PELM_API PHandle pLoadTexture(const char* file, int flags) {
 
 PELM_API PHandle pLoadAnimTexture(const char* file, int flags, int frame_width, int frame_height,
                                   int first_frame, int frame_count) {
+  NeedGraphics();
   file = file != nullptr ? file : "";
   auto* texture = new Texture();
   DX9_LoadAnimTexture(texture, file, flags, frame_width, frame_height, first_frame, frame_count);

@@ -361,8 +361,7 @@ void* RunLoad(void* arg) {
   return nullptr;
 }
 
-// The device's context belongs to the main thread, so the thread loads a tree of nodes
-// without geometry: pivots only, nothing drawn.
+// A tree of nodes without geometry: pivots only.
 // On the main thread the test loads return the model rather than ending the thread, which
 // would leave the process hanging.
 TEST_F(Models, TestLoadsOnTheMainThreadReturnTheModel) {
@@ -392,6 +391,9 @@ TEST_F(Models, TestLoadsEndTheCallingThreadAfterTheLoad) {
     ASSERT_EQ(pthread_create(&thread, nullptr, RunLoad, &job), 0);
     ASSERT_EQ(pthread_join(thread, nullptr), 0);
     EXPECT_FALSE(job.returned);
+    // Read on the thread, built on this one by its next frame call.
+    EXPECT_EQ(pelm::EntityList.Size(), before);
+    pUpdateWorld(1);
     ASSERT_EQ(pelm::EntityList.Size(), before + 3);
     EXPECT_EQ(pelm::EntityList[before + 2]->name, "Root");
     EXPECT_EQ(pelm::EntityList[before + 2]->standalone, 1);

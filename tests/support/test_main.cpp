@@ -20,6 +20,8 @@ const char* __asan_default_options() { return "detect_leaks=1"; }
 // Scanning thread-local storage can crash this leak checker once the software rasteriser and
 // the sound thread are loaded (a bogus dynamic TLS entry); nothing of the engine lives there.
 const char* __lsan_default_options() { return "use_tls=0"; }
+// Thread builds (the tsan preset): the first report ends the test.
+const char* __tsan_default_options() { return "halt_on_error=1:second_deadlock_stack=1"; }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 // Leaks inside the system libraries the engine uses, not in Pelm3D.
 const char* __lsan_default_suppressions() {
