@@ -144,6 +144,29 @@ constexpr EffectStateInfo kStates[] = {
     {"SRGBTexture", K::kSampler, D3DSAMP_SRGBTEXTURE, V::kBool},
     {"ElementIndex", K::kSampler, D3DSAMP_ELEMENTINDEX, V::kNumber},
     {"DMapOffset", K::kSampler, D3DSAMP_DMAPOFFSET, V::kNumber},
+    {"LightType", K::kLight, kLightType, V::kLightType},
+    {"LightDiffuse", K::kLight, kLightDiffuse, V::kVector},
+    {"LightSpecular", K::kLight, kLightSpecular, V::kVector},
+    {"LightAmbient", K::kLight, kLightAmbient, V::kVector},
+    {"LightPosition", K::kLight, kLightPosition, V::kVector},
+    {"LightDirection", K::kLight, kLightDirection, V::kVector},
+    {"LightRange", K::kLight, kLightRange, V::kFloat},
+    {"LightFalloff", K::kLight, kLightFalloff, V::kFloat},
+    {"LightAttenuation0", K::kLight, kLightAttenuation0, V::kFloat},
+    {"LightAttenuation1", K::kLight, kLightAttenuation1, V::kFloat},
+    {"LightAttenuation2", K::kLight, kLightAttenuation2, V::kFloat},
+    {"LightTheta", K::kLight, kLightTheta, V::kFloat},
+    {"LightPhi", K::kLight, kLightPhi, V::kFloat},
+    {"LightEnable", K::kLightEnable, 0, V::kBool},
+    {"MaterialDiffuse", K::kMaterial, kMaterialDiffuse, V::kVector},
+    {"MaterialAmbient", K::kMaterial, kMaterialAmbient, V::kVector},
+    {"MaterialSpecular", K::kMaterial, kMaterialSpecular, V::kVector},
+    {"MaterialEmissive", K::kMaterial, kMaterialEmissive, V::kVector},
+    {"MaterialPower", K::kMaterial, kMaterialPower, V::kFloat},
+    {"WorldTransform", K::kTransform, D3DTS_WORLD, V::kMatrix},
+    {"ViewTransform", K::kTransform, D3DTS_VIEW, V::kMatrix},
+    {"ProjectionTransform", K::kTransform, D3DTS_PROJECTION, V::kMatrix},
+    {"TextureTransform", K::kTransform, D3DTS_TEXTURE0, V::kMatrix},
     {"Texture", K::kTexture, 0, V::kObject},
     {"Sampler", K::kSamplerBind, 0, V::kObject},
     {"VertexShader", K::kVertexShader, 0, V::kObject},
@@ -241,6 +264,8 @@ constexpr NamedValue kValues[] = {
     {V::kPatchEdge, "DISCRETE", 0}, {V::kPatchEdge, "CONTINUOUS", 1},
     {V::kDegree, "LINEAR", 1}, {V::kDegree, "QUADRATIC", 2}, {V::kDegree, "CUBIC", 3},
     {V::kDegree, "QUINTIC", 5},
+    {V::kLightType, "POINT", D3DLIGHT_POINT}, {V::kLightType, "SPOT", D3DLIGHT_SPOT},
+    {V::kLightType, "DIRECTIONAL", D3DLIGHT_DIRECTIONAL},
 };
 
 // The Direct3D prefixes a value name may carry.
@@ -249,7 +274,7 @@ constexpr std::string_view kPrefixes[] = {"D3DZB_", "D3DCULL_", "D3DFILL_", "D3D
                                           "D3DFOG_", "D3DCOLORWRITEENABLE_", "D3DMCS_", "D3DVBF_",
                                           "D3DTOP_", "D3DTA_", "D3DTEXF_", "D3DTADDRESS_",
                                           "D3DTTFF_", "D3DTSS_TCI_", "D3DWRAP_",
-                                          "D3DPATCHEDGE_", "D3DDEGREE_"};
+                                          "D3DPATCHEDGE_", "D3DDEGREE_", "D3DLIGHT_"};
 
 }  // namespace
 

@@ -232,6 +232,10 @@ std::vector<Case> Cases() {
                  },
                  Rgb(V3{1, 0.9, 0.8} * 0.25)});
   }
+  {  // the fixed-function light: material diffuse * light diffuse * N.-L
+    const double ndotl = Saturate(Dot(kNormal, Normalize({0, 0.6, 0.8}) * -1));
+    c.push_back({"fixed_function_lit.fx", "FixedLit", none, Rgb(V3{0.5, 1, 1} * V3{1, 0.5, 0.25} * ndotl)});
+  }
   return c;
 }
 

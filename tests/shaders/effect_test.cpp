@@ -50,6 +50,19 @@ class RecordingSink : public EffectStateSink {
     std::memcpy(pc[start], r, sizeof(float[4]) * count);
   }
 
+  void SetLight(DWORD index, const pgpu::D3DLIGHT9& l) override { lights[index] = l; }
+  pgpu::D3DLIGHT9 GetLight(DWORD index) override { return lights[index]; }
+  void SetLightEnable(DWORD index, bool on) override { enabled[index] = on; }
+  bool GetLightEnable(DWORD index) override { return enabled[index]; }
+  void SetMaterial(const pgpu::D3DMATERIAL9& m) override { material = m; }
+  pgpu::D3DMATERIAL9 GetMaterial() override { return material; }
+  void SetTransform(pgpu::D3DTRANSFORMSTATETYPE s, const pgpu::D3DMATRIX& m) override { transforms[s] = m; }
+  pgpu::D3DMATRIX GetTransform(pgpu::D3DTRANSFORMSTATETYPE s) override { return transforms[s]; }
+
+  std::map<DWORD, pgpu::D3DLIGHT9> lights;
+  std::map<DWORD, bool> enabled;
+  pgpu::D3DMATERIAL9 material{};
+  std::map<DWORD, pgpu::D3DMATRIX> transforms;
   std::map<DWORD, DWORD> render;
   std::map<std::pair<DWORD, DWORD>, DWORD> sampler, stages;
   std::map<DWORD, EffectTexture> textures;
@@ -236,6 +249,59 @@ TEST(EffectStates, TextureArraysAndTheStatesOfDirect3D9Files) {
   EXPECT_EQ(e->EndPass(), pgpu::D3D_OK);
   EXPECT_EQ(e->End(), pgpu::D3D_OK);
   EXPECT_EQ(sink.render[pgpu::D3DRS_WRAP0], 0u);
+}
+
+// Fixed-function passes: lights, the material and transforms from literals and parameters,
+// given back at End.
+TEST(EffectStates, FixedFunctionLightsMaterialAndTransforms) {
+  const char* text =
+      "float4 LampPos = {1, 2, 3, 1};\n"
+      "float4x4 Second;\n"
+      "technique T {\n"
+      "  pass P0 {\n"
+      "    LightEnable[2] = TRUE;\n"
+      "    LightType[2] = Point;\n"
+      "    LightPosition[2] = <LampPos>;\n"
+      "    LightRange[2] = 12.5;\n"
+      "    LightDiffuse[2] = float4(0.5, 0.25, 1, 1);\n"
+      "    MaterialPower = 8;\n"
+      "    MaterialSpecular = {1, 1, 0.5, 1};\n"
+      "    ViewTransform = {1, 0, 0, 0,  0, 1, 0, 0,  0, 0, 1, 0,  4, 5, 6, 1};\n"
+      "    WorldTransform[1] = <Second>;\n"
+      "    TextureTransform[3] = <Second>;\n"
+      "  }\n"
+      "}\n";
+  std::string messages;
+  auto e = Effect::CreateFromText(text, "fixed.fx", &messages);
+  ASSERT_TRUE(e) << messages;
+  pgpu::D3DMATRIX second{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) second.m[i][j] = static_cast<float>(i * 4 + j);
+  ASSERT_EQ(e->SetMatrix(e->GetParameterByName(nullptr, "Second"), second), pgpu::D3D_OK);
+  RecordingSink sink;
+  sink.lights[2].Range = 1;
+  sink.material.Power = 2;
+  unsigned passes = 0;
+  ASSERT_EQ(e->Begin(&passes, 0, &sink), pgpu::D3D_OK);
+  ASSERT_EQ(e->BeginPass(0), pgpu::D3D_OK);
+  const pgpu::D3DLIGHT9& l = sink.lights[2];
+  EXPECT_TRUE(sink.enabled[2]);
+  EXPECT_EQ(l.Type, pgpu::D3DLIGHT_POINT);
+  EXPECT_EQ(l.Position.x, 1);
+  EXPECT_EQ(l.Position.z, 3);
+  EXPECT_EQ(l.Range, 12.5f);
+  EXPECT_EQ(l.Diffuse.g, 0.25f);
+  EXPECT_EQ(sink.material.Power, 8);
+  EXPECT_EQ(sink.material.Specular.b, 0.5f);
+  EXPECT_EQ(sink.transforms[pgpu::D3DTS_VIEW].m[3][1], 5);
+  EXPECT_EQ(sink.transforms[pgpu::D3DTS_WORLDMATRIX(1)].m[2][3], 11);
+  EXPECT_EQ(sink.transforms[pgpu::D3DTS_TEXTURE3].m[1][0], 4);
+  EXPECT_EQ(e->EndPass(), pgpu::D3D_OK);
+  EXPECT_EQ(e->End(), pgpu::D3D_OK);
+  EXPECT_FALSE(sink.enabled[2]);
+  EXPECT_EQ(sink.lights[2].Range, 1);
+  EXPECT_EQ(sink.material.Power, 2);
+  EXPECT_EQ(sink.transforms[pgpu::D3DTS_VIEW].m[3][1], 0);
 }
 
 TEST(EffectLoad, FailuresNameTheProblemAndItsLine) {
