@@ -136,13 +136,16 @@ bool BuildCompilerText(PreparedSource* s, std::string* messages) {
     if (!locals.empty()) edits.push_back({f.body_begin, f.body_begin, locals});
   }
   std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
-  s->function_names.clear();
-  for (const FunctionDecl& f : s->scan.functions) {
-    std::size_t at = f.name_begin;
+  // Offsets move by the edits before them.
+  auto moved = [&](std::size_t offset) {
+    std::size_t at = offset;
     for (const Edit& e : edits)
-      if (e.begin < f.name_begin) at = at + e.replacement.size() - (e.end - e.begin);
-    s->function_names.push_back(at);
-  }
+      if (e.begin < offset) at = at + e.replacement.size() - (e.end - e.begin);
+    return at;
+  };
+  s->functions.clear();
+  for (const FunctionDecl& f : s->scan.functions)
+    s->functions.push_back({moved(f.begin), moved(f.name_begin), moved(f.end)});
   for (auto it = edits.rbegin(); it != edits.rend(); ++it)
     text.replace(it->begin, it->end - it->begin, it->replacement);
   s->compiler_text = std::move(text);
@@ -717,19 +720,21 @@ std::unique_ptr<CompiledShader> CompileShader(const PreparedSource& source, cons
   }
   if (!LegacyOperations(source, messages)) return nullptr;
   const std::string where = source.name + "(" + std::to_string(function->line) + ")";
-  // The compiler takes an entry point by name: an overload gets a name of its own.
+  // The compiler takes an entry point by name: of overloads, a copy of the chosen one under a
+  // name of its own is the entry, and calls between them resolve as written.
   int overloads = 0;
   for (const FunctionDecl& f : source.scan.functions) overloads += f.name == function->name;
   std::string entry = function->name;
   const std::string* text = &source.compiler_text;
-  std::string renamed;
-  if (overloads > 1) {
+  std::string with_entry;
+  const std::size_t index = static_cast<std::size_t>(function - source.scan.functions.data());
+  if (overloads > 1 && index < source.functions.size()) {
+    const PreparedSource::FunctionSpan& span = source.functions[index];
     entry = "pelm_entry_" + function->name;
-    renamed = source.compiler_text;
-    const std::size_t index = static_cast<std::size_t>(function - source.scan.functions.data());
-    if (index < source.function_names.size())
-      renamed.replace(source.function_names[index], function->name.size(), entry);
-    text = &renamed;
+    std::string copy = source.compiler_text.substr(span.begin, span.end - span.begin);
+    copy.replace(span.name - span.begin, function->name.size(), entry);
+    with_entry = source.compiler_text + "\n#line " + std::to_string(function->line) + "\n" + copy + "\n";
+    text = &with_entry;
   }
   std::vector<uint32_t> spirv;
   if (!CompileHlslToSpirv(profile.stage == ShaderStage::kPixel, entry, source.name, *text, where, &spirv, messages))

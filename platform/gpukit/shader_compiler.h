@@ -71,8 +71,12 @@ struct PreparedSource {
   std::string compiler_text; // what glslang reads: effect-only syntax blanked, int/bool
                              // globals turned into float constants
   SourceScan scan;           // over `preprocessed`
-  // Where each of scan.functions' names starts in `compiler_text`.
-  std::vector<std::size_t> function_names;
+  // Each of scan.functions in `compiler_text`: where it starts, where its name starts and
+  // where it ends.
+  struct FunctionSpan {
+    std::size_t begin = 0, name = 0, end = 0;
+  };
+  std::vector<FunctionSpan> functions;
 };
 
 // Reads and preprocesses a file (`\` and `/` both separate; #include is relative to the

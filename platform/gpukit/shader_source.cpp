@@ -332,6 +332,7 @@ class Scanner {
 
   bool Function(std::size_t* i, const Token& start, std::string name, std::size_t name_begin) {
     FunctionDecl f;
+    f.begin = start.offset;
     f.name_begin = name_begin;
     f.name_end = name_begin + name.size();
     f.name = std::move(name);
@@ -386,6 +387,7 @@ class Scanner {
     if (tk(close).kind == TokenKind::kEnd) return Fail(start, "unterminated function body");
     f.body_first = *i;
     f.body_last = close;
+    f.end = tk(close).offset + 1;
     *i = close + 1;
     s_.functions.push_back(std::move(f));
     return true;

@@ -63,6 +63,7 @@ struct FunctionDecl {
   std::string name;
   int line = 0;
   std::vector<FunctionParam> params;
+  std::size_t begin = 0, end = 0;             // bytes: the declaration's first, past the '}'
   std::size_t name_begin = 0, name_end = 0;   // bytes
   std::size_t body_begin = 0;                 // just after the body's '{'
   std::size_t body_first = 0, body_last = 0;  // tokens: the body's '{' and '}'
