@@ -72,8 +72,7 @@ void NoteStructs(const SourceScan& scan, const TypeDesc& t, std::vector<std::str
     if (m.type.cls == D3DXPC_STRUCT) NoteStructs(scan, m.type, names);
 }
 
-bool BuildCompilerText(PreparedSource* s, std::string* messages) {
-  (void)messages;
+void BuildCompilerText(PreparedSource* s) {
   std::string text = s->preprocessed;
   for (const TechniqueSpan& t : s->scan.techniques) Blank(&text, t.begin, t.end);
   struct Edit {
@@ -149,7 +148,6 @@ bool BuildCompilerText(PreparedSource* s, std::string* messages) {
   for (auto it = edits.rbegin(); it != edits.rend(); ++it)
     text.replace(it->begin, it->end - it->begin, it->replacement);
   s->compiler_text = std::move(text);
-  return true;
 }
 
 // The source's name of a constant the compiler text renamed.
@@ -686,7 +684,8 @@ bool PrepareSourceText(std::string_view text, std::string_view name, PreparedSou
     *messages = out->name + ": error: " + error + "\n";
     return false;
   }
-  return BuildCompilerText(out, messages);
+  BuildCompilerText(out);
+  return true;
 }
 
 bool PrepareSourceFile(const char* path, PreparedSource* out, std::string* messages) {
