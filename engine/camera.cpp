@@ -32,6 +32,7 @@ Camera::Camera() {
   D3DCAPS9 caps{};
   if (Device != nullptr) Device->GetDeviceCaps(&caps);
   clip_planes.resize(caps.MaxUserClipPlanes);
+  awaiting_graphics = Device == nullptr;
   UpdateProjection();
   UpdateViewMatrix();
   kind = kCameraKind;
@@ -42,6 +43,18 @@ Camera::~Camera() {
   clip_planes.shrink_to_fit();
   delete frustum;
   frustum = nullptr;
+}
+
+void Camera::TakeGraphics() {
+  if (!awaiting_graphics || Device == nullptr) [[likely]]
+    return;
+  awaiting_graphics = false;
+  D3DCAPS9 caps{};
+  Device->GetDeviceCaps(&caps);
+  clip_planes.resize(caps.MaxUserClipPlanes);
+  if (viewport_chosen) return;
+  viewport = {0, 0, static_cast<DWORD>(RenderInstance.width), static_cast<DWORD>(RenderInstance.height), 0.0f, 1.0f};
+  UpdateProjection();
 }
 
 void Camera::UpdateProjection() {
@@ -86,8 +99,10 @@ void Camera::UpdateViewMatrix() {
 }
 
 void Camera::Update() {
+  TakeGraphics();
   UpdateViewMatrix();
-  if (!visible || projection_mode <= 0) return;
+  // Without graphics there is no device to set up: a world update still moves and animates.
+  if (Device == nullptr || !visible || projection_mode <= 0) return;
   ApplyFog();
   RenderInstance.PassClearFlags[0] = clear_colour_flag;
   RenderInstance.PassClearFlags[1] = clear_depth_flag;

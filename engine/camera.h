@@ -36,6 +36,15 @@ class Camera : public Entity {
   Matrix4 view;
   float zoom = 1.0f;
   std::vector<ClipPlane> clip_planes;
+  // A camera made before graphics start has no screen to take its viewport and clip planes
+  // from: it takes them when it is first used with graphics (TakeGraphics). A viewport the
+  // host chose in the meantime stays.
+  bool awaiting_graphics = false;
+  bool viewport_chosen = false;
+
+  // The whole screen as viewport and the device's clip planes, once, for a camera made before
+  // graphics started; nothing otherwise or while graphics are not started.
+  void TakeGraphics();
 
   void UpdateProjection();
   void SetFogColor(float r, float g, float b);

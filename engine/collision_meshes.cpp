@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/collision_geometry.h"
+#include "engine/drawn_pose.h"
 #include "engine/mesh.h"
 #include "engine/surface_edit.h"
 #include "platform/gpukit/math.h"
@@ -20,42 +21,40 @@ struct Corners {
 
 float Axis(const Vector3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
 
-// The mesh's triangles in world space with their bounds; triangles naming a vertex past the
-// array are left out.
-std::vector<Corners> WorldTriangles(Mesh* mesh, float* lo, float* hi) {
-  std::vector<float> positions;
-  std::vector<int> indices;
-  int base = 0;
-  const bool with_children = mesh->standalone != 0;
-  MeshGatherVertices(mesh, &positions, with_children);
-  MeshGatherIndices(mesh, &indices, &base, with_children);
-  const Matrix4& world = mesh->GetWorldMatrix();
-  const int vertex_count = static_cast<int>(positions.size() / 3);
-  std::vector<Corners> out;
-  out.reserve(indices.size() / 3);
-  for (int a = 0; a < 3; ++a) lo[a] = hi[a] = 0;
-  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-    Corners c;
-    bool inside = true;
-    for (int k = 0; k < 3; ++k) {
-      const int v = indices[i + static_cast<std::size_t>(k)];
-      if (v < 0 || v >= vertex_count) {
-        inside = false;
-        break;
+// The mesh's triangles in world space, as drawn (engine/drawn_pose.h), with their bounds: its
+// own surfaces and, for a model's root or a mesh made on its own, those of its inner nodes at
+// every depth, each placed by its own mesh. Triangles naming a vertex past their surface's
+// vertices are left out.
+void AddWorldTriangles(Mesh* mesh, bool with_children, std::vector<Corners>* out, float* lo, float* hi) {
+  for (Surface* surface : mesh->surfaces) {
+    if (surface->triangle_count <= 0 || surface->index_buffer == nullptr) continue;
+    const DrawnPose pose(mesh, surface);
+    const int vertex_count = pose.count();
+    const int held =
+        std::min<int>(surface->triangle_count, static_cast<int>(surface->index_buffer->size() / sizeof(Triangle)));
+    const Triangle* list = surface->LockIB(pgpu::D3DLOCK_READONLY);
+    for (int i = 0; i < held; ++i) {
+      const std::uint16_t corner[3] = {list[i].i0, list[i].i1, list[i].i2};
+      if (corner[0] >= vertex_count || corner[1] >= vertex_count || corner[2] >= vertex_count) continue;
+      Corners c;
+      for (int k = 0; k < 3; ++k) c.p[k] = pose[corner[k]];
+      for (int a = 0; a < 3; ++a) {
+        c.lo[a] = std::min({Axis(c.p[0], a), Axis(c.p[1], a), Axis(c.p[2], a)});
+        c.hi[a] = std::max({Axis(c.p[0], a), Axis(c.p[1], a), Axis(c.p[2], a)});
+        lo[a] = out->empty() ? c.lo[a] : std::min(lo[a], c.lo[a]);
+        hi[a] = out->empty() ? c.hi[a] : std::max(hi[a], c.hi[a]);
       }
-      const Vector3 model(positions[3 * static_cast<std::size_t>(v)], positions[3 * static_cast<std::size_t>(v) + 1],
-                          positions[3 * static_cast<std::size_t>(v) + 2]);
-      pgpukit::Vec3TransformCoord(&c.p[k], &model, &world);
+      out->push_back(c);
     }
-    if (!inside) continue;
-    for (int a = 0; a < 3; ++a) {
-      c.lo[a] = std::min({Axis(c.p[0], a), Axis(c.p[1], a), Axis(c.p[2], a)});
-      c.hi[a] = std::max({Axis(c.p[0], a), Axis(c.p[1], a), Axis(c.p[2], a)});
-      lo[a] = out.empty() ? c.lo[a] : std::min(lo[a], c.lo[a]);
-      hi[a] = out.empty() ? c.hi[a] : std::max(hi[a], c.hi[a]);
-    }
-    out.push_back(c);
+    surface->UnlockIB();
   }
+  if (with_children) mesh->ForEachInnerChild([&](Mesh* child) { AddWorldTriangles(child, true, out, lo, hi); });
+}
+
+std::vector<Corners> WorldTriangles(Mesh* mesh, float* lo, float* hi) {
+  std::vector<Corners> out;
+  for (int a = 0; a < 3; ++a) lo[a] = hi[a] = 0;
+  AddWorldTriangles(mesh, mesh->standalone != 0, &out, lo, hi);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/drawn_pose.h"
 #include "engine/surface.h"
 #include "platform/gpukit/math.h"
 
@@ -45,19 +46,27 @@ TriangleSet::Source TriangleSet::SourceOf(Surface* surface) {
   return s;
 }
 
-void TriangleSet::Update(Surface* surface, const Matrix4& world) {
-  const Source now = SourceOf(surface);
-  if (!read_ || !(now == source_)) {
-    Read(surface);
-    source_ = now;
-    read_ = true;
+void TriangleSet::Update(Entity* entity, Surface* surface, const Matrix4& world) {
+  bool had_tree = false;
+  if (PosedSkeleton(entity) != nullptr) {
+    ReadDrawn(entity, surface);
+    read_ = false;
+    Place(IdentityMatrix());
     placed_ = false;
+  } else {
+    const Source now = SourceOf(surface);
+    if (!read_ || !(now == source_)) {
+      Read(surface);
+      source_ = now;
+      read_ = true;
+      placed_ = false;
+    }
+    if (placed_ && std::memcmp(&world_, &world, sizeof(Matrix4)) == 0) return;
+    had_tree = placed_;
+    Place(world);
+    world_ = world;
+    placed_ = true;
   }
-  if (placed_ && std::memcmp(&world_, &world, sizeof(Matrix4)) == 0) return;
-  const bool had_tree = placed_;
-  Place(world);
-  world_ = world;
-  placed_ = true;
   if (triangles_.empty()) {
     nodes_.clear();
   } else if (had_tree && !nodes_.empty()) {
@@ -95,6 +104,31 @@ void TriangleSet::Read(Surface* surface) {
     numbers_.push_back(i);
   }
   surface->UnlockVB();
+  surface->UnlockIB();
+}
+
+void TriangleSet::ReadDrawn(Entity* entity, Surface* surface) {
+  corners_.clear();
+  numbers_.clear();
+  if (surface->triangle_count <= 0 || surface->index_buffer == nullptr) return;
+  const DrawnPose pose(entity, surface);
+  const int count = pose.count();
+  if (count <= 0) return;
+  const Triangle* list = surface->LockIB(pgpu::D3DLOCK_READONLY);
+  auto corner = [&](std::uint16_t i) {
+    const Vector3 p = pose[i];
+    Vector3 snapped;
+    snapped.Set(p.x, p.y, p.z);
+    corners_.push_back(snapped);
+  };
+  for (int i = 0; i < surface->triangle_count; ++i) {
+    const Triangle& tri = list[i];
+    if (tri.i0 >= count || tri.i1 >= count || tri.i2 >= count) continue;
+    corner(tri.i0);
+    corner(tri.i1);
+    corner(tri.i2);
+    numbers_.push_back(i);
+  }
   surface->UnlockIB();
 }
 
@@ -200,7 +234,7 @@ const std::vector<TriangleSet>& PolygonCache::For(Entity* entity, const std::vec
   entry.world = world;
   // A set follows its surface's place in the list; a surface that changed place is read again.
   if (entry.sets.size() != surfaces.size()) entry.sets.resize(surfaces.size());
-  for (std::size_t i = 0; i < surfaces.size(); ++i) entry.sets[i].Update(surfaces[i], world);
+  for (std::size_t i = 0; i < surfaces.size(); ++i) entry.sets[i].Update(entity, surfaces[i], world);
   return entry.sets;
 }
 

@@ -6,7 +6,9 @@
 //
 // The sets live from update to update: a surface whose buffers were not written since and
 // whose entity has not moved is not read again; one whose entity moved is placed again and its
-// tree refitted; one whose buffers changed is read and its tree built anew.
+// tree refitted; one whose buffers changed is read and its tree built anew. A posed skinned
+// mesh's surfaces are read as drawn (engine/drawn_pose.h), already in world space, at every
+// update, since their pose moves without a write to their buffers.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +30,10 @@ struct WorldTriangle {
 
 class TriangleSet {
  public:
-  // Up to date with the surface's buffers placed by `world`. Triangles naming a vertex past the
-  // surface's vertices are left out; a surface without buffers has none.
-  void Update(Surface* surface, const Matrix4& world);
+  // Up to date with `entity`'s surface as drawn: its buffers placed by `world`, or its skinned
+  // pose. Triangles naming a vertex past the surface's vertices are left out; a surface without
+  // buffers has none.
+  void Update(Entity* entity, Surface* surface, const Matrix4& world);
   const std::vector<WorldTriangle>& triangles() const { return triangles_; }
   // Positions in triangles() of the triangles past position `after` (-1 for all) whose bounds
   // come within reach of the sphere, ascending. `out` is emptied first.
@@ -71,7 +74,9 @@ class TriangleSet {
     qlo[0] = centre.x - reach, qlo[1] = centre.y - reach, qlo[2] = centre.z - reach;
     qhi[0] = centre.x + reach, qhi[1] = centre.y + reach, qhi[2] = centre.z + reach;
   }
+  // The corners: in the model's space from the vertex buffer, or in world space as drawn.
   void Read(Surface* surface);
+  void ReadDrawn(Entity* entity, Surface* surface);
   void Place(const Matrix4& world);
   int BuildNode(int first, int count);
   void Refit();

@@ -75,11 +75,11 @@ void Render::DrawOrderList(const std::vector<OrderEntry>& list) {
   drawing_order_lists = 0;
 }
 
-void TransparentQueue::QueueSurface(Surface* surface, Entity* entity) {
+void TransparentQueue::QueueSurface(Surface* surface, Entity* entity, const Matrix4* world) {
   Camera* current_camera = RenderInstance.current_camera;
   if (current_camera == nullptr) return;
-  Vector3 c = Vector3::Lerp(surface->box_min, surface->box_max, 0.5f);
-  pgpukit::Vec3TransformCoord(&c, &c, &entity->GetWorldMatrix());
+  Vector3 c = Vector3::Lerp(surface->BoxMin(), surface->BoxMax(), 0.5f);
+  pgpukit::Vec3TransformCoord(&c, &c, world != nullptr ? world : &entity->GetWorldMatrix());
   Vector3 d = c.Sub(current_camera->WorldPosition(true));
   const float key = d.x * d.x + d.y * d.y + d.z * d.z;
 
@@ -93,6 +93,8 @@ void TransparentQueue::QueueSurface(Surface* surface, Entity* entity) {
   state.vertex_binding = state.pixel_binding = state.effect_binding = nullptr;
   state.skeleton = nullptr;
   state.skinning_method = 1;
+  state.own_world = world != nullptr;
+  if (world != nullptr) state.world = *world;
   if (entity->kind == kMeshKind) {
     Mesh* mesh = static_cast<Mesh*>(entity);
     state.vertex_binding = &mesh->vertex_binding;
@@ -172,7 +174,7 @@ void TransparentQueue::Flush() {
     const RenderItemState& item = items[static_cast<std::size_t>(keys[k].index)].state;
     if (item.surface == nullptr) continue;
     Entity* e = item.entity;
-    const Matrix4& world = e->GetWorldMatrix();
+    const Matrix4& world = item.own_world ? item.world : e->GetWorldMatrix();
     Device->SetTransform(D3DTS_WORLD, &world);
     if (e->kind == kSpriteKind) {
       Vector3 scale;

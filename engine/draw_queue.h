@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math.h"
+
 namespace pelm {
 
 class Entity;
@@ -26,6 +28,10 @@ struct RenderItemState {
   std::array<std::string, 8> sampler_names;
   std::string bones_array_name;
   int skinning_method = 1;
+  // Where the surface is drawn when it is not where its entity's world matrix puts it (a 3D
+  // sprite's surface turned towards the camera).
+  bool own_world = false;
+  Matrix4 world;
 };
 
 struct RenderQueueItem {
@@ -46,8 +52,9 @@ class TransparentQueue {
   std::size_t used = 0;
 
   // Queues a transparent surface of `entity` with its squared distance to the current camera;
-  // nothing without a camera.
-  void QueueSurface(Surface* surface, Entity* entity);
+  // nothing without a camera. `world`, when given, places the surface instead of the entity's
+  // world matrix (the queue keeps a copy).
+  void QueueSurface(Surface* surface, Entity* entity, const Matrix4* world = nullptr);
   // Sorts keys[first..last] by key, largest first; keys that are not numbers go last.
   void SortByDepth(std::ptrdiff_t first, std::ptrdiff_t last);
   // Sorts and draws the queued surfaces, then empties the queue.

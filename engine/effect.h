@@ -1,13 +1,16 @@
 // Effect files attached to meshes: the compiled effect, the by-name parameter setters, the
 // technique choice and the pass loop the mesh draw runs for each surface. The effect talks
-// to the graphics device through a state sink owned by the record.
+// to the graphics device through a state sink owned by the record. The host's handle and each
+// mesh the effect is attached to hold a reference (engine/frame/shared.h): a record the host
+// freed is deleted when the last mesh lets go of it.
 #pragma once
 
-#include "engine/frame/live.h"
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "engine/frame/live.h"
+#include "engine/frame/shared.h"
 #include "engine/math.h"
 #include "platform/gpukit/effect.h"
 
@@ -15,7 +18,7 @@ namespace pelm {
 
 class Texture;
 
-class Effect : public Live<Effect> {
+class Effect : public Live<Effect>, public Shared<Effect> {
  public:
   Effect();
   ~Effect();
@@ -27,7 +30,8 @@ class Effect : public Live<Effect> {
 
   // Compiles the file; a failure is reported with the compiler's messages.
   bool Create(const char* file);
-  // Drops the compiled effect and the device shaders of its passes; the record stays.
+  // Drops the compiled effect and the device shaders of its passes; the record stays for the
+  // meshes that still hold it.
   void Release();
 
   void SetBool(const char* name, unsigned char value);

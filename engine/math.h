@@ -45,6 +45,13 @@ struct Vector3 : pgpu::D3DVECTOR {
   static Vector3 Lerp(const Vector3& a, const Vector3& b, float t);
 };
 
+// The factor by which a scale can stretch a bounding sphere: its largest component in
+// magnitude, so that a mirroring (negative) scale culls with its full size.
+inline float LargestScale(const Vector3& s) {
+  const float x = s.x < 0 ? -s.x : s.x, y = s.y < 0 ? -s.y : s.y, z = s.z < 0 ? -s.z : s.z;
+  return x > y ? (x > z ? x : z) : (y > z ? y : z);
+}
+
 // Sixteen floats row by row, for row vectors: a point is (x, y, z, 1) times the matrix and the
 // translation lies in the fourth row. A new matrix is all zeros.
 struct Matrix4 : pgpu::D3DMATRIX {

@@ -25,20 +25,28 @@ void CollectForMerge(Entity* source, std::vector<Surface*>* out) {
       CollectForMerge(child, out);
 }
 
+// The copy of an inner node is an inner node of the copied model too, with the same name, so
+// that the walks over a model's parts (copies, scaling, painting, shaders, flat arrays) and
+// the search by name find it in the copy as in the original.
+void CopyInnerNode(const Mesh& node, Mesh* copy) {
+  copy->standalone = node.standalone;
+  copy->name = node.name;
+  copy->visible = node.visible;
+}
+
 }  // namespace
 
 bool BoxInView(const Surface& s, Camera* camera, const Matrix4& world, const Vector3& scale) {
-  float k = std::max(scale.x, std::max(scale.y, scale.z));
-  if (k < 0) k = -k;
+  const float k = LargestScale(scale);
   Vector3 c;
-  pgpukit::Vec3TransformCoord(&c, &s.centre, &world);
-  if (!camera->frustum->ContainsSphere(c.x, c.y, c.z, s.radius * k)) return false;
+  pgpukit::Vec3TransformCoord(&c, &s.Centre(), &world);
+  if (!camera->frustum->ContainsSphere(c.x, c.y, c.z, s.Radius() * k)) return false;
   // The box turned by `world` is tested by the box around all eight of its corners: the two
   // corners min and max alone no longer bound a turned box.
   Vector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
   for (int i = 0; i < 8; ++i) {
-    Vector3 corner((i & 1) ? s.box_max.x : s.box_min.x, (i & 2) ? s.box_max.y : s.box_min.y,
-                   (i & 4) ? s.box_max.z : s.box_min.z);
+    Vector3 corner((i & 1) ? s.BoxMax().x : s.BoxMin().x, (i & 2) ? s.BoxMax().y : s.BoxMin().y,
+                   (i & 4) ? s.BoxMax().z : s.BoxMin().z);
     pgpukit::Vec3TransformCoord(&corner, &corner, &world);
     lo = Vector3(std::min(lo.x, corner.x), std::min(lo.y, corner.y), std::min(lo.z, corner.z));
     hi = Vector3(std::max(hi.x, corner.x), std::max(hi.y, corner.y), std::max(hi.z, corner.z));
@@ -168,6 +176,7 @@ void Mesh::CopyDeep(Mesh* target) {
     copy->position = child->position;
     copy->rotation = child->rotation;
     copy->scale = child->scale;
+    CopyInnerNode(*child, copy);
     ListIfAnimated(copy);
     copy->SetParent(target);
   });
@@ -194,6 +203,7 @@ void Mesh::CopyInstance(Mesh* target) {
   ForEachInnerChild([&](Mesh* child) {
     Mesh* copy = DX9_CreatePivot();
     child->CopyInstance(copy);
+    CopyInnerNode(*child, copy);
     ListIfAnimated(copy);
     copy->SetParent(target);
   });
@@ -256,7 +266,7 @@ float SurfacesExtent(const std::vector<Surface*>& list, int axis) {
   bool first = true;
   float lo = 0, hi = 0;
   for (const Surface* s : list) {
-    const float a = (&s->box_min.x)[axis], b = (&s->box_max.x)[axis];
+    const float a = (&s->BoxMin().x)[axis], b = (&s->BoxMax().x)[axis];
     if (first || b > hi) hi = b;
     if (first || a < lo) lo = a;
     first = false;

@@ -36,7 +36,8 @@ class Mesh : public Entity {
 
   PixelShader* pixel_shader = nullptr;
   VertexShader* vertex_shader = nullptr;
-  Effect* effect = nullptr;
+  // Held while attached; effect_binding.effect names the same record.
+  Ref<Effect> effect;
   std::vector<Surface*> surfaces;
   unsigned char MeshHasGeometry = 0;
   // What the shader and effect modules apply when the mesh is drawn.

@@ -98,8 +98,15 @@ class Entity : public Live<Entity> {
   // A world direction turned into the entity's own frame (the inverse of its world rotation).
   Vector3 ToLocalDirection(const Vector3& world_direction);
 
+  // Global: (x, y, z) is a world point, taken into the parent's space through the inverse of the
+  // parent's world matrix, so the entity lands there whatever the parent's turn and scale.
   void SetPosition(float x, float y, float z, bool global);
+  // A world point or rotation in the parent's space (unchanged without a parent).
+  Vector3 ToParentSpace(const Vector3& world_point);
+  Quaternion ToParentRotation(const Quaternion& world_rotation);
   void Move(float x, float y, float z);
+  // Global: the angles are the world rotation; the local rotation becomes the parent's world
+  // rotation undone, so the global angles read back as set.
   void SetRotation(float pitch, float yaw, float roll, bool global);
   void Turn(float pitch, float yaw, float roll, bool global);
   void SetScale(float x, float y, float z);

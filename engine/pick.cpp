@@ -166,9 +166,9 @@ void SetPickMode(Entity* entity, int mode) {
 }
 
 bool RayHitsBoundingSphere(const Surface& surface, const Vector3& origin, const Vector3& direction) {
-  Vector3 o(origin.x - surface.centre.x, origin.y - surface.centre.y, origin.z - surface.centre.z);
+  Vector3 o(origin.x - surface.Centre().x, origin.y - surface.Centre().y, origin.z - surface.Centre().z);
   float b = 2.0f * pgpukit::Vec3Dot(&o, &direction);
-  float c = pgpukit::Vec3Dot(&o, &o) - surface.radius * surface.radius;
+  float c = pgpukit::Vec3Dot(&o, &o) - surface.Radius() * surface.Radius();
   float disc = b * b - 4.0f * c;
   if (!(disc >= 0)) return false;
   float root = std::sqrt(disc);
@@ -176,8 +176,8 @@ bool RayHitsBoundingSphere(const Surface& surface, const Vector3& origin, const 
 }
 
 bool RayHitsBoundingBox(const Surface& surface, const Vector3& origin, const Vector3& direction) {
-  const Vector3& a = surface.box_min;
-  const Vector3& b = surface.box_max;
+  const Vector3& a = surface.BoxMin();
+  const Vector3& b = surface.BoxMax();
   const Vector3 corner[8] = {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {a.x, b.y, a.z}, {b.x, b.y, a.z},
                              {a.x, a.y, b.z}, {b.x, a.y, b.z}, {a.x, b.y, b.z}, {b.x, b.y, b.z}};
   // Two triangles per face: -Z, +Z, -X, +X, -Y, +Y.
@@ -198,7 +198,7 @@ bool PickSurface(Surface* surface, const Vector3& origin, const Vector3& directi
   switch (surface->pick_mode) {
     case kPickSphere: {
       if (!RayHitsBoundingSphere(*surface, origin, d)) return false;
-      hit->point = TransformCoord(surface->centre, world);
+      hit->point = TransformCoord(surface->Centre(), world);
       hit->distance = Distance(hit->point, world_origin);
       hit->normal = Vector3();
       hit->triangle = -1;
@@ -206,8 +206,8 @@ bool PickSurface(Surface* surface, const Vector3& origin, const Vector3& directi
     }
     case kPickBox: {
       if (!RayHitsBoundingBox(*surface, origin, d)) return false;
-      Vector3 lo = TransformCoord(surface->box_min, world);
-      Vector3 hi = TransformCoord(surface->box_max, world);
+      Vector3 lo = TransformCoord(surface->BoxMin(), world);
+      Vector3 hi = TransformCoord(surface->BoxMax(), world);
       hit->point = Vector3((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
       hit->distance = Distance(hit->point, world_origin);
       hit->normal = Vector3();

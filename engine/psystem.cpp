@@ -99,7 +99,9 @@ void PSystem::Update() {
     }
     vertex[count] = {p.position.x, p.position.y, p.position.z,
                      0xFF000000u | ColourChannel(p.red) << 16 | ColourChannel(p.green) << 8 | ColourChannel(p.blue)};
-    ++p.age;
+    // A 32-bit count that wraps: an age set past the life comes round to it again, where
+    // signed overflow would be undefined.
+    p.age = static_cast<int>(static_cast<unsigned>(p.age) + 1u);
     p.velocity += p.acceleration;
     p.position = p.position.Add(p.direction.Scaled(p.velocity));
     ++count;

@@ -128,17 +128,11 @@ void Sprite3D::Draw() {
     for (Surface* s : surfaces) s->material.Diffuse.a = alpha;
   }
   if (!visible || !built || surfaces.empty()) return;
-  if (render.drawing_queue == 0 && order == 0) {
-    auto it = std::find_if(surfaces.begin(), surfaces.end(), [](const Surface* s) { return SpriteSurfaceTransparent(*s); });
-    if (it != surfaces.end()) {
-      RenderQueue.QueueSurface(*it, this);
-      return;
-    }
-  }
-  Device->SetTransform(D3DTS_WORLD, &world_matrix);
-  if (vertex_shader != nullptr) vertex_binding.Apply();
-  if (pixel_shader != nullptr) pixel_binding.Apply();
 
+  // Surface 0 faces the pass camera by the view mode and is shifted by the handle, for this
+  // draw only; the sprite then returns to its own place and roll. The facing placement is
+  // worked out before anything is drawn or queued, so that a transparent sprite drawn later
+  // by the queue faces the camera as an opaque one does.
   const Vector3 kept_position = position;
   const float own_roll = rotation.Roll();
   position = Vector3(position.x + handle_x, position.y + handle_y, position.z);
@@ -153,23 +147,30 @@ void Sprite3D::Draw() {
     }
   }
   UpdateWorldMatrix();
-  Device->SetTransform(D3DTS_WORLD, &world_matrix);
-  Device->SetRenderState(D3DRS_LIGHTING, 0);
-  const bool layers_bound = pixel_shader != nullptr;
-  auto draw = [&](Surface* s) {
-    if (order == 0 && SpriteSurfaceTransparent(*s))
-      RenderQueue.QueueSurface(s, this);
-    else
-      s->Render(world_matrix, TotalScale(), layers_bound, false, false);
-  };
-  draw(surfaces[0]);
-  Device->SetRenderState(D3DRS_LIGHTING, 1);
+  const Matrix4 facing = world_matrix;
   position = kept_position;
   MarkDirty();
   Rotate(own_roll);
   UpdateWorldMatrix();
+
+  if (render.drawing_queue == 0 && order == 0) {
+    auto it =
+        std::find_if(surfaces.begin(), surfaces.end(), [](const Surface* s) { return SpriteSurfaceTransparent(*s); });
+    if (it != surfaces.end()) {
+      RenderQueue.QueueSurface(*it, this, it == surfaces.begin() ? &facing : &world_matrix);
+      return;
+    }
+  }
+  if (vertex_shader != nullptr) vertex_binding.Apply();
+  if (pixel_shader != nullptr) pixel_binding.Apply();
+  const bool layers_bound = pixel_shader != nullptr;
+  Device->SetTransform(D3DTS_WORLD, &facing);
+  Device->SetRenderState(D3DRS_LIGHTING, 0);
+  surfaces[0]->Render(facing, TotalScale(), layers_bound, false, false);
+  Device->SetRenderState(D3DRS_LIGHTING, 1);
   Device->SetTransform(D3DTS_WORLD, &world_matrix);
-  for (std::size_t i = 1; i < surfaces.size(); ++i) draw(surfaces[i]);
+  for (std::size_t i = 1; i < surfaces.size(); ++i)
+    surfaces[i]->Render(world_matrix, TotalScale(), layers_bound, false, false);
   Device->SetVertexShader(nullptr);
   Device->SetPixelShader(nullptr);
 }

@@ -77,7 +77,11 @@ Surface::Surface(Brush* from) {
   material.Specular.r = material.Specular.g = material.Specular.b = from->shininess;
 }
 
-Surface::~Surface() { ReleaseAllBuffers(); }
+Surface::~Surface() {
+  previous_sharer_->next_sharer_ = next_sharer_;
+  next_sharer_->previous_sharer_ = previous_sharer_;
+  ReleaseAllBuffers();
+}
 
 void Surface::AllocateVB(int count) {
   // Buffers already there are let go rather than lost.
@@ -150,25 +154,54 @@ void Surface::FlipTriangles() {
 }
 
 void Surface::UpdateBounds() {
+  bounds_stale_ = false;
+  BoundsData& b = bounds_;
   if (vertex_buffer == nullptr) {
-    radius = 0;
-    centre = box_min = box_max = Vector3();
+    b.radius = 0;
+    b.centre = b.box_min = b.box_max = Vector3();
     return;
   }
+  // A skinning surface's own vertices, in the model's space, are its bind pose: the vertex
+  // buffer holds them posed in world space once software skinning has drawn it.
+  VertexBuffer* from = vertex_buffer;
+  if (bind_pose_buffer != nullptr && bind_pose_buffer->size() >= static_cast<DWORD>(vertex_count) * sizeof(Vertex))
+    from = bind_pose_buffer;
   void* data = nullptr;
-  if (Failed(vertex_buffer->Lock(0, 0, &data, 0))) return;
+  if (Failed(from->Lock(0, 0, &data, D3DLOCK_READONLY))) return;
   const auto* first = static_cast<const D3DVECTOR*>(data);
   DWORD count = static_cast<DWORD>(vertex_count);
-  CheckAs(Succeeded(pgpukit::ComputeBoundingSphere(first, count, sizeof(Vertex), &centre, &radius)),
+  CheckAs(Succeeded(pgpukit::ComputeBoundingSphere(first, count, sizeof(Vertex), &b.centre, &b.radius)),
           "DX9_AddVertex", "Can't calculate surface bounding sphere!");
-  CheckAs(Succeeded(pgpukit::ComputeBoundingBox(first, count, sizeof(Vertex), &box_min, &box_max)),
-          "DX9_AddVertex", "Can't calculate surface bounding box!");
-  vertex_buffer->Unlock();
+  CheckAs(Succeeded(pgpukit::ComputeBoundingBox(first, count, sizeof(Vertex), &b.box_min, &b.box_max)), "DX9_AddVertex",
+          "Can't calculate surface bounding box!");
+  from->Unlock();
+  for (const Surface* next = next_sharer_; next != this; next = next->next_sharer_) {
+    if (next->vertex_buffer != vertex_buffer) continue;
+    // Every surface of the ring is a live one this surface may write to.
+    Surface* other = const_cast<Surface*>(next);
+    other->bounds_ = b;
+    other->bounds_stale_ = false;
+  }
+}
+
+void Surface::InvalidateBounds() {
+  bounds_stale_ = true;
+  for (const Surface* next = next_sharer_; next != this; next = next->next_sharer_)
+    if (next->vertex_buffer == vertex_buffer) const_cast<Surface*>(next)->bounds_stale_ = true;
 }
 
 void ComputeTriangleTangents(const Vector3 p[3], const float uv[3][2], const Vector3& normal, Vector3* tangent,
                              Vector3* binormal) {
-  // Position derivatives along u and v: solve E1 = s1 T + t1 B, E2 = s2 T + t2 B.
+  // The tangent is the derivative of position along u and the binormal along v, from
+  // E1 = s1 T + t1 B and E2 = s2 T + t2 B, made square to the normal. The cofactor shortcut
+  // (with A = -du, C = dv: T from (X.x, -Y.x, Z.x) of X = C x N, Y = N x A, Z = A x C, its side
+  // by the sign of W.x N.x - W.y N.y + W.z N.z) is not used: it leaves the surface's plane on a
+  // tilted triangle (tangent (0.577, 0, 0.816) on a triangle with normal (-0.707, 0, 0.707)),
+  // points against u on faces whose normal runs along y (a cube's top face gets (-1, 0, 0)
+  // where u runs along +x) and bends the binormal off v for skewed coordinates, so a normal map
+  // would light such faces from the wrong side. Its threshold (no frame while |d| < 0.0001)
+  // is not taken either: d is twice the texture area, so it would drop the frame of every
+  // triangle of a finely mapped mesh whose texture steps are below 0.01.
   Vector3 e1(p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z);
   Vector3 e2(p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z);
   float s1 = uv[1][0] - uv[0][0], t1 = uv[1][1] - uv[0][1];
@@ -297,15 +330,16 @@ Surface* Surface::Clone(bool deep) const {
     copy->vertex_buffer = Share(vertex_buffer);
     copy->bind_pose_buffer = Share(bind_pose_buffer);
     copy->index_buffer = Share(index_buffer);
+    copy->next_sharer_ = next_sharer_;
+    copy->previous_sharer_ = this;
+    next_sharer_->previous_sharer_ = copy;
+    next_sharer_ = copy;
   }
   copy->material = material;
   copy->blend = blend;
   copy->fx = fx;
   copy->pick_mode = pick_mode;
-  copy->radius = radius;
-  copy->centre = centre;
-  copy->box_min = box_min;
-  copy->box_max = box_max;
+  copy->bounds_ = Bounds();
   copy->vertex_count = vertex_count;
   copy->triangle_count = triangle_count;
   copy->layers = layers;
@@ -332,15 +366,12 @@ void Surface::Draw() const {
 void Surface::Render(const Matrix4& world, const Vector3& scale, bool layers_bound, bool no_cull,
                      bool geometry_only) {
   if (!no_cull) {
-    float k = scale.x;
-    if (scale.y > k) k = scale.y;
-    if (scale.z > k) k = scale.z;
-    if (k < 0) k = -k;
+    const float k = LargestScale(scale);
     Camera* camera = RenderInstance.current_camera;
     if (camera == nullptr || camera->frustum == nullptr) return;
     Vector3 c;
-    pgpukit::Vec3TransformCoord(&c, &centre, &world);
-    if (!camera->frustum->ContainsSphere(c.x, c.y, c.z, radius * k)) return;
+    pgpukit::Vec3TransformCoord(&c, &Centre(), &world);
+    if (!camera->frustum->ContainsSphere(c.x, c.y, c.z, Radius() * k)) return;
   }
   RenderInstance.FrameTriangleCount[1] += triangle_count;
   if (!layers_bound) BindTextureLayers(layers);

@@ -58,10 +58,6 @@ class Surface : public Live<Surface> {
   int blend = 1;
   int fx = 0;
   int pick_mode = 0;
-  float radius = 0;
-  Vector3 centre;
-  Vector3 box_min;
-  Vector3 box_max;
   int vertex_count = 0;
   int triangle_count = 0;
   std::array<TextureLayer, 8> layers{};
@@ -90,6 +86,14 @@ class Surface : public Live<Surface> {
 
   void FlipTriangles();
   void UpdateBounds();
+  // Vertices were added or moved: the bounds (this surface's and those of the sharers of its
+  // vertex buffer) are rebuilt when next read, once for a run of changes.
+  void InvalidateBounds();
+  // The bounding sphere and box of the vertices, current as of the last change.
+  float Radius() const { return Bounds().radius; }
+  const Vector3& Centre() const { return Bounds().centre; }
+  const Vector3& BoxMin() const { return Bounds().box_min; }
+  const Vector3& BoxMax() const { return Bounds().box_max; }
   // Per triangle: with `flat` its face normal on all three corners; always the tangent and
   // binormal from the texture coordinates.
   void UpdateNormals(bool flat);
@@ -114,10 +118,34 @@ class Surface : public Live<Surface> {
 
   // The indexed draw alone.
   void Draw() const;
+
+ private:
+  // The surfaces made from one another by shallow clones, in a ring: those still holding the
+  // same vertex buffer take the bounds UpdateBounds computes, so that an instance is culled
+  // and picked by the geometry it draws whichever of the sharers changed it. Mutable: a
+  // shallow Clone of a const surface still joins the ring.
+  mutable const Surface* next_sharer_ = this;
+  mutable const Surface* previous_sharer_ = this;
+
+ public:
   // Culls against the current pass camera (unless no_cull), counts, binds the layers (unless
   // layers_bound), sets the states of blend and fx, draws and restores.
   void Render(const Matrix4& world, const Vector3& scale, bool layers_bound, bool no_cull,
               bool geometry_only);
+
+ private:
+  struct BoundsData {
+    float radius = 0;
+    Vector3 centre;
+    Vector3 box_min;
+    Vector3 box_max;
+  };
+  const BoundsData& Bounds() const {
+    if (bounds_stale_) const_cast<Surface*>(this)->UpdateBounds();
+    return bounds_;
+  }
+  BoundsData bounds_;
+  bool bounds_stale_ = false;
 };
 
 inline void DX9_UpdateNormals(Surface* surface, bool flat) { surface->UpdateNormals(flat); }

@@ -52,12 +52,30 @@ IndexBuffer* NewIndexBuffer(std::uint64_t triangles) {
   return buffer;
 }
 
+// The most elements a buffer's 32-bit length holds.
+constexpr std::uint64_t kMostVertices = UINT32_MAX / sizeof(Vertex);
+constexpr std::uint64_t kMostTriangles = UINT32_MAX / sizeof(Triangle);
+
+// The size a buffer grows to when it must hold `needed` elements: twice what it held, so that
+// N additions copy O(N) elements in all, within what a buffer can hold (a need beyond that is
+// refused by the buffer's creation).
+std::uint64_t Grown(std::uint64_t needed, std::uint64_t most) {
+  return std::max(needed, std::min(2 * (needed - 1), most));
+}
+
+// Whether the surface holds the only reference to the buffer: only then may an addition
+// write into the room past its last element, which a copy sharing it would otherwise see.
+bool SoleOwner(pgpu::Object* buffer) {
+  buffer->AddRef();
+  return buffer->Release() == 1;
+}
+
 // Replaces the vertex buffer with a new one of `count` vertices that `fill`(old vertices,
 // old count, new vertices) writes; the old buffer (possibly shared with a shallow copy) is let
-// go. Buffers never grow in place, so a copy sharing the old one keeps what it had.
+// go, so a copy sharing the old one keeps what it had.
 template <class Fill>
-void RebuildVertices(Surface* s, int count, Fill&& fill) {
-  VertexBuffer* fresh = NewVertexBuffer(static_cast<std::uint64_t>(count));
+void RebuildVertices(Surface* s, std::uint64_t count, Fill&& fill) {
+  VertexBuffer* fresh = NewVertexBuffer(count);
   CheckAs(fresh != nullptr, "DX9_AddVertex", "Can't create temp vertex buffer!");
   const Vertex* from = nullptr;
   int old_count = 0;
@@ -80,8 +98,8 @@ void RebuildVertices(Surface* s, int count, Fill&& fill) {
 }
 
 template <class Fill>
-void RebuildTriangles(Surface* s, int count, Fill&& fill) {
-  IndexBuffer* fresh = NewIndexBuffer(static_cast<std::uint64_t>(count));
+void RebuildTriangles(Surface* s, std::uint64_t count, Fill&& fill) {
+  IndexBuffer* fresh = NewIndexBuffer(count);
   CheckAs(fresh != nullptr, "DX9_AddTriangle", "Can't create temp index buffer!");
   const Triangle* from = nullptr;
   int old_count = 0;
@@ -119,14 +137,39 @@ void UnlockVertex(Surface* s, const Here& at = Here::current()) {
   if (Failed(s->vertex_buffer->Unlock())) Fail("Can't unlock surface vertex buffer!", at);
 }
 
+// How many of the surface's vertices its bind pose holds. A surface that skins keeps its own vertices
+// there, in the model's space and rest pose: software skinning writes the posed copy into the
+// vertex buffer at each draw, and the device and shaders pose the same vertices. So the vertex
+// readers give the rest pose in every skinning mode, and the writers write both, so that an
+// edit is read back and is what skinning poses.
+int BindPoseVertices(const Surface* s) {
+  if (s->bind_pose_buffer == nullptr) return 0;
+  return std::min<int>(HeldVertices(s), static_cast<int>(s->bind_pose_buffer->size() / sizeof(Vertex)));
+}
+
 template <class Write>
 void WriteVertex(Surface* s, int vertex, Write&& write, const Here& at) {
   write(*LockVertex(s, vertex, 0, at));
   UnlockVertex(s, at);
+  if (vertex >= BindPoseVertices(s)) return;
+  void* data = nullptr;
+  if (Failed(s->bind_pose_buffer->Lock(static_cast<DWORD>(vertex) * sizeof(Vertex), sizeof(Vertex), &data, 0)))
+    Fail("Can't lock surface vertex buffer!", at);
+  write(*static_cast<Vertex*>(data));
+  if (Failed(s->bind_pose_buffer->Unlock())) Fail("Can't unlock surface vertex buffer!", at);
 }
 
 template <class Read>
 float ReadVertex(Surface* s, int vertex, Read&& read, const Here& at) {
+  if (vertex >= 0 && vertex < BindPoseVertices(s)) {
+    void* data = nullptr;
+    if (Failed(s->bind_pose_buffer->Lock(static_cast<DWORD>(vertex) * sizeof(Vertex), sizeof(Vertex), &data,
+                                         D3DLOCK_READONLY)))
+      Fail("Can't lock surface vertex buffer!", at);
+    const float value = read(*static_cast<const Vertex*>(data));
+    if (Failed(s->bind_pose_buffer->Unlock())) Fail("Can't unlock surface vertex buffer!", at);
+    return value;
+  }
   float value = read(*LockVertex(s, vertex, D3DLOCK_READONLY, at));
   UnlockVertex(s, at);
   return value;
@@ -157,17 +200,26 @@ void ForEachFlatSurface(Entity* e, bool with_children, F& f) {
     if (child->standalone == 0) ForEachFlatSurface(child, true, f);
 }
 
-// Writes three floats per vertex of the tree from `array`, k running on through the surfaces.
+// Writes three floats per vertex of the tree from `array`, k running on through the surfaces;
+// with `moved`, the written surfaces' bounds follow their new positions.
 template <class Write>
-void UpdateVertices(Entity* e, const float* array, Write&& write) {
+void UpdateVertices(Entity* e, const float* array, bool moved, Write&& write) {
   if (array == nullptr) return;
   std::size_t k = 0;
   auto each = [&](Surface* s) {
     int held = HeldVertices(s);
     if (held == 0) return;
+    const std::size_t first = k;
     Vertex* v = s->LockVB();
     for (int i = 0; i < held; ++i, ++k) write(v[i], array + 3 * k);
     s->UnlockVB();
+    // A skinning surface's own vertices are its bind pose (see BindPoseVertices).
+    if (const int rest = BindPoseVertices(s); rest > 0) {
+      Vertex* b = s->LockOVB();
+      for (int i = 0; i < rest; ++i) write(b[i], array + 3 * (first + static_cast<std::size_t>(i)));
+      s->UnlockBindPose();
+    }
+    if (moved) s->UpdateBounds();
   };
   // The surfaces pGetMeshVB gathered, so that an array of its size is never overrun.
   ForEachFlatSurface(e, e->standalone != 0, each);
@@ -177,38 +229,63 @@ void UpdateVertices(Entity* e, const float* array, Write&& write) {
 
 int DX9_AddVertex(Surface* surface, float x, float y, float z, float u, float v) {
   const int n = surface->vertex_count;
+  Vertex added;
+  added.x = x, added.y = y, added.z = z;
+  added.nx = added.ny = added.nz = 0;
+  added.colour = 0xFFFFFFFFu;
+  added.u0 = u, added.v0 = v;
+  const std::uint64_t capacity =
+      surface->vertex_buffer != nullptr ? surface->vertex_buffer->size() / sizeof(Vertex) : 0;
+  if (static_cast<std::uint64_t>(n) < capacity && SoleOwner(surface->vertex_buffer)) {
+    void* data = nullptr;
+    CheckAs(Succeeded(surface->vertex_buffer->Lock(static_cast<DWORD>(n) * sizeof(Vertex), sizeof(Vertex), &data, 0)),
+            "DX9_AddVertex", "Can't lock surface vertex buffer!");
+    *static_cast<Vertex*>(data) = added;
+    CheckAs(Succeeded(surface->vertex_buffer->Unlock()), "DX9_AddVertex", "Can't unlock surface vertex buffer!");
+  } else {
+    const std::uint64_t grown = Grown(static_cast<std::uint64_t>(n) + 1, kMostVertices);
+    RebuildVertices(surface, grown, [&](const Vertex* from, int old_count, Vertex* to) {
+      // Whole records are kept, blend data and tangent frames too.
+      int kept = std::min(n, old_count);
+      if (kept > 0) std::memcpy(to, from, static_cast<std::size_t>(kept) * sizeof(Vertex));
+      std::fill(to + kept, to + grown, Vertex());
+      to[n] = added;
+    });
+  }
   surface->vertex_count = n + 1;
-  RebuildVertices(surface, n + 1, [&](const Vertex* from, int old_count, Vertex* to) {
-    // Whole records are kept, blend data and tangent frames too.
-    int kept = std::min(n, old_count);
-    if (kept > 0) std::memcpy(to, from, static_cast<std::size_t>(kept) * sizeof(Vertex));
-    for (int i = kept; i < n; ++i) to[i] = Vertex();
-    Vertex& added = to[n];
-    added = Vertex();
-    added.x = x, added.y = y, added.z = z;
-    added.nx = added.ny = added.nz = 0;
-    added.colour = 0xFFFFFFFFu;
-    added.u0 = u, added.v0 = v;
-  });
-  surface->UpdateBounds();
+  // Rebuilt when next read: a run of additions walks the vertices once.
+  surface->InvalidateBounds();
   return n;
 }
 
 int DX9_AddTriangle(Surface* surface, int i0, int i1, int i2) {
   const int n = surface->triangle_count;
+  const Triangle added{Low16(i0), Low16(i1), Low16(i2)};
+  const std::uint64_t capacity =
+      surface->index_buffer != nullptr ? surface->index_buffer->size() / sizeof(Triangle) : 0;
+  if (static_cast<std::uint64_t>(n) < capacity && SoleOwner(surface->index_buffer)) {
+    void* data = nullptr;
+    CheckAs(
+        Succeeded(surface->index_buffer->Lock(static_cast<DWORD>(n) * sizeof(Triangle), sizeof(Triangle), &data, 0)),
+        "DX9_AddTriangle", "Can't lock surface index buffer!");
+    *static_cast<Triangle*>(data) = added;
+    CheckAs(Succeeded(surface->index_buffer->Unlock()), "DX9_AddTriangle", "Can't unlock surface index buffer!");
+  } else {
+    const std::uint64_t grown = Grown(static_cast<std::uint64_t>(n) + 1, kMostTriangles);
+    RebuildTriangles(surface, grown, [&](const Triangle* from, int old_count, Triangle* to) {
+      int kept = std::min(n, old_count);
+      if (kept > 0) std::memcpy(to, from, static_cast<std::size_t>(kept) * sizeof(Triangle));
+      std::fill(to + kept, to + grown, Triangle{0, 0, 0});
+      to[n] = added;
+    });
+  }
   surface->triangle_count = n + 1;
-  RebuildTriangles(surface, n + 1, [&](const Triangle* from, int old_count, Triangle* to) {
-    int kept = std::min(n, old_count);
-    if (kept > 0) std::memcpy(to, from, static_cast<std::size_t>(kept) * sizeof(Triangle));
-    for (int i = kept; i < n; ++i) to[i] = Triangle{0, 0, 0};
-    to[n] = Triangle{Low16(i0), Low16(i1), Low16(i2)};
-  });
   return n;
 }
 
 void DX9_VertexCoords(Surface* surface, int vertex, float x, float y, float z) {
   WriteVertex(surface, vertex, [&](Vertex& v) { v.x = x, v.y = y, v.z = z; }, Here::current());
-  surface->UpdateBounds();
+  surface->InvalidateBounds();
 }
 
 void DX9_VertexNormals(Surface* surface, int vertex, float nx, float ny, float nz) {
@@ -329,9 +406,17 @@ void MeshGatherVertices(Entity* entity, std::vector<float>* out, bool with_child
   auto each = [&](Surface* s) {
     int held = HeldVertices(s);
     if (held == 0) return;
+    // A skinning surface's own vertices are its bind pose (see BindPoseVertices).
+    const int rest = BindPoseVertices(s);
+    int ignored = 0;
+    const Vertex* b = rest > 0 ? s->LockBindPose(&ignored) : nullptr;
     const Vertex* v = s->LockVB(D3DLOCK_READONLY);
-    for (int i = 0; i < held; ++i) out->insert(out->end(), {v[i].x, v[i].y, v[i].z});
+    for (int i = 0; i < held; ++i) {
+      const Vertex& from = i < rest ? b[i] : v[i];
+      out->insert(out->end(), {from.x, from.y, from.z});
+    }
     s->UnlockVB();
+    if (b != nullptr) s->UnlockBindPose();
   };
   ForEachFlatSurface(entity, with_children, each);
 }
@@ -409,11 +494,11 @@ void MeshDeleteIB(Entity* entity) {
 }
 
 void MeshUpdateVBPositions(Entity* entity, const float* positions) {
-  UpdateVertices(entity, positions, [](Vertex& v, const float* p) { v.x = p[0], v.y = p[1], v.z = p[2]; });
+  UpdateVertices(entity, positions, true, [](Vertex& v, const float* p) { v.x = p[0], v.y = p[1], v.z = p[2]; });
 }
 
 void MeshUpdateVBNormals(Entity* entity, const float* normals) {
-  UpdateVertices(entity, normals, [](Vertex& v, const float* n) { v.nx = n[0], v.ny = n[1], v.nz = n[2]; });
+  UpdateVertices(entity, normals, false, [](Vertex& v, const float* n) { v.nx = n[0], v.ny = n[1], v.nz = n[2]; });
 }
 
 void MeshUpdateIB(Entity* entity, const int* indices) {

@@ -26,6 +26,20 @@ constexpr int kQuads = Terrain::kPatchQuads;
 
 int CeilDiv(int n, int d) { return n <= 0 ? 0 : (n + d - 1) / d; }
 
+// A grid of `columns` x `rows` points, counted in 64 bits, must fit what the device can index:
+// beyond it (a size near 46341 would already overflow 32 bits) the heights and the patch
+// buffers would ask for gigabytes, so the size is reported before anything is allocated.
+void CheckGridFits(std::uint64_t columns, std::uint64_t rows,
+                   const std::source_location& at = std::source_location::current()) {
+  std::uint64_t most = 0xFFFFFF;
+  if (Device != nullptr) {
+    D3DCAPS9 caps{};
+    if (!Failed(Device->GetDeviceCaps(&caps))) most = caps.MaxVertexIndex;
+  }
+  const std::uint64_t points = columns * rows;  // each below 2^32: no overflow
+  Check(points <= most + 1, "Can't create vertex buffer!", at);
+}
+
 Vector3 Transform(const Vector3& v, const Matrix4& m) {
   Vector3 out;
   pgpukit::Vec3TransformCoord(&out, &v, &m);
@@ -51,6 +65,8 @@ void Terrain::Create(int w, int d) {
   w = std::max(w, 0);
   d = std::max(d, 0);
   if (w == 0 || d == 0) w = d = 0;
+  // Patches hold the far row and column too: (w + 1) x (d + 1) points.
+  if (w > 0) CheckGridFits(std::uint64_t{static_cast<unsigned>(w)} + 1, std::uint64_t{static_cast<unsigned>(d)} + 1);
   heights = std::make_shared<std::vector<float>>(static_cast<std::size_t>(w) * static_cast<std::size_t>(d), 0.0f);
   spacing = 4.0f;
   width = w;
@@ -83,6 +99,7 @@ void Terrain::LoadHeightMap(const char* file) {
 
   const pgpukit::ImageSurface& level = image.Surface(0, 0);
   const int w = static_cast<int>(image.Width), h = static_cast<int>(image.Height);
+  CheckGridFits(image.Width, image.Height);
   heights = std::make_shared<std::vector<float>>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (int r = 0; r < h; ++r) {
     const std::uint8_t* row = level.Bytes.data() + static_cast<std::size_t>(r) * level.RowPitch;
@@ -276,7 +293,7 @@ void Terrain::PatchesNear(const Vector3& centre, float radius, std::vector<Surfa
                        ? patches[static_cast<std::size_t>(r * patch_columns_ + col)]
                        : nullptr;
       if (s == nullptr) continue;
-      if (c.y + extent[1] < s->box_min.y || c.y - extent[1] > s->box_max.y) continue;
+      if (c.y + extent[1] < s->BoxMin().y || c.y - extent[1] > s->BoxMax().y) continue;
       out->push_back(s);
     }
 }

@@ -140,10 +140,10 @@ PELM_API const char* pAppTitle(const char* title);
 /**
  * Names a window that the next `pGraphics3D` destroys before it starts.
  *
- * - `window`: on Linux, only a window of the engine's own platform layer is destroyed; an
- *   `SDL_Window*` or an X11 window id the host made is left as it is, as is any other value
- *   (0 included). A host drawing into its own window uses `pSetRenderWindow` and destroys
- *   that window itself after the engine is done with it.
+ * - `window`: on Linux, named as `pSetRenderWindow` names a window: an `SDL_Window*` the host
+ *   created with the same SDL 2 library (destroyed with `SDL_DestroyWindow`), or an X11 window
+ *   id, of which only the engine's hold goes (SDL does not destroy a window it did not make).
+ *   A window of the engine's own goes too; 0 destroys nothing.
  *
  * Returns `window` as given.
  */
@@ -1073,7 +1073,8 @@ PELM_API void pAmbientLight(int r, int g, int b);
  * - `u`, `v`: texture coordinates of both coordinate sets (0..1 spans the texture once).
  * - `w`: accepted and not used.
  *
- * Returns the new vertex's index (0 for the first).
+ * Returns the new vertex's index (0 for the first). The surface's buffer grows by doubling, so
+ * adding N vertices takes time in proportion to N.
  *
  * Reports "Surface does not exists!" for a bad `surface`.
  */
@@ -1645,7 +1646,8 @@ PELM_API void pAnimate(PHandle entity, int mode, float speed, int sequence, int 
  * Cuts a new sequence out of an existing one, by frame numbers of the file.
  *
  * - `entity`: the animated mesh.
- * - `first_frame`, `last_frame`: the frames kept, both included.
+ * - `first_frame`, `last_frame`: the frames kept, both included; any int (a length beyond the
+ *   int range is held at its largest).
  * - `sequence`: the sequence they are taken from.
  *
  * Returns the new sequence's number.
@@ -1773,6 +1775,10 @@ PELM_API void pSetBonesArrayName(PHandle entity, const char* name);
  * - `parent`: its parent, or 0.
  *
  * Returns the terrain.
+ *
+ * Reports "Can't create vertex buffer!" (naming "Terrain::Create()"), before anything is
+ * allocated, for a size whose (`size` + 1) x (`size` + 1) grid points are more than the device
+ * can number (16,777,216: sizes above 4,095).
  */
 PELM_API PHandle pCreateTerrain(int size, PHandle parent);
 /**
@@ -1787,7 +1793,9 @@ PELM_API PHandle pCreateTerrain(int size, PHandle parent);
  *
  * Returns the terrain.
  *
- * Reports "Can't load height map texture from file!" for an image that cannot be read.
+ * Reports "Can't load height map texture from file!" for an image that cannot be read, and
+ * "Can't create vertex buffer!" (naming "Terrain::LoadHeightMap()") for a map of more pixels
+ * than the device can number as grid points (16,777,216).
  */
 PELM_API PHandle pLoadTerrain(const char* file_name, PHandle parent);
 /**
@@ -2061,7 +2069,8 @@ PELM_API float pParticleAcceleration(PHandle system, int id);
  *
  * - `system`: the particle system.
  * - `id`: the particle's id.
- * - `age`: the age.
+ * - `age`: the age; one past the life counts on and wraps round from the largest int to the
+ *   smallest, so the particle goes when the count comes round to its life.
  *
  * Reports "Entity does not exists!", "Entity is not pasrticle system!" (so spelt) or
  * "Particle does not exists!".
@@ -3146,12 +3155,14 @@ PELM_API void pSetEntityPixelShader(PHandle entity, PHandle shader);
  *
  * Returns the effect.
  *
- * Reports "Can't create effect from file!" followed by the compiler's messages.
+ * Reports "Can't create effect from file!" followed by the compiler's messages (a constant
+ * value nested more than 256 brackets or signs deep is one, with its file and line).
  */
 PELM_API PHandle pLoadFXFile(const char* file);
 /**
  * Frees an effect; its handle is dead afterwards. Detach it from the meshes that carry it
- * first (`pSetEntityEffect` with 0), or they lose its passes.
+ * first (`pSetEntityEffect` with 0), or they lose its passes; its record goes with the last
+ * mesh it is attached to.
  *
  * - `effect`: the effect.
  *
@@ -3535,8 +3546,8 @@ PELM_API PHandle pLoadPostEffect(const char* file, const char* entry, int versio
  */
 PELM_API void pSetPostEffect(PHandle effect, int slot);
 /**
- * Takes a post effect out of every slot and frees its shader; its handle stays usable for
- * nothing but this family's reports.
+ * Takes a post effect out of every slot and frees it with its shader; its handle stays usable
+ * for nothing but this family's reports.
  *
  * - `effect`: the post effect.
  *

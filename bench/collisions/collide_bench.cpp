@@ -157,11 +157,11 @@ void SpheresOnFloor(int count, int triangles, int frames, bool walk) {
     for (int i = 0; i < 10; ++i) {
       std::vector<pelm::TriangleSet> sets(mesh->surfaces.size());
       auto start = Clock::now();
-      for (std::size_t k = 0; k < sets.size(); ++k) sets[k].Update(mesh->surfaces[k], mesh->GetWorldMatrix());
+      for (std::size_t k = 0; k < sets.size(); ++k) sets[k].Update(mesh, mesh->surfaces[k], mesh->GetWorldMatrix());
       fresh += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       pTranslateEntity(floor, 0, 0.001f, 0, 0);
       start = Clock::now();
-      for (std::size_t k = 0; k < sets.size(); ++k) sets[k].Update(mesh->surfaces[k], mesh->GetWorldMatrix());
+      for (std::size_t k = 0; k < sets.size(); ++k) sets[k].Update(mesh, mesh->surfaces[k], mesh->GetWorldMatrix());
       moved += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
     std::printf("; the floor's triangle sets built %.3f ms, after a move %.3f ms", fresh / 10, moved / 10);

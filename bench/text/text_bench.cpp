@@ -1,15 +1,18 @@
 // Cost of drawing and measuring text, and of building a font's atlas; drawing counts the heap
-// allocations it makes (none are expected).
+// allocations it makes (none are expected). BM_FontMemory gives the heap a font keeps.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
-#include "bench/support/allocation_counter.h"
-
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "bench/support/headless.h"
+#include "engine/font/font.h"
 #include "engine/globals.h"
 #include "engine/render.h"
 #include "pelm3d.h"
@@ -54,6 +57,36 @@ void BM_LoadFont(benchmark::State& state) {
   for (auto _ : state) pFreeFont(pLoadFont("Arial", static_cast<int>(state.range(0)), 0, 0, 0));
 }
 BENCHMARK(BM_LoadFont)->Arg(12)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond);
+
+// What the C library's allocator has handed out and not had back, mapped blocks included.
+std::size_t HeapBytes() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// What a font holds on to: the heap in use after it was loaded and drawn with (the atlas's own
+// copy and the device's, which the software device keeps on the heap too) less the heap
+// before, with the atlas's sides. Each font is kept until the end, so that no atlas let go of
+// meanwhile counts against the next; the smallest figure of the runs is given.
+void BM_FontMemory(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  std::vector<PHandle> fonts;
+  double kilobytes = 1e30;
+  for (auto _ : state) {
+    const std::size_t before = HeapBytes();
+    const PHandle font = pLoadFont("Arial", points, 0, 0, 0);
+    pText(10, 10, "Pelm3D", 0, 0);
+    pelm::Device->Present();
+    kilobytes = std::min(kilobytes, static_cast<double>(HeapBytes() - before) / 1024.0);
+    fonts.push_back(font);
+  }
+  const auto* f = reinterpret_cast<const pelm::Font*>(fonts.back());
+  state.counters["heap_KB"] = kilobytes;
+  state.counters["atlas_width"] = f->atlas_width;
+  state.counters["atlas_height"] = f->atlas_height;
+  for (PHandle font : fonts) pFreeFont(font);
+}
+BENCHMARK(BM_FontMemory)->Arg(12)->Arg(24)->Arg(48)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

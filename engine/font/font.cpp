@@ -77,6 +77,7 @@ void Font::CreateFont(const char* face, int points, std::uint32_t style_bits) {
   atlas = nullptr;
   scale = 1.0f;
 
+  // The width sets the layout's rows; the height is the rows the glyphs take (below).
   const std::uint32_t side = points > 40 ? 2048 : points > 20 ? 1024 : 512;
   atlas_width = atlas_height = side;
   D3DCAPS9 caps{};
@@ -85,11 +86,8 @@ void Font::CreateFont(const char* face, int points, std::uint32_t style_bits) {
     scale = static_cast<float>(caps.MaxTextureWidth) / static_cast<float>(side);
     atlas_width = atlas_height = caps.MaxTextureWidth;
   }
-  Check(Succeeded(Device->CreateTexture(atlas_width, atlas_height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &atlas)),
-        "Failed creating texture for font!");
   const int width = static_cast<int>(atlas_width);
 
-  pfonts::DibSection dib(width, static_cast<int>(atlas_height));
   pfonts::DeviceContext dc;
   dc.SetMapMode(pfonts::MM_TEXT);
   // Sizes far beyond any atlas are brought near one before the pixel height is worked out,
@@ -120,6 +118,21 @@ void Font::CreateFont(const char* face, int points, std::uint32_t style_bits) {
     scale = scale * static_cast<float>(fits) / static_cast<float>(sign * em);
   }
 
+  // The atlas is as high as its rows of glyphs and one empty row more (the power of two at
+  // or above, so that the glyph coordinates stay exact fractions): the texels around every
+  // glyph, those a wrapped or filtered lookup reaches, are empty as in a square atlas.
+  dc.SelectFont(gdi_font.get());
+  long long used = 0;
+  LayOutGlyphs(dc, width,
+               [&](int, long long, long long y, const pfonts::SIZE& extent) { used = std::max(used, y + extent.cy); });
+  std::uint32_t height = 1;
+  while (height < atlas_width && static_cast<long long>(height) < used + 1) height *= 2;
+  atlas_height = height;
+  // One channel: the glyph coverage, read as alpha; text takes its colour from the vertices.
+  Check(Succeeded(Device->CreateTexture(atlas_width, atlas_height, 1, 0, D3DFMT_A8, D3DPOOL_MANAGED, &atlas)),
+        "Failed creating texture for font!");
+
+  pfonts::DibSection dib(width, static_cast<int>(atlas_height));
   dc.SelectBitmap(&dib);
   dc.SetBkColor(0);
   dc.SelectFont(gdi_font.get());
@@ -143,9 +156,8 @@ void Font::CreateFont(const char* face, int points, std::uint32_t style_bits) {
   atlas->LockRect(0, &locked, nullptr, 0);
   for (int row = 0; row < dib.Height(); ++row) {
     const std::uint32_t* from = dib.Bits() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
-    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) +
-                                                static_cast<std::ptrdiff_t>(row) * locked.Pitch);
-    for (int column = 0; column < width; ++column) to[column] = ((from[column] >> 16) & 0xFFu) << 24 | 0x00FFFFFFu;
+    std::uint8_t* to = static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(row) * locked.Pitch;
+    for (int column = 0; column < width; ++column) to[column] = static_cast<std::uint8_t>((from[column] >> 16) & 0xFFu);
   }
   atlas->UnlockRect(0);
   created = 1;
@@ -176,7 +188,7 @@ void Font::DrawText(const char* text, int x, int y, std::uint32_t colour, std::u
   Device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
   Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
   Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   Device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
   Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);

@@ -1,6 +1,7 @@
-// A glyph-atlas font: the first 255 characters of the OEM code page drawn once into a white
-// texture whose alpha is the glyph coverage, and text drawn from it as one textured quad a
-// character, gathered with the other 2D quads (engine/quad_batch.h).
+// A glyph-atlas font: the first 255 characters of the OEM code page drawn once into a
+// single-channel texture of the glyph coverage, as wide as the point size asks and as high as
+// the glyphs' rows, and text drawn from it as one textured quad a character in the vertex
+// colour with the coverage as alpha, gathered with the other 2D quads (engine/quad_batch.h).
 #pragma once
 
 #include "engine/frame/live.h"

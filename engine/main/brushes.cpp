@@ -78,8 +78,7 @@ PELM_API void pBrushTexture(PHandle brush, PHandle texture, int frame, int index
 }
 
 PELM_API PHandle pGetBrushTexture(PHandle brush, int index) {
-  const Brush* b = Resolve<Brush>(brush);
-  if (b == nullptr) FailAs("pBrushColor", kNoBrush);
+  const Brush* b = Need<Brush>(brush, kNoBrush);
   index = Clamp(index, 0, 7);
   return HandleOf(b->layers[static_cast<std::size_t>(index)].texture.get());
 }

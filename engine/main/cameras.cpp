@@ -55,6 +55,8 @@ PELM_API void pCameraRange(PHandle camera, float near_range, float far_range) {
 
 PELM_API void pCameraViewport(PHandle camera, int x, int y, int width, int height) {
   Camera* c = Need<Camera>(camera, kNoEntity, kNotCamera);
+  c->TakeGraphics();
+  c->viewport_chosen = true;
   c->viewport.X = static_cast<DWORD>(x);
   c->viewport.Y = static_cast<DWORD>(y);
   c->viewport.Width = static_cast<DWORD>(width);
@@ -108,7 +110,9 @@ PELM_API void pCameraFogColor(PHandle camera, float r, float g, float b) {
 
 PELM_API void pCameraClipPlane(PHandle camera, int index, int enabled, float a, float b, float c,
                                float d) {
-  Need<Camera>(camera, kNoCamera, kNotCamera)->SetClipPlane(index, enabled != 0, a, b, c, d);
+  Camera* cam = Need<Camera>(camera, kNoCamera, kNotCamera);
+  cam->TakeGraphics();
+  cam->SetClipPlane(index, enabled != 0, a, b, c, d);
 }
 
 PELM_API int pMaxClipPlanes(void) {
@@ -120,6 +124,7 @@ PELM_API int pMaxClipPlanes(void) {
 
 PELM_API void pCameraProject(PHandle camera, float x, float y, float z) {
   Camera* c = Need<Camera>(camera, kNoEntity, kNotCamera);
+  c->TakeGraphics();
   Matrix4 world;
   pgpukit::MatrixIdentity(&world);
   Vector3 point(x, y, z);

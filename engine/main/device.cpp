@@ -17,7 +17,9 @@ extern "C" {
 PELM_API PHandle pGraphics3D(int width, int height, int depth, int mode, int vertical_sync) {
   mode = Flag(mode);
   vertical_sync = Flag(vertical_sync);
-  if (PreviousWindow != 0) pwindow::DestroyWindow(reinterpret_cast<pwindow::Window>(PreviousWindow));
+  // The window to close may be one of the engine's or one the host made, named as
+  // pSetRenderWindow names a window (an SDL_Window* or the display server's window id).
+  if (PreviousWindow != 0) pwindow::DestroyWindow(pwindow::AdoptHostWindow(PreviousWindow));
   RenderInstance.Create(width, height, depth, mode == 0, vertical_sync, WindowTitle);
   MarkGraphicsStarted();
   InputState.Reset();

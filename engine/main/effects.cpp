@@ -28,15 +28,19 @@ PELM_API PHandle pLoadFXFile(const char* file) {
   NeedGraphics();
   auto* effect = new Effect();
   effect->Create(file);
+  effect->Retain();  // the host's handle
   EffectList.Add(effect);
   return HandleOf(effect);
 }
 
+// The handle is dead from here on and the compiled effect goes; meshes it is still attached to
+// draw without it and keep the record, and the last of them deletes it.
 PELM_API void pFreeEffect(PHandle effect) {
   Effect* e = NeedListed<Effect>(effect, EffectList, kNoEffect);
   EffectList.Remove(e);
-  e->Release();
   e->Unlist();
+  e->Release();
+  e->Drop();
 }
 
 PELM_API void pSetEntityEffect(PHandle entity, PHandle effect) {

@@ -16,11 +16,14 @@ constexpr const char* kNoEntity = "Entity does not exists!";
 constexpr const char* kNoFirst = "First entity does not exists!";
 constexpr const char* kNoSecond = "Second entity does not exists!";
 
-// The unit direction from a's world position to b's.
-Vector3 DirectionBetween(Entity* a, Entity* b) {
+// The unit direction from a's world position to b's; false (and `out` untouched) when the two
+// stand at the same place, which gives no direction.
+bool DirectionBetween(Entity* a, Entity* b, Vector3* out) {
   Vector3 d = b->WorldPosition(true).Sub(a->WorldPosition(true));
-  d.Normalize();
-  return d;
+  const float length = d.Length();
+  if (!(length > 0) || !std::isfinite(length)) return false;
+  *out = Vector3(d.x / length, d.y / length, d.z / length);
+  return true;
 }
 
 // The turn from +Z onto `direction`, both in the same frame.
@@ -139,44 +142,60 @@ PELM_API void pEntityParent(PHandle child, PHandle parent, int global) {
   Entity* p = Optional<Entity>(parent);
   // A parent inside the child's own subtree would close a cycle.
   if (p != nullptr && e->IsSelfOrAncestorOf(p)) return;
-  Vector3 position, angles;
-  if (global) {
-    position = e->WorldPosition(true);
-    angles = e->GetEulerAngles(true);
+  if (!global) {
+    e->SetParent(p);
+    e->SetPosition(0, 0, 0, false);
+    e->SetRotation(0, 0, 0, false);
+    return;
   }
+  // The world place and turn stay: both are taken into the new parent's space as they are,
+  // without a round trip through angles. The scale is the entity's own and stays too.
+  const Vector3 position = e->WorldPosition(true);
+  const Quaternion rotation = e->WorldRotation(true);
   e->SetParent(p);
-  e->SetPosition(position.x, position.y, position.z, global != 0);
-  e->SetRotation(angles.x, angles.y, angles.z, global != 0);
+  e->position = e->ToParentSpace(position);
+  if (e->kind != kSpriteKind) e->rotation.AssignFrom(e->ToParentRotation(rotation));
+  e->MarkDirty();
 }
 
 // The turn from a's facing to b, measured in a's own frame, so that turning a by it makes a
-// face b.
+// face b; 0 when the two stand at the same place.
 PELM_API float pDeltaPitch(PHandle first, PHandle second) {
   Entity* a = Need<Entity>(first, kNoFirst);
   Entity* b = Need<Entity>(second, kNoSecond);
-  return TurnOnto(a->ToLocalDirection(DirectionBetween(a, b))).Pitch();
+  Vector3 d;
+  if (!DirectionBetween(a, b, &d)) return 0;
+  return TurnOnto(a->ToLocalDirection(d)).Pitch();
 }
 
 PELM_API float pDeltaYaw(PHandle first, PHandle second) {
   Entity* a = Need<Entity>(first, kNoFirst);
   Entity* b = Need<Entity>(second, kNoSecond);
-  return TurnOnto(a->ToLocalDirection(DirectionBetween(a, b))).Yaw();
+  Vector3 d;
+  if (!DirectionBetween(a, b, &d)) return 0;
+  return TurnOnto(a->ToLocalDirection(d)).Yaw();
 }
 
+// Two entities at the same place give no direction: a keeps its rotation.
 PELM_API void pPointEntity(PHandle first, PHandle second, float roll) {
   Entity* a = Need<Entity>(first, kNoFirst);
   Entity* b = Need<Entity>(second, kNoSecond);
-  Quaternion q = TurnOnto(DirectionBetween(a, b));
+  Vector3 d;
+  if (!DirectionBetween(a, b, &d)) return;
+  Quaternion q = TurnOnto(d);
   a->SetRotation(q.Pitch(), q.Yaw(), roll, true);
 }
 
+// A zero (or not finite) vector gives no direction: the rotation stays as it is.
 PELM_API void pAlingToVector(PHandle entity, float x, float y, float z, int axis, float rate) {
   axis = Clamp(axis, 1, 3);
   rate = Clamp(rate, 0.0f, 1.0f);
   Entity* e = Need<Entity>(entity, kNoEntity);
   Vector3 v;
   v.Set(x, y, z);
-  v.Normalize();
+  const float length = v.Length();
+  if (!(length > 0) || !std::isfinite(length)) return;
+  v = Vector3(v.x / length, v.y / length, v.z / length);
   Quaternion q = Quaternion::Slerp(Quaternion(), TurnOnto(e->ToLocalDirection(v)), rate);
   float pitch = axis == 1 ? q.Pitch() : 0;
   float yaw = axis == 2 ? q.Yaw() : 0;

@@ -1,7 +1,9 @@
 // Entities as objects: visibility, names, children, distances, pivots, instance copies,
 // freeing and clearing the world.
 #include <strings.h>
+
 #include <cstdlib>
+#include <vector>
 
 #include "engine/brush.h"
 #include "engine/camera.h"
@@ -21,16 +23,28 @@ namespace {
 
 constexpr const char* kNoEntity = "Entity does not exists!";
 
-void SetVisibleTree(Entity* e, unsigned char visible) {
-  e->visible = visible;
-  for (Entity* child : e->children) SetVisibleTree(child, visible);
+// The tree may be as deep as the host makes it: its walks keep their own lists of what is
+// left to visit instead of recursing.
+void SetVisibleTree(Entity* root, unsigned char visible) {
+  std::vector<Entity*> pending{root};
+  while (!pending.empty()) {
+    Entity* e = pending.back();
+    pending.pop_back();
+    e->visible = visible;
+    pending.insert(pending.end(), e->children.begin(), e->children.end());
+  }
 }
 
-Entity* FindChild(Entity* e, const char* name) {
-  for (Entity* child : e->children)
-    if (strcasecmp(child->name.c_str(), name) == 0) return child;
-  for (Entity* child : e->children)
-    if (Entity* found = FindChild(child, name)) return found;
+// The direct children first, then the same search below each child in child order.
+Entity* FindChild(Entity* root, const char* name) {
+  std::vector<Entity*> pending{root};
+  while (!pending.empty()) {
+    Entity* e = pending.back();
+    pending.pop_back();
+    for (Entity* child : e->children)
+      if (strcasecmp(child->name.c_str(), name) == 0) return child;
+    pending.insert(pending.end(), e->children.rbegin(), e->children.rend());
+  }
   return nullptr;
 }
 
@@ -56,9 +70,7 @@ void Delete(Entity* e) {
   delete e;
 }
 
-void FreeEntity(Entity* e) {
-  if (e->parent != nullptr) e->parent->RemoveChild(e);
-  e->parent = nullptr;
+void Unlist(Entity* e) {
   switch (e->kind) {
     case kCameraKind: CameraList.Remove(static_cast<Camera*>(e)); break;
     case kLightKind: LightList.Remove(static_cast<Light*>(e)); break;
@@ -68,9 +80,29 @@ void FreeEntity(Entity* e) {
     case kSpriteKind: EntityList.Remove(e); break;
     default: break;
   }
-  // Each freed child leaves this list, so the front is always the next one.
-  while (!e->children.empty()) FreeEntity(e->children.front());
-  Delete(e);
+}
+
+// The entity and its descendants, each child before its parent and children in order. Each
+// leaves its parent's list as its turn comes, so the front child is always the next one; the
+// walk goes down through the front children and back up through the parent links.
+void FreeEntity(Entity* root) {
+  if (root->parent != nullptr) root->parent->RemoveChild(root);
+  root->parent = nullptr;
+  Unlist(root);
+  Entity* e = root;
+  while (e != nullptr) {
+    if (!e->children.empty()) {
+      Entity* child = e->children.front();
+      e->RemoveChild(child);
+      Unlist(child);
+      e = child;  // its parent link leads back
+      continue;
+    }
+    Entity* up = e->parent;
+    e->parent = nullptr;
+    Delete(e);
+    e = up;
+  }
 }
 
 // Lights and the listener outlive a world clear: they let go of the parents and children
@@ -133,9 +165,8 @@ PELM_API PHandle pFindChild(PHandle entity, const char* name) {
   return HandleOf(FindChild(e, name != nullptr ? name : ""));
 }
 
-PELM_API PHandle pGetParent(PHandle entity) {
-  return HandleOf(NeedAs<Mesh>(entity, "pEntityTexture", kNoEntity, "Entity is not mesh!")->parent);
-}
+// Every kind of entity has a place in the tree.
+PELM_API PHandle pGetParent(PHandle entity) { return HandleOf(Need<Entity>(entity, kNoEntity)->parent); }
 
 PELM_API float pEntityDistance(PHandle first, PHandle second) {
   Entity* a = Need<Entity>(first, "First entity does not exists!");

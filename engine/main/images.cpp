@@ -163,7 +163,7 @@ PELM_API void pTileImage(PHandle handle, int x, int y, int frame) {
 }
 
 PELM_API void pSaveImage(PHandle handle, const char* file, int frame) {
-  NeedAs<Sprite>(handle, "pDrawImage", kNoImage)->DX9_SaveImage(file, frame);
+  Need<Sprite>(handle, kNoImage)->DX9_SaveImage(file, frame);
 }
 
 PELM_API int pImageRectOverlap(PHandle handle, int x, int y, int rect_x, int rect_y, int rect_width,

@@ -4,6 +4,7 @@
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/mesh.h"
+#include "engine/sprite3d.h"
 #include "engine/terrain.h"
 #include "pelm3d.h"
 
@@ -76,6 +77,8 @@ void PaintWithInstances(Entity* e, const Brush& brush) {
     for (Mesh* instance : static_cast<Mesh*>(e)->instances) PaintWithInstances(instance, brush);
   if (e->kind == kTerrainKind)
     for (Terrain* instance : static_cast<Terrain*>(e)->instances) PaintWithInstances(instance, brush);
+  if (e->kind == kSpriteKind)
+    for (Sprite3D* instance : static_cast<Sprite3D*>(e)->instances) PaintWithInstances(instance, brush);
 }
 
 // The surface the getters read: a mesh's only once it has geometry.
@@ -95,7 +98,7 @@ float BrushAlphaOf(Entity* e) {
 
 // The three colour exports that only meshes take.
 Mesh* NeedMesh(PHandle entity, const std::source_location& at = std::source_location::current()) {
-  return NeedAs<Mesh>(entity, "pEntitySpecularColor", kNoEntity, "Entity is not mesh!", at);
+  return Need<Mesh>(entity, kNoEntity, "Entity is not mesh!", at);
 }
 
 }  // namespace
@@ -153,12 +156,10 @@ PELM_API void pEntityShininess(PHandle entity, float shininess) {
 
 PELM_API void pEntityBlend(PHandle entity, int blend) {
   blend = Clamp(blend, 1, 3);
-  SetBlend(NeedAs<Entity>(entity, "pEntityAlpha", kNoEntity), blend);
+  SetBlend(Need<Entity>(entity, kNoEntity), blend);
 }
 
-PELM_API void pEntityFX(PHandle entity, int fx) {
-  SetFX(NeedAs<Entity>(entity, "pEntityTexture", kNoEntity), fx);
-}
+PELM_API void pEntityFX(PHandle entity, int fx) { SetFX(Need<Entity>(entity, kNoEntity), fx); }
 
 PELM_API void pEntityTexture(PHandle entity, PHandle texture, int frame, int index) {
   index = Clamp(index, 0, 7);
@@ -188,8 +189,6 @@ PELM_API void pEntityEmissiveColor(PHandle entity, float r, float g, float b) {
   NeedMesh(entity)->SetSurfacesEmissiveColor(r * kByteToUnit, g * kByteToUnit, b * kByteToUnit);
 }
 
-PELM_API float pGetEntityAlpha(PHandle entity) {
-  return BrushAlphaOf(NeedAs<Entity>(entity, "pEntityX", kNoEntity));
-}
+PELM_API float pGetEntityAlpha(PHandle entity) { return BrushAlphaOf(Need<Entity>(entity, kNoEntity)); }
 
 }  // extern "C"

@@ -31,11 +31,12 @@ PELM_API void pSetPostEffect(PHandle effect, int slot) {
   RenderInstance.PostEffectSlots[slot] = Need<PostEffect>(effect, kNoPostEffect);
 }
 
+// The slots are the only holders of a post effect besides the host: once they let go of it,
+// nothing points at the record and it goes with its device objects.
 PELM_API void pFreePostEffect(PHandle effect) {
   PostEffect* e = Need<PostEffect>(effect, kNoPostEffect);
   RenderInstance.RemovePostEffect(e);
-  e->Release();
-  e->Unlist();
+  delete e;
 }
 
 PELM_API void pSetPostEffectBaseSampler(PHandle effect, const char* name) {

@@ -93,7 +93,7 @@ PELM_API void pSetEffectTexture(PHandle entity, const char* name, PHandle textur
 }
 
 PELM_API void pSetPixelShaderEntityTexture(PHandle entity, const char* sampler, int slot) {
-  Entity* e = NeedAs<Entity>(entity, "pSetPixelShaderTexture", kNoEntity);
+  Entity* e = Need<Entity>(entity, kNoEntity);
   // Slots past the eight layers name nothing.
   if (slot < 0 || slot > 7) return;
   auto name_children = [&](Entity* target) { target->SetSamplerName(slot, sampler != nullptr ? sampler : ""); };
@@ -108,11 +108,10 @@ PELM_API void pSetAdditionalMatrix(PHandle entity, int slot, int source) {
   if (source == 1) {
     m = e->GetWorldMatrix();
   } else if (source == 2) {
-    CheckAs(e->kind == kCameraKind, "pSetAddCamera", "You can get view matrix only from the camera entity!");
+    Check(e->kind == kCameraKind, "You can get view matrix only from the camera entity!");
     m = static_cast<Camera*>(e)->view;
   } else {
-    CheckAs(e->kind == kCameraKind, "pSetAddCamera",
-            "You can get projection matrix only from the\ncamera entity!");
+    Check(e->kind == kCameraKind, "You can get projection matrix only from the\ncamera entity!");
     m = static_cast<Camera*>(e)->projection;
   }
   if (slot >= 0 && slot <= 7) RenderInstance.AdditionalMatrices[slot] = m;

@@ -41,7 +41,7 @@ PELM_API void pSetVertexShaderDefaults(PHandle shader) {
 }
 
 PELM_API void pSetPixelShaderDefaults(PHandle shader) {
-  NeedAs<PixelShader>(shader, "pSetVertexShaderDefaults", "Pixel Shader does not exists!")->SetDefaults();
+  Need<PixelShader>(shader, "Pixel Shader does not exists!")->SetDefaults();
 }
 
 PELM_API void pSetEntityVertexShader(PHandle entity, PHandle shader) {

@@ -113,7 +113,7 @@ PELM_API PHandle pFindSurface(PHandle entity, PHandle brush) {
 PELM_API void pClearSurface(PHandle surface, int vertices, int triangles) {
   vertices = Flag(vertices);
   triangles = Flag(triangles);
-  NeedAs<Surface>(surface, "pCountTriangles", kNoSurface)->ReleaseBuffers(vertices != 0, triangles != 0);
+  Need<Surface>(surface, kNoSurface)->ReleaseBuffers(vertices != 0, triangles != 0);
 }
 
 PELM_API void pPaintSurface(PHandle surface, PHandle brush) {
@@ -123,8 +123,7 @@ PELM_API void pPaintSurface(PHandle surface, PHandle brush) {
 
 PELM_API void pSetMeshVNIB(PHandle mesh, const float* positions, const float* normals, const int* indices,
                            const int* vertex_map, int vertex_count, int triangle_count) {
-  MeshSetVNIB(NeedAs<Entity>(mesh, "pGetMeshVB", kNoMesh), positions, normals, indices, vertex_map, vertex_count,
-              triangle_count);
+  MeshSetVNIB(Need<Entity>(mesh, kNoMesh), positions, normals, indices, vertex_map, vertex_count, triangle_count);
 }
 
 PELM_API float* pGetMeshVB(PHandle mesh) { return MeshGetVB(Need<Entity>(mesh, kNoMesh)); }

@@ -10,9 +10,9 @@ using namespace pelm;
 
 namespace {
 
-// Every terrain export names the same function in its reports.
+// The terrain handle of a terrain export; the report names the export.
 Terrain* NeedTerrain(PHandle terrain, const std::source_location& at = std::source_location::current()) {
-  return NeedAs<Terrain>(terrain, "pTerrainShading", "Terrain does not exists!", "Entity is not terrain!", at);
+  return Need<Terrain>(terrain, "Terrain does not exists!", "Entity is not terrain!", at);
 }
 
 PHandle Placed(Terrain* terrain, PHandle parent) {

@@ -56,12 +56,12 @@ void CopyFrames(const AnimationSet& source, AnimationSet* into, int first, int l
       if (carried == 0) continue;
       Vector3 position;
       Quaternion rotation;
-      source.Interpolate(bone, static_cast<float>(end - source.start_frame) / source_fps, &position, &rotation);
-      into->AddKey(bone, static_cast<float>(end - first) / into->fps, end, position, rotation, carried);
+      source.Interpolate(bone, FrameOffset(end, source.start_frame) / source_fps, &position, &rotation);
+      into->AddKey(bone, FrameOffset(end, first) / into->fps, end, position, rotation, carried);
     }
     for (const BoneKey& k : list)
       if (k.frame >= first && k.frame <= last)
-        into->AddKey(bone, static_cast<float>(k.frame - first) / into->fps, k.frame, k.position, k.rotation, k.flags);
+        into->AddKey(bone, FrameOffset(k.frame, first) / into->fps, k.frame, k.position, k.rotation, k.flags);
   }
 }
 
@@ -94,7 +94,7 @@ bool StepPlay(int mode, float length, float* time, int* direction, float* local_
 std::unique_ptr<AnimationSet> AnimationSet::FromSequence(const B3DSequence& sequence) {
   auto set = std::make_unique<AnimationSet>();
   set->fps = sequence.fps != 0 ? sequence.fps : 30.0f;
-  set->frame_count = sequence.end_frame - sequence.start_frame;
+  set->frame_count = FrameSpan(sequence.start_frame, sequence.end_frame);
   set->start_frame = sequence.start_frame;
   set->duration = static_cast<float>(set->frame_count) / set->fps;
   return set;
@@ -358,11 +358,12 @@ void AnimController::AddBoneKeys(int palette_index, const std::vector<AnimKey>& 
   if (sets.size() == 1) {
     AnimationSet& set = *sets.front();
     for (const BoneKey& k : timeline.keys.at(palette_index))
-      set.AddKey(palette_index, static_cast<float>(k.frame - set.start_frame) / set.fps, k.frame, k.position,
-                 k.rotation, k.flags);
+      set.AddKey(palette_index, FrameOffset(k.frame, set.start_frame) / set.fps, k.frame, k.position, k.rotation,
+                 k.flags);
     return;
   }
-  for (const auto& set : sets) CopyFrames(timeline, set.get(), set->start_frame, set->start_frame + set->frame_count);
+  for (const auto& set : sets)
+    CopyFrames(timeline, set.get(), set->start_frame, FrameAfter(set->start_frame, set->frame_count));
 }
 
 int AnimController::ExtractAnimationSet(int index, int first_frame, int last_frame) {
@@ -405,7 +406,7 @@ void AnimController::AddNodeKeys(const B3DNode& node, AnimationSet* set) {
     const int flags = ((key.flags & AnimKey::kPosition) ? BoneKey::kPosition : 0) |
                       ((key.flags & AnimKey::kRotation) ? BoneKey::kRotation : 0);
     if (flags == 0) continue;
-    set->AddKey(node.bone_index, static_cast<float>(key.frame - set->start_frame) / set->fps, key.frame, key.position,
+    set->AddKey(node.bone_index, FrameOffset(key.frame, set->start_frame) / set->fps, key.frame, key.position,
                 Quaternion(key.rotation.x, key.rotation.y, key.rotation.z, key.rotation.w), flags);
   }
   for (const B3DNode& child : node.children)

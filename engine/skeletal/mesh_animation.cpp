@@ -17,11 +17,10 @@ namespace pelm {
 
 bool SurfaceInView(const Surface& surface, const Camera* camera, const Matrix4& world, const Vector3& scale) {
   if (camera == nullptr || camera->frustum == nullptr) return false;
-  float k = std::fmax(scale.x, std::fmax(scale.y, scale.z));
-  if (k < 0) k = -k;
+  const float k = LargestScale(scale);
   Vector3 c;
-  pgpukit::Vec3TransformCoord(&c, &surface.centre, &world);
-  return camera->frustum->ContainsSphere(c.x, c.y, c.z, surface.radius * k);
+  pgpukit::Vec3TransformCoord(&c, &surface.Centre(), &world);
+  return camera->frustum->ContainsSphere(c.x, c.y, c.z, surface.Radius() * k);
 }
 
 void Mesh::Animate(int index, int mode, float speed, int transition, const std::string& bone_name) {
@@ -81,6 +80,11 @@ int DX9_ExtractAnimSeq(Mesh* mesh, int index, int first_frame, int last_frame) {
 
 namespace {
 
+// A sequence read from another file goes to the mesh and every inner mesh of its model, so
+// that sequence i names the same motion on all of them. An inner mesh whose node or skeleton
+// the file does not hold gets an empty set at that number, and playing it leaves that mesh
+// where it is: the numbers stay aligned and the parts the file does animate move. Only the
+// mesh asked for reports a file without its animation ("Animation does not found in file!").
 int LoadAnimSeq(Mesh* mesh, const char* file_name, bool required) {
   mesh->ForEachInnerChild([&](Mesh* child) { LoadAnimSeq(child, file_name, false); });
   if (mesh->self_animator != nullptr) return mesh->self_animator->LoadAnimationSet(file_name, required);

@@ -25,7 +25,7 @@ Quaternion RotationOf(const B3DRotation& r) { return Quaternion(r.x, r.y, r.z, r
 void SetFromSequence(SelfAnimationSet* set, const B3DSequence& sequence) {
   set->fps = sequence.fps != 0 ? sequence.fps : 30.0f;
   set->start_frame = sequence.start_frame;
-  set->frame_count = sequence.end_frame - sequence.start_frame;
+  set->frame_count = FrameSpan(sequence.start_frame, sequence.end_frame);
   set->duration = static_cast<float>(set->frame_count) / set->fps;
 }
 
@@ -40,16 +40,15 @@ void CopyFrames(const SelfAnimationSet& source, SelfAnimationSet* into, int firs
       for (const NodeKey& k : list) keyed = keyed || k.frame == end;
       Vector3 position, scale;
       Quaternion rotation;
-      if (keyed || !source.Interpolate(node, static_cast<float>(end - source.start_frame) / source_fps, &position,
-                                       &scale, &rotation))
+      if (keyed ||
+          !source.Interpolate(node, FrameOffset(end, source.start_frame) / source_fps, &position, &scale, &rotation))
         continue;
-      into->AddKey(node, static_cast<float>(end - first) / into->fps, end, position, scale, rotation,
+      into->AddKey(node, FrameOffset(end, first) / into->fps, end, position, scale, rotation,
                    NodeKey::kPosition | NodeKey::kRotation | NodeKey::kScale);
     }
     for (const NodeKey& k : list)
       if (k.frame >= first && k.frame <= last)
-        into->AddKey(node, static_cast<float>(k.frame - first) / into->fps, k.frame, k.position, k.scale, k.rotation,
-                     k.flags);
+        into->AddKey(node, FrameOffset(k.frame, first) / into->fps, k.frame, k.position, k.scale, k.rotation, k.flags);
   }
 }
 
@@ -143,12 +142,11 @@ void SelfAnimator::Create(Mesh* mesh, const B3DNode& node, const std::vector<B3D
   if (animator->sets.size() == 1) {
     SelfAnimationSet& set = *animator->sets.front();
     for (const NodeKey& k : timeline.keys.at(0))
-      set.AddKey(0, static_cast<float>(k.frame - set.start_frame) / set.fps, k.frame, k.position, k.scale, k.rotation,
-                 k.flags);
+      set.AddKey(0, FrameOffset(k.frame, set.start_frame) / set.fps, k.frame, k.position, k.scale, k.rotation, k.flags);
     return;
   }
   for (const auto& set : animator->sets)
-    CopyFrames(timeline, set.get(), set->start_frame, set->start_frame + set->frame_count);
+    CopyFrames(timeline, set.get(), set->start_frame, FrameAfter(set->start_frame, set->frame_count));
 }
 
 void SelfAnimator::Animate(int index, int new_mode, float new_speed) {
@@ -236,7 +234,7 @@ void SelfAnimator::AddNodeKeys(const B3DNode& node, SelfAnimationSet* set) {
     const Vector3 position = (key.flags & AnimKey::kPosition) ? key.position : owner->position;
     const Vector3 scale = (key.flags & AnimKey::kScale) ? key.scale : local_scale;
     const Quaternion rotation = (key.flags & AnimKey::kRotation) ? RotationOf(key.rotation) : owner->rotation;
-    set->AddKey(0, static_cast<float>(key.frame - set->start_frame) / set->fps, key.frame, position, scale, rotation,
+    set->AddKey(0, FrameOffset(key.frame, set->start_frame) / set->fps, key.frame, position, scale, rotation,
                 NodeFlags(key.flags));
   }
 }

@@ -80,11 +80,16 @@ std::size_t MatchingClose(const std::vector<Token>& tokens, std::size_t open) {
   return tokens.size() - 1;
 }
 
+// Brackets and signs a constant value may nest: each level is a few frames of the recursive
+// descent, and a file must not be able to exhaust the stack.
+constexpr int kMaxConstantNesting = 256;
+
 struct Evaluator {
   const SourceScan& scan;
   std::size_t i;
   std::size_t last;
   std::string* error;
+  int depth = 0;
 
   const Token& Peek() const { return scan.tokens[i < last ? i : last]; }
   bool Fail(const std::string& what) {
@@ -126,7 +131,15 @@ struct Evaluator {
     *lhs = std::move(result);
     return true;
   }
+  // Every nested value comes back through here: the one place that bounds the depth.
   bool Unary(std::vector<float>* out) {
+    if (depth == kMaxConstantNesting) return Fail("constant value nested too deeply");
+    ++depth;
+    const bool ok = SignedPrimary(out);
+    --depth;
+    return ok;
+  }
+  bool SignedPrimary(std::vector<float>* out) {
     if (i < last && (IsPunct(Peek(), "-") || IsPunct(Peek(), "+"))) {
       const bool negate = Peek().text == "-";
       ++i;

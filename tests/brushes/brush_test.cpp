@@ -120,7 +120,7 @@ TEST_F(BrushDeath, ChecksReport) {
        "pBrushTexture\\(\\)\nError message:\nBrush does not exists!"},
       {[] { pBrushTexture(pCreateBrush(0, 0, 0), 0, 0, 0); },
        "pBrushTexture\\(\\)\nError message:\nTexture does not exists!"},
-      {[] { pGetBrushTexture(0, 0); }, "pBrushColor\\(\\)\nError message:\nBrush does not exists!"},
+      {[] { pGetBrushTexture(0, 0); }, "pGetBrushTexture\\(\\)\nError message:\nBrush does not exists!"},
       {[] { pLoadBrush("missing.bmp", 0, 0, 0); },
        "DX9_LoadTexture\\(\\)\nError message:\nCan't load texture from file!"},
   });

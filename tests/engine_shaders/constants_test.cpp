@@ -241,15 +241,15 @@ TEST_F(Constants, ReportedErrors) {
       {"no entity, matrix", [](PHandle, PHandle) { pSetEffectMatrixSemantic(0, "a", 1); },
        "pSetEffectMatrixSemantic\\(\\).*Entity does not exists!"},
       {"sampler name, no entity", [](PHandle, PHandle) { pSetPixelShaderEntityTexture(0, "a", 0); },
-       "pSetPixelShaderTexture\\(\\).*Entity does not exists!"},
+       "pSetPixelShaderEntityTexture\\(\\).*Entity does not exists!"},
       {"no texture", [](PHandle q, PHandle) { pSetPixelShaderTexture(q, "Base", 0, 0); },
        "pSetPixelShaderTexture\\(\\).*Texture does not exists!"},
       {"additional, no entity", [](PHandle, PHandle) { pSetAdditionalMatrix(0, 0, 1); },
        "pSetAdditionalMatrix\\(\\).*Entity does not exists!"},
       {"view of a mesh", [](PHandle q, PHandle) { pSetAdditionalMatrix(q, 8, 2); },
-       "pSetAddCamera\\(\\).*You can get view matrix only from the camera entity!"},
+       "pSetAdditionalMatrix\\(\\).*You can get view matrix only from the camera entity!"},
       {"projection of a mesh", [](PHandle q, PHandle) { pSetAdditionalMatrix(q, 0, 7); },
-       "pSetAddCamera\\(\\).*You can get projection matrix only from the\ncamera entity!"},
+       "pSetAdditionalMatrix\\(\\).*You can get projection matrix only from the\ncamera entity!"},
   };
   for (const ReportCase& c : cases)
     EXPECT_EXIT(c.call(quad, camera), testing::ExitedWithCode(1), c.text) << c.what;

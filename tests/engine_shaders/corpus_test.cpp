@@ -258,8 +258,8 @@ class Corpus : public ShaderScene {
   }
   void TearDown() override {
     pEnablePostProcessing(0);
-    for (pelm::PostEffect*& slot : pelm::RenderInstance.PostEffectSlots) slot = nullptr;
-    for (pelm::PostEffect* e : posts) delete e;
+    for (pelm::PostEffect* e : posts)
+      if (pelm::IsLive(e)) pFreePostEffect(pelm::HandleOf(e));
     ShaderScene::TearDown();
   }
   PHandle effect = 0;

@@ -1,9 +1,14 @@
 // Effect files attached to meshes: techniques, parameters, pass states and samplers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "shader_scene.h"
+#include "support/heap.h"
 
 namespace shaders_test {
 namespace {
@@ -157,12 +162,57 @@ TEST_F(Effects, AttachingForgetsSamplerNames) {
 TEST_F(Effects, FreedEffectLeavesItsMeshDrawable) {
   EffectQuad(fx, "Plain");
   pFreeEffect(fx);
-  freed_effects.push_back(reinterpret_cast<pelm::Effect*>(fx));
   EXPECT_FALSE(pelm::EffectList.Contains(reinterpret_cast<pelm::Effect*>(fx)));
   Render();
   // The freed handle itself is refused.
   EXPECT_EXIT(pValidateEffectTechnique(fx, "Plain"), testing::ExitedWithCode(1),
               "pValidateEffectTechnique\\(\\)\nError message:\nEffect does not exists!");
+}
+
+// A freed effect goes when the last mesh it is attached to lets go of it: loading, attaching
+// and freeing in a loop leaves the heap as it was (each pair left its record behind before).
+TEST_F(Effects, FreedEffectsLeaveNothingBehind) {
+  auto cycle = [] {
+    const PHandle effect = pLoadFXFile(kTechniques.c_str());
+    PHandle quad = CreateQuad();
+    pSetEntityEffect(quad, effect);
+    pSetEffectTechnique(quad, "Plain");
+    // Freed while attached: the mesh keeps the record until it goes.
+    pFreeEffect(effect);
+    pFreeEntity(quad);
+  };
+  for (int i = 0; i < 10; ++i) cycle();
+  const std::size_t before = pelm_test::HeapInUse();
+  for (int i = 0; i < 200; ++i) cycle();
+  EXPECT_LT(pelm_test::HeapInUse(), before + 4096);
+}
+
+// `text` with a global whose initial value nests `depth` brackets, written beside the fixtures'
+// copies in the temporary folder as `name`.
+std::string WithDeepGlobal(const std::string& fixture, const char* name, int depth) {
+  std::ifstream in(Fixture(fixture.c_str()));
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string path =
+      (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + std::to_string(depth) + "_" + name))
+          .string();
+  std::ofstream(path) << "static const float Deep = " << std::string(depth, '(') << "-2" << std::string(depth, ')')
+                      << ";\n"
+                      << text;
+  return path;
+}
+
+// A value nested deeper than any shader needs is a file error with the file and the line, not
+// a stack overflow; the sanitizer build runs with a large stack frame per level.
+TEST_F(Effects, DeeplyNestedInitialValuesAreReported) {
+  const std::string shallow = WithDeepGlobal("techniques.fx", "shallow.fx", 200);
+  EXPECT_NE(pLoadFXFile(shallow.c_str()), 0u);
+  const std::string effect = WithDeepGlobal("techniques.fx", "deep.fx", 15000);
+  EXPECT_EXIT(pLoadFXFile(effect.c_str()), testing::ExitedWithCode(1),
+              "Can't create effect from file!\n.*deep.fx: error: line 1: constant value nested too deeply");
+  const std::string program = WithDeepGlobal("programs.hlsl", "deep.hlsl", 15000);
+  EXPECT_EXIT(pLoadVertexShader(program.c_str(), "Transform", 1), testing::ExitedWithCode(1),
+              "Can't compile shader fron file!\n.*deep.hlsl: error: line 1: constant value nested too deeply");
+  for (const std::string& path : {shallow, effect, program}) std::filesystem::remove(path);
 }
 
 struct ReportCase {

@@ -124,9 +124,7 @@ class ShaderScene : public pelm_test::HeadlessScene {
     pelm::VertexShaderList.Clear();
     for (pelm::PixelShader* s : pelm::PixelShaderList) delete s;
     pelm::PixelShaderList.Clear();
-    for (pelm::Effect* e : pelm::EffectList) delete e;
-    pelm::EffectList.Clear();
-    for (pelm::Effect* e : freed_effects) delete e;
+    pelm_test::FreeEffects();
     for (auto& m : pelm::RenderInstance.AdditionalMatrices) m = Identity();
   }
   static pelm::Matrix4 Identity() {
@@ -141,7 +139,6 @@ class ShaderScene : public pelm_test::HeadlessScene {
   std::uint32_t Centre() { return PixelAt(Render(), kWidth / 2, kHeight / 2); }
 
   PHandle camera = 0;
-  std::vector<pelm::Effect*> freed_effects;
 };
 
 }  // namespace shaders_test

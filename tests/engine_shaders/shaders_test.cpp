@@ -182,7 +182,7 @@ TEST_F(Shaders, ReportedErrors) {
       {"vertex defaults", [](PHandle) { pSetVertexShaderDefaults(0); },
        "pSetVertexShaderDefaults\\(\\).*Vertex Shader does not exists!"},
       {"pixel defaults", [](PHandle) { pSetPixelShaderDefaults(0); },
-       "pSetVertexShaderDefaults\\(\\).*Pixel Shader does not exists!"},
+       "pSetPixelShaderDefaults\\(\\).*Pixel Shader does not exists!"},
       {"no entity", [](PHandle) { pSetEntityPixelShader(0, 0); },
        "pSetEntityPixelShader\\(\\).*Entity does not exists!"},
       {"camera", [](PHandle) { pSetEntityVertexShader(pCreateCamera(0), 0); },

@@ -281,6 +281,99 @@ TEST_F(Entities, DegenerateTransformsStayDefined) {
   ExpectNear({pTFormedX(), pTFormedY(), pTFormedZ()}, {0, 0.6, 0.8});
 }
 
+// A chain as deep as a host may build it: reading the leaf, moving, turning, hiding, searching
+// and freeing the root each walk all of it.
+TEST(EntityChains, FortyThousandPivotsDeepWork) {
+  constexpr int kDepth = 40000;
+  const PHandle root = pCreatePivot(0);
+  PHandle leaf = root;
+  for (int i = 1; i < kDepth; ++i) {
+    leaf = pCreatePivot(leaf);
+    pPositionEntity(leaf, 1, 0, 0, 0);
+  }
+  pNameEntity(leaf, "leaf");
+  EXPECT_FLOAT_EQ(pEntityX(leaf, 1), kDepth - 1);
+  pMoveEntity(root, 0, 2, 0, 0);
+  EXPECT_FLOAT_EQ(pEntityY(leaf, 1), 2);
+  // A yaw of 90 degrees turns +X towards +Z; the whole chain turns with the root.
+  pTurnEntity(root, 0, 90, 0, 0);
+  EXPECT_NEAR(pEntityX(leaf, 1), 0, 0.5);
+  EXPECT_NEAR(pEntityZ(leaf, 1), kDepth - 1, 0.5);
+  EXPECT_NEAR(pEntityYaw(leaf, 1), 90, 1e-3);
+  pHideEntity(root);
+  pShowEntity(root);
+  EXPECT_EQ(pFindChild(root, "leaf"), leaf);
+  pFreeEntity(root);
+  EXPECT_STREQ(pEntityClass(leaf), "None");
+}
+
+// A global setting is in world space, whatever the parent's place, turn and scale: the world
+// place and angles read back as set, and a direction the entity faces is the world rotation of
+// those angles (composed here, not by the engine).
+TEST_F(Entities, GlobalSettingsUnderTurnedAndScaledParentsAreWorldSpace) {
+  struct Parent {
+    const char* what;
+    V position, angles, scale;
+  } parents[] = {
+      {"turned", {1, 0, 0}, {0, 90, 0}, {1, 1, 1}},
+      {"scaled", {0, 0, 0}, {0, 0, 0}, {2, 2, 2}},
+      {"pitched", {0, 0, 0}, {30, 0, 0}, {1, 1, 1}},
+      {"all three", {-2, 3, 1}, {20, -35, 50}, {2, 0.5, 3}},
+  };
+  for (const Parent& c : parents) {
+    SCOPED_TRACE(c.what);
+    PHandle parent = Make(), child = Make(parent);
+    pPositionEntity(parent, float(c.position.x), float(c.position.y), float(c.position.z), 0);
+    pRotateEntity(parent, float(c.angles.x), float(c.angles.y), float(c.angles.z), 0);
+    pScaleEntity(parent, float(c.scale.x), float(c.scale.y), float(c.scale.z), 0);
+
+    pPositionEntity(child, 5, 0, 0, 1);
+    ExpectNear({pEntityX(child, 1), pEntityY(child, 1), pEntityZ(child, 1)}, {5, 0, 0});
+    pRotateEntity(child, 0, 40, 0, 1);
+    ExpectNear({pEntityPitch(child, 1), pEntityYaw(child, 1), pEntityRoll(child, 1)}, {0, 40, 0}, 1e-3);
+    ExpectNear(Direction(child, {0, 0, 1}), Euler({0, 0, 1}, 0, 40, 0));
+    ExpectNear(Direction(child, {1, 0, 0}), Euler({1, 0, 0}, 0, 40, 0));
+
+    // A global re-parent keeps the world place and turn: moved out to the world and back in.
+    PHandle loose = Make();
+    pPositionEntity(loose, 3, 4, 5, 0);
+    pRotateEntity(loose, 10, 20, 30, 0);
+    pEntityParent(loose, parent, 1);
+    ExpectNear({pEntityX(loose, 1), pEntityY(loose, 1), pEntityZ(loose, 1)}, {3, 4, 5});
+    ExpectNear(Direction(loose, {0, 0, 1}), Euler({0, 0, 1}, 10, 20, 30));
+    ExpectNear(Direction(loose, {0, 1, 0}), Euler({0, 1, 0}, 10, 20, 30));
+    pEntityParent(loose, 0, 1);
+    ExpectNear({pEntityX(loose, 0), pEntityY(loose, 0), pEntityZ(loose, 0)}, {3, 4, 5});
+    ExpectNear({pEntityPitch(loose, 0), pEntityYaw(loose, 0), pEntityRoll(loose, 0)}, {10, 20, 30}, 1e-3);
+  }
+}
+
+// No direction, no turn: a zero vector, or two entities at one place, leave the rotation as it
+// was (and finite), and the deltas answer 0.
+TEST_F(Entities, TurnsTowardsNoDirectionKeepTheRotation) {
+  PHandle a = Make(), b = Make();
+  pPositionEntity(a, 1, 2, 3, 0);
+  pPositionEntity(b, 1, 2, 3, 0);
+  pRotateEntity(a, 10, 20, 30, 0);
+  auto expect_kept = [&](const char* what) {
+    SCOPED_TRACE(what);
+    ExpectNear({pEntityPitch(a, 0), pEntityYaw(a, 0), pEntityRoll(a, 0)}, {10, 20, 30}, 1e-3);
+    ExpectNear(Direction(a, {0, 0, 1}), Euler({0, 0, 1}, 10, 20, 30));
+  };
+  for (int axis = 1; axis <= 3; ++axis)
+    for (float rate : {0.0f, 0.5f, 1.0f}) pAlingToVector(a, 0, 0, 0, axis, rate);
+  expect_kept("align to a zero vector");
+  pPointEntity(a, b, 0);
+  expect_kept("point at an entity in the same place");
+  EXPECT_EQ(pDeltaPitch(a, b), 0.0f);
+  EXPECT_EQ(pDeltaYaw(a, b), 0.0f);
+  expect_kept("deltas");
+  // A direction again turns as before.
+  pPositionEntity(b, 1, 2, 13, 0);
+  pPointEntity(a, b, 0);
+  ExpectNear(Direction(a, {0, 0, 1}), {0, 0, 1});
+}
+
 TEST(EntityChecks, NullHandlesAreReported) {
   EXPECT_EXIT(pPositionEntity(0, 1, 2, 3, 0), testing::ExitedWithCode(1),
               "Function:   pPositionEntity\\(\\)\nError message:\nEntity does not exists!");

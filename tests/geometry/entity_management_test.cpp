@@ -51,7 +51,12 @@ TEST_F(Entities, NamesChildrenAndClasses) {
   // Only meshes, terrains and 3D sprites take a draw order.
   pEntityOrder(pCreateCamera(0), 5);
   EXPECT_TRUE(pelm::RenderInstance.PreDrawList.empty());
-  EXPECT_EXIT(pGetParent(pCreateCamera(0)), testing::ExitedWithCode(1), "Entity is not mesh!");
+  // Every kind has a parent to answer.
+  PHandle camera = pCreateCamera(root);
+  EXPECT_EQ(pGetParent(camera), root);
+  PHandle light = pCreateLight(1);
+  pEntityParent(light, camera, 0);
+  EXPECT_EQ(pGetParent(light), camera);
   EXPECT_EXIT(pCopyEntity(pCreateLight(1), 0), testing::ExitedWithCode(1),
               "You can copy only meshes, terrains and sprites!");
 }
@@ -102,6 +107,49 @@ TEST_F(Entities, ClearWorldByFlags) {
   EXPECT_EQ(E(light)->parent, nullptr);
   pRenderWorld(0);
   pFlip();
+}
+
+// Every kind of entity sits in the tree: its parent is answered, and 0 at the top.
+TEST_F(Entities, EveryKindAnswersItsParent) {
+  PHandle root = pCreatePivot(0);
+  struct Kind {
+    const char* what;
+    PHandle entity;
+  } kinds[] = {
+      {"camera", pCreateCamera(root)},
+      {"light", pCreateLight(2)},
+      {"pivot", pCreatePivot(root)},
+      {"mesh", pCreateCube(root)},
+      {"terrain", pCreateTerrain(4, root)},
+      {"sprite", pCreateSprite(root)},
+      {"particles", pCreateParticleSystem(0, 0, 1, 1, root)},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    pEntityParent(k.entity, root, 0);
+    EXPECT_EQ(pGetParent(k.entity), root);
+    pEntityParent(k.entity, 0, 0);
+    EXPECT_EQ(pGetParent(k.entity), PHandle{0});
+  }
+  EXPECT_EXIT(pGetParent(0), testing::ExitedWithCode(1),
+              "Function:   pGetParent\\(\\)\nError message:\nEntity does not exists!");
+}
+
+// Painting a mesh paints its instance copies, and so for 3D sprites: colour (255, 128, 0) is
+// the diffuse colour (1, 128 / 255, 0).
+TEST_F(Entities, PaintMeshReachesTheInstancesOfEveryKind) {
+  PHandle brush = pCreateBrush(255, 128, 0);
+  for (PHandle source : {pCreateCube(0), pCreateSprite(0), pCreateTerrain(4, 0)}) {
+    SCOPED_TRACE(pEntityClass(source));
+    PHandle instance = pCopyEntity(source, 0), second = pCopyEntity(instance, 0);
+    pPaintMesh(source, brush);
+    for (PHandle e : {source, instance, second}) {
+      const pelm::Surface* s = reinterpret_cast<pelm::Entity*>(e)->Surfaces()->at(0);
+      EXPECT_FLOAT_EQ(s->material.Diffuse.r, 1.0f);
+      EXPECT_FLOAT_EQ(s->material.Diffuse.g, 128.0f / 255.0f);
+      EXPECT_FLOAT_EQ(s->material.Diffuse.b, 0.0f);
+    }
+  }
 }
 
 }  // namespace

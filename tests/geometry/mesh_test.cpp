@@ -176,13 +176,16 @@ TEST_F(Meshes, MaterialExportsReportTheirTexts) {
               "You can copy only meshes, terrains and sprites!");
 }
 
-// Some reports name another export than the one that made them; hosts match these texts.
+// Every report names the export that made it.
 TEST_F(Meshes, ReportsNameTheirFunctionTexts) {
-  EXPECT_EXIT(pEntityBlend(0, 1), testing::ExitedWithCode(1), "pEntityAlpha\\(\\)");
-  EXPECT_EXIT(pEntityFX(0, 1), testing::ExitedWithCode(1), "pEntityTexture\\(\\)");
-  EXPECT_EXIT(pGetEntityAlpha(0), testing::ExitedWithCode(1), "pEntityX\\(\\)");
-  EXPECT_EXIT(pGetParent(0), testing::ExitedWithCode(1), "pEntityTexture\\(\\)");
-  EXPECT_EXIT(pEntityAmbientColor(0, 1, 1, 1), testing::ExitedWithCode(1), "pEntitySpecularColor\\(\\)");
+  EXPECT_EXIT(pEntityBlend(0, 1), testing::ExitedWithCode(1), "pEntityBlend\\(\\)");
+  EXPECT_EXIT(pEntityFX(0, 1), testing::ExitedWithCode(1), "pEntityFX\\(\\)");
+  EXPECT_EXIT(pGetEntityAlpha(0), testing::ExitedWithCode(1), "pGetEntityAlpha\\(\\)");
+  EXPECT_EXIT(pGetParent(0), testing::ExitedWithCode(1), "pGetParent\\(\\)");
+  EXPECT_EXIT(pEntityAmbientColor(0, 1, 1, 1), testing::ExitedWithCode(1), "pEntityAmbientColor\\(\\)");
+  EXPECT_EXIT(pEntityEmissiveColor(0, 1, 1, 1), testing::ExitedWithCode(1), "pEntityEmissiveColor\\(\\)");
+  EXPECT_EXIT(pSetPixelShaderEntityTexture(0, "Base", 0), testing::ExitedWithCode(1),
+              "pSetPixelShaderEntityTexture\\(\\)");
   EXPECT_EXIT(pCreateSurface(0, 0), testing::ExitedWithCode(1), "pCreateSurface\\(\\)");
 }
 
@@ -206,8 +209,10 @@ TEST_F(Meshes, CubeTangentsFollowEachFacesTextureAxes) {
 }
 
 // Tangent frames: the tangent runs along increasing u, the binormal along increasing v, both
-// unit and normal to N, whatever way the texture lies on the triangle.
+// unit and normal to N, whatever way the texture lies on the triangle and whichever way the
+// triangle faces.
 TEST(TriangleTangents, FollowTheTextureAxes) {
+  constexpr double kHalfRoot2 = 0.70710678118654752;
   struct Case {
     V p[3];
     float uv[3][2];
@@ -222,6 +227,16 @@ TEST(TriangleTangents, FollowTheTextureAxes) {
       {{{2, 0, 0}, {2, 0, -3}, {2, 5, 0}}, {{0, 0}, {1, 0}, {0, 1}}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
       // No texture area.
       {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+      // A face looking up (a cube's top): u along +X, v along +Z.
+      {{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0}, {1, 0}, {0, 1}}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+      // A tilted face: the tangent stays in its plane, along the edge u runs on.
+      {{{0, 0, 0}, {1, 0, 1}, {0, 1, 0}},
+       {{0, 0}, {1, 0}, {0, 1}},
+       {-kHalfRoot2, 0, kHalfRoot2},
+       {kHalfRoot2, 0, kHalfRoot2},
+       {0, 1, 0}},
+      // A finely mapped triangle (texture steps of 0.005, turned a quarter) keeps its frame.
+      {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0}, {0, 0.005f}, {0.005f, 0}}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
   };
   for (const Case& c : cases) {
     pelm::Vector3 p[3];

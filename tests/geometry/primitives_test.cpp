@@ -116,9 +116,9 @@ TEST_F(Primitives, SphereNormalsArePositionsAndCubeUnitFaces) {
     EXPECT_NEAR(Dot(Position(v), Position(v)), 1.0, 1e-5);
   }
   pelm::Surface* cube = SurfaceOf(pCreateCube(0));
-  EXPECT_NEAR(cube->box_min.x, -1, 1e-6);
-  EXPECT_NEAR(cube->box_max.z, 1, 1e-6);
-  EXPECT_NEAR(cube->radius, std::sqrt(3.0), 1e-5);
+  EXPECT_NEAR(cube->BoxMin().x, -1, 1e-6);
+  EXPECT_NEAR(cube->BoxMax().z, 1, 1e-6);
+  EXPECT_NEAR(cube->Radius(), std::sqrt(3.0), 1e-5);
   // Surfaces built take the ambient colour in force.
   EXPECT_FLOAT_EQ(cube->material.Ambient.r, 0.5f);
 }

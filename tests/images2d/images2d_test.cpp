@@ -494,7 +494,7 @@ TEST_F(Images2D, MisuseIsReported) {
        }},
       {"pImageWidth\\(\\)\nError message:\nImage does not exists!", [&] { pImageWidth(0); }},
       {"pTileImage\\(\\)\nError message:\nImage does not exists!", [&] { pTileImage(0, 0, 0, 0); }},
-      {"pDrawImage\\(\\)\nError message:\nImage does not exists!", [&] { pSaveImage(0, "x.bmp", 0); }},
+      {"pSaveImage\\(\\)\nError message:\nImage does not exists!", [&] { pSaveImage(0, "x.bmp", 0); }},
       {"First image does not exists!", [&] { pImagesOverlap(0, 0, 0, pCreateImage(8, 8, 1), 0, 0); }},
       {"Second image does not exists!", [&] { pImagesCollide(pCreateImage(8, 8, 1), 0, 0, 0, 0, 0, 0, 0); }},
   };

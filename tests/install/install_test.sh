@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the built tree into a temporary prefix and builds three C hosts against it: one with
 # pkg-config, one with find_package(Pelm3D), one that opens the library by file name and binds
-# by decorated name. Then packs a Debian package and checks what it holds.
-# Usage: install_test.sh <build dir> <source dir of this test> <extra C flags>
+# by decorated name. Builds the example programs against it with pkg-config and runs each
+# headless for a few frames. Then packs a Debian package and checks what it holds.
+# Usage: install_test.sh <build dir> <source dir of this test> <extra C flags> <examples folder>
 set -euo pipefail
-build=$1 here=$2 cflags=${3:-}
+build=$1 here=$2 cflags=${3:-} examples=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -41,6 +42,26 @@ echo "-- host binding by decorated name"
 cc $cflags "$here/host_dlopen.c" -o "$work/dl_host" -ldl
 LD_LIBRARY_PATH=$libdir "$work/dl_host" libPelm3D.so | tee "$work/dl.out"
 grep -qx "loaded host done" "$work/dl.out"
+
+if [[ -n "$examples" ]]; then
+  echo "-- examples against the installed library"
+  mkdir -p "$work/examples"
+  cp -r "$build/examples/media" "$work/examples/"
+  for source in "$examples"/[0-9]*.c; do
+    name=$(basename "$source" .c)
+    extra=()
+    grep -q "#include <SDL.h>" "$source" && read -ra extra <<< "$(pkg-config --cflags --libs sdl2)"
+    # shellcheck disable=SC2046,SC2086
+    cc $cflags -Wall -Wextra -Werror "$source" -o "$work/examples/$name" \
+      $(pkg-config --cflags --libs pelm3d) "${extra[@]}"
+    # Headless, from the folder that holds media/, as the README runs them.
+    (cd "$work/examples" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
+      LIBGL_ALWAYS_SOFTWARE=1 LD_LIBRARY_PATH=$libdir "./$name" --frames 3 > "$name.out" 2> "$name.err") \
+      || { cat "$work/examples/$name.err"; echo "$name failed"; exit 1; }
+    if grep -q "ENGINE::ERROR" "$work/examples/$name.err"; then cat "$work/examples/$name.err"; exit 1; fi
+    echo "$name ran"
+  done
+fi
 
 echo "-- Debian package"
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" > "$work/cpack.log") \

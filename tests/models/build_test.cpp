@@ -257,8 +257,8 @@ TEST_F(Models, CubeSceneHoldsTheFilesGeometryAndTexture) {
   EXPECT_EQ(s->layers[0].texture->Height(), 2u);
   EXPECT_EQ(s->layers[1].texture, nullptr);
   // Bounds from the vertices: the unit box.
-  ExpectNear(s->box_min, {-1, -1, -1}, "box min");
-  ExpectNear(s->box_max, {1, 1, 1}, "box max");
+  ExpectNear(s->BoxMin(), {-1, -1, -1}, "box min");
+  ExpectNear(s->BoxMax(), {1, 1, 1}, "box max");
 }
 
 // Hosts name models as they name textures: `\` separators and any case.

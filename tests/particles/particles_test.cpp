@@ -1,4 +1,5 @@
 // Particles stepped by draws and drawn as additive point sprites, read back from the frame.
+#include <climits>
 #include <cmath>
 
 #include "engine/psystem.h"
@@ -97,6 +98,19 @@ TEST_F(Particles, LifeCountsDrawsAndExpiredParticlesLeaveOnTheNextDraw) {
     EXPECT_EQ(pParticlesCounter(system), expected_counter_after[draw]);
   }
   EXPECT_EQ(pParticleAge(system, immortal), 10);
+}
+
+// An age counts in 32 bits and wraps round at the top of the range (the sanitizer build reports
+// a signed overflow): the particle lives on, drawn, until the count comes round to its life.
+TEST_F(Particles, AnAgeAtTheTopOfTheRangeWrapsRound) {
+  PHandle system = pCreateParticleSystem(0, 0, 4, 4, 0);
+  const int id = pCreateParticle(system, 2);
+  pSetParticleAge(system, id, INT_MAX);
+  Draw();
+  EXPECT_EQ(pParticleAge(system, id), INT_MIN);
+  Draw();
+  EXPECT_EQ(pParticleAge(system, id), INT_MIN + 1);
+  EXPECT_EQ(pParticlesCounter(system), 1);
 }
 
 TEST_F(Particles, IdsAreNeverReused) {

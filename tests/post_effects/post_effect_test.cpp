@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "post_effects/post_fixture.h"
+#include "support/heap.h"
 
 namespace {
 
@@ -251,6 +252,22 @@ TEST_F(PostEffects, TheQuadDrawsWithItsOwnStatesAndGivesEveryOneBack) {
   for (std::uint32_t p : pelm_test::ReadBackBuffer()) ASSERT_EQ(p, Inverse(0xFF204060));
 }
 
+// A freed post effect goes with its record once the slots let go of it: loading, drawing
+// and freeing in a loop leaves the heap as it was (each pair left its record behind before).
+TEST_F(PostEffects, FreedPostEffectsLeaveNothingBehind) {
+  pEnablePostProcessing(1);
+  auto cycle = [this] {
+    const PHandle e = pLoadPostEffect(Fixture("post.hlsl").c_str(), "Inverse", 4);
+    pSetPostEffect(e, 3);
+    Frame();
+    pFreePostEffect(e);
+  };
+  for (int i = 0; i < 10; ++i) cycle();
+  const std::size_t before = pelm_test::HeapInUse();
+  for (int i = 0; i < 100; ++i) cycle();
+  EXPECT_LT(pelm_test::HeapInUse(), before + 4096);
+}
+
 TEST_F(PostEffects, SlotsClampAndFreeingEmptiesEveryOneThatHoldsIt) {
   const PHandle a = Load("Inverse");
   const PHandle b = Load("Greyscale");
@@ -267,7 +284,7 @@ TEST_F(PostEffects, SlotsClampAndFreeingEmptiesEveryOneThatHoldsIt) {
   pFreePostEffect(a);
   for (int i : {0, 2, 6, 7}) EXPECT_EQ(slots[i], nullptr) << i;
   EXPECT_EQ(slots[4], pb);
-  EXPECT_TRUE(pa->released());
+  EXPECT_FALSE(pelm::IsLive(pa));
   pFreePostEffect(b);
   const auto before = Frame();
   pEnablePostProcessing(1);

@@ -82,8 +82,9 @@ class PostScene : public pelm_test::Graphics {
 
   void TearDown() override {
     pEnablePostProcessing(0);
-    for (pelm::PostEffect*& slot : pelm::RenderInstance.PostEffectSlots) slot = nullptr;
-    for (pelm::PostEffect* e : effects) delete e;
+    // Those the test did not free, freed as a host would (a freed one is gone already).
+    for (pelm::PostEffect* e : effects)
+      if (pelm::IsLive(e)) pFreePostEffect(pelm::HandleOf(e));
     pClearWorld(1, 1, 0);
     for (pelm::PixelShader* s : pelm::PixelShaderList) delete s;
     pelm::PixelShaderList.Clear();

@@ -19,6 +19,7 @@
 #include "engine/render.h"
 #include "engine/vshader.h"
 #include "pelm3d.h"
+#include "support/scene.h"
 
 namespace skeletal_test {
 
@@ -67,8 +68,7 @@ class AnimatedScene : public testing::Test {
     // Programs live as long as the process for the host; the tests own theirs.
     for (pelm::VertexShader* s : pelm::VertexShaderList) delete s;
     pelm::VertexShaderList.Clear();
-    for (pelm::Effect* e : pelm::EffectList) delete e;
-    pelm::EffectList.Clear();
+    pelm_test::FreeEffects();
     std::filesystem::remove_all(folder);
   }
 

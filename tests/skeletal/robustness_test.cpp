@@ -1,6 +1,8 @@
 // What hosts and files can get wrong: the export checks and their texts, bad sequence numbers,
 // sequences of no length, files without sequences, vertices naming no bone, bone names naming
 // nothing; and skinned meshes picked and copied.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -84,6 +86,31 @@ TEST_F(Robustness, SequencesOfNoLengthShowTheirStart) {
       ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
   }
   EXPECT_EQ(pExtractAnimSeq(h, 0, 0, 0), 1);
+}
+
+// Frame ranges from anywhere in the int range: lengths and key times are taken in 64 bits
+// (the sanitizer build reports a signed overflow), a length beyond the range is held at its end.
+TEST_F(Robustness, FrameRangesAnywhereInTheIntRangeExtractAndPlay) {
+  PHandle arm = LoadArm(Arm::Standard());
+  PHandle door = pLoadAnimMesh(Write(DoorScene(21), "door.b3d").c_str(), 0);
+  struct Range {
+    int first, last;
+  } ranges[] = {{5, 15}, {INT_MIN, 10}, {-10, INT_MAX}, {INT_MIN, INT_MAX}};
+  for (PHandle h : {arm, door}) {
+    double ten_frames = 0;  // the length of 5..15, at the set's own rate
+    for (const Range& r : ranges) {
+      SCOPED_TRACE(testing::Message() << r.first << ".." << r.last);
+      const int sequence = pExtractAnimSeq(h, r.first, r.last, 0);
+      pAnimate(h, 1, 1, sequence, 0, "");
+      pUpdateWorld(1);
+      pwindow::AdvanceClockForTesting(100);
+      pUpdateWorld(1);
+      if (ten_frames == 0) ten_frames = pAnimLength(h, "");
+      const double frames = std::min(static_cast<double>(r.last) - r.first, double{INT_MAX});
+      EXPECT_NEAR(pAnimLength(h, "") / ten_frames, frames / 10, frames * 1e-6);
+      EXPECT_TRUE(std::isfinite(pAnimTime(h, "")));
+    }
+  }
 }
 
 TEST_F(Robustness, VerticesNamingNoBoneFollowTheEntity) {

@@ -160,6 +160,33 @@ TEST_F(Sprites, FacesACameraTurnedAroundByViewMode) {
   }
 }
 
+// A sprite that is not opaque is drawn by the transparent queue after the scene: it faces the
+// camera there as an opaque one does, here seen from the side (the camera looking along -X)
+// where the unturned quad would show only its edge.
+TEST_F(Sprites, TranslucentSpritesFaceTheCameraToo) {
+  pRotateEntity(camera, 0, 90, 0, 0);
+  PHandle sprite = pCreateSprite(0);
+  pPositionEntity(sprite, -5, 0, 0, 0);
+  const double half = kFocal * 1 / 4;
+  struct Look {
+    const char* what;
+    float alpha;
+    int blend;
+  } looks[] = {{"opaque", 1, 1}, {"half alpha", 0.5f, 1}, {"added", 1, 3}};
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.what);
+    pEntityAlpha(sprite, look.alpha);
+    pEntityBlend(sprite, look.blend);
+    for (int mode : {1, 3, 4}) {
+      SCOPED_TRACE(mode);
+      pSpriteViewMode(sprite, mode);
+      std::vector<std::uint32_t> f = Frame();
+      EXPECT_NEAR(RowCount(f, kHeight / 2), CoveredCount(-half, half, kWidth), 1);
+      EXPECT_NEAR(ColumnCount(f, kWidth / 2), CoveredCount(-half, half, kHeight), 1);
+    }
+  }
+}
+
 TEST_F(Sprites, UprightModeStaysVerticalUnderACameraLookingDown) {
   pRotateEntity(camera, 60, 0, 0, 0);
   pelm::Vector3 forward = reinterpret_cast<pelm::Entity*>(camera)->WorldForward();

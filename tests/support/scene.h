@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/effect.h"
 #include "engine/frame/report.h"
 #include "engine/globals.h"
 #include "engine/light.h"
@@ -39,6 +40,13 @@ inline std::uint32_t Pixel(const std::vector<std::uint32_t>& pixels, int x, int 
 // Lets go of every texture the test made and of the model loader's cache; textures that
 // entities still draw with go with those entities.
 inline void FreeTextures() { pClearWorld(0, 0, 1); }
+
+// Frees, as a host would, every effect the test loaded and did not free; one still attached
+// to a mesh goes with the mesh.
+inline void FreeEffects() {
+  const std::vector<pelm::Effect*> listed(pelm::EffectList.begin(), pelm::EffectList.end());
+  for (pelm::Effect* e : listed) pFreeEffect(pelm::HandleOf(e));
+}
 
 // The entities, cameras, lights and textures a test made.
 inline void ReleaseWorld() {

@@ -76,6 +76,53 @@ TEST_F(Editing, GrowingASharedSurfaceLeavesItsInstanceWithTheOldBuffer) {
   EXPECT_EQ(pTriangleVertex(shared, 0, 1), 1);
 }
 
+// Additions grow the buffers by doubling: N of them replace a buffer about log2(N) times
+// rather than N times, and every vertex and triangle reads back as added.
+TEST_F(Editing, AdditionsReplaceTheBuffersOnlyWhenTheyAreFull) {
+  PHandle mesh = pCreateMesh(0);
+  PHandle s = pCreateSurface(mesh, 0);
+  pelm::Surface* surface = SurfaceOf(s);
+  constexpr int kCount = 1000;
+  int vertex_buffers = 0, index_buffers = 0;
+  const void* last_vertices = nullptr;
+  const void* last_indices = nullptr;
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_EQ(pAddVertex(s, float(i), float(-i), float(i % 7), 0, 0, 0), i);
+    ASSERT_EQ(pAddTriangle(s, i, i / 2, i / 3), i);
+    vertex_buffers += surface->vertex_buffer != last_vertices;
+    index_buffers += surface->index_buffer != last_indices;
+    last_vertices = surface->vertex_buffer, last_indices = surface->index_buffer;
+  }
+  EXPECT_LE(vertex_buffers, 11);
+  EXPECT_LE(index_buffers, 11);
+  EXPECT_EQ(pCountVertices(s), kCount);
+  EXPECT_EQ(pCountTriangles(s), kCount);
+  for (int i : {0, 1, 511, 512, 999}) {
+    EXPECT_EQ(pVertexX(s, i), float(i));
+    EXPECT_EQ(pVertexZ(s, i), float(i % 7));
+    EXPECT_EQ(pTriangleVertex(s, i, 1), i / 2);
+  }
+  // x spans 0 .. 999, y -999 .. 0, z 0 .. 6.
+  EXPECT_FLOAT_EQ(pMeshWidth(mesh), kCount - 1);
+  EXPECT_FLOAT_EQ(pMeshHeight(mesh), kCount - 1);
+  EXPECT_FLOAT_EQ(pMeshDepth(mesh), 6);
+  // A buffer with room that an instance shares is not written past its end: the instance
+  // keeps what it shared.
+  PHandle instance = pCopyEntity(mesh, 0);
+  PHandle shared = pGetSurface(instance, 0);
+  ASSERT_LT(kCount * sizeof(pelm::Vertex), SurfaceOf(shared)->vertex_buffer->size());
+  pAddVertex(s, -5, 0, 0, 0, 0, 0);
+  pAddTriangle(s, 3, 2, 1);
+  EXPECT_NE(SurfaceOf(s)->vertex_buffer, SurfaceOf(shared)->vertex_buffer);
+  EXPECT_NE(SurfaceOf(s)->index_buffer, SurfaceOf(shared)->index_buffer);
+  pFreeEntity(mesh);
+  EXPECT_EQ(pCountVertices(shared), kCount);
+  EXPECT_EQ(pCountTriangles(shared), kCount);
+  EXPECT_EQ(pAddVertex(shared, 1, 1, 1, 0, 0, 0), kCount);
+  EXPECT_EQ(pVertexX(shared, kCount), 1);
+  EXPECT_EQ(pVertexX(shared, kCount - 1), float(kCount - 1));
+}
+
 TEST_F(Editing, TrianglesKeepTheirCornersInOrder) {
   PHandle s = pCreateSurface(pCreateMesh(0), 0);
   // Triangles may come before the vertices they name; indices keep their low 16 bits.
@@ -249,12 +296,10 @@ TEST_F(Editing, ZeroHandlesAreReportedByTheirExports) {
       {"GetSufraceBrush", [] { pGetSufraceBrush(0); }, "pGetSufraceBrush", surface},
       {"FindSurface entity", [&] { pFindSurface(0, brush); }, "pFindSurface", "Entity does not exists!"},
       {"FindSurface brush", [&] { pFindSurface(m, 0); }, "pFindSurface", "Brush does not exists!"},
-      // Clearing reports under the name of the triangle count.
-      {"ClearSurface", [] { pClearSurface(0, 1, 1); }, "pCountTriangles", surface},
+      {"ClearSurface", [] { pClearSurface(0, 1, 1); }, "pClearSurface", surface},
       {"PaintSurface surface", [&] { pPaintSurface(0, brush); }, "pPaintSurface", surface},
       {"PaintSurface brush", [&] { pPaintSurface(s, 0); }, "pPaintSurface", "Brush does not exists!"},
-      // Rebuilding from arrays reports under the name of the position array.
-      {"SetMeshVNIB", [&] { pSetMeshVNIB(0, floats, floats, ints, ints, 1, 1); }, "pGetMeshVB", mesh},
+      {"SetMeshVNIB", [&] { pSetMeshVNIB(0, floats, floats, ints, ints, 1, 1); }, "pSetMeshVNIB", mesh},
       {"GetMeshVB", [] { pGetMeshVB(0); }, "pGetMeshVB", mesh},
       {"GetMeshIB", [] { pGetMeshIB(0); }, "pGetMeshIB", mesh},
       {"GetMeshVBSize", [] { pGetMeshVBSize(0); }, "pGetMeshVBSize", mesh},

@@ -139,8 +139,10 @@ TEST_F(FlatArrays, UpdatesWriteBackThroughEveryInnerNode) {
     EXPECT_EQ(pVertexNX(c.surface, c.vertex), float(k));
     EXPECT_EQ(pVertexNZ(c.surface, c.vertex), float(k + 2));
   }
-  // The bounds are left as they were.
-  EXPECT_EQ(pMeshWidth(t.root), width);
+  // The bounds follow the written positions: from the empty surface's origin to b, now at
+  // x = 102.
+  EXPECT_EQ(width, 2);
+  EXPECT_EQ(pMeshWidth(t.root), 102);
 
   // Indices written back in global form land as local ones, each triangle reversed here.
   std::vector<int> reversed(kIndices);

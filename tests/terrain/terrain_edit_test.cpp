@@ -57,8 +57,8 @@ TEST_F(TerrainScene, RealTimeEditReachesEveryCopyOfThePointAndTheHeights) {
   }
   // Every patch holding a raised point is bounded above by it, so the draw does not cull it.
   // (16, 16) is the highest point of the first three patches, (31, 31) of the last.
-  for (int p = 0; p < 3; ++p) EXPECT_EQ(t->patches[std::size_t(p)]->box_max.y, 32.5f) << p;
-  EXPECT_EQ(t->patches[3]->box_max.y, 62.5f);
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(t->patches[std::size_t(p)]->BoxMax().y, 32.5f) << p;
+  EXPECT_EQ(t->patches[3]->BoxMax().y, 62.5f);
   // Halfway to a neighbour that is still flat: half the height.
   EXPECT_FLOAT_EQ(pTerrainY(terrain, 4 * 5 + 2, 0, 4 * 5), (0.5f + 10) / 2);
   // Points off the heights are left alone.

@@ -260,28 +260,36 @@ TEST(TerrainReports, BadHandlesAndMissingMapsEndTheProcess) {
   pGraphics3D(drawing_test::kWidth, drawing_test::kHeight, 32, 0, 0);
   PHandle camera = pCreateCamera(0);
   struct Case {
+    const char* function;
     void (*call)(PHandle);
   } cases[] = {
-      {[](PHandle h) { pModifyTerrain(h, 1, 1, 1, 1); }},
-      {[](PHandle h) { pTerrainShading(h, 1); }},
-      {[](PHandle h) { pTerrainHeight(h, 0, 0); }},
-      {[](PHandle h) { pTerrainSize(h); }},
-      {[](PHandle h) { pTerrainX(h, 0, 0, 0); }},
-      {[](PHandle h) { pTerrainY(h, 0, 0, 0); }},
-      {[](PHandle h) { pTerrainZ(h, 0, 0, 0); }},
+      {"pModifyTerrain", [](PHandle h) { pModifyTerrain(h, 1, 1, 1, 1); }},
+      {"pTerrainShading", [](PHandle h) { pTerrainShading(h, 1); }},
+      {"pTerrainHeight", [](PHandle h) { pTerrainHeight(h, 0, 0); }},
+      {"pTerrainSize", [](PHandle h) { pTerrainSize(h); }},
+      {"pTerrainX", [](PHandle h) { pTerrainX(h, 0, 0, 0); }},
+      {"pTerrainY", [](PHandle h) { pTerrainY(h, 0, 0, 0); }},
+      {"pTerrainZ", [](PHandle h) { pTerrainZ(h, 0, 0, 0); }},
   };
   auto pattern = [](const char* function, const char* message) {
     return std::string("Function: +") + function + "\\(\\)\nError message:\n" + message;
   };
-  // Every terrain export names the same function.
+  // Every terrain export names itself.
   for (const Case& k : cases) {
-    EXPECT_EXIT(k.call(0), testing::ExitedWithCode(1), pattern("pTerrainShading", "Terrain does not exists!"));
-    EXPECT_EXIT(k.call(camera), testing::ExitedWithCode(1), pattern("pTerrainShading", "Entity is not terrain!"));
+    EXPECT_EXIT(k.call(0), testing::ExitedWithCode(1), pattern(k.function, "Terrain does not exists!"));
+    EXPECT_EXIT(k.call(camera), testing::ExitedWithCode(1), pattern(k.function, "Entity is not terrain!"));
   }
   EXPECT_EXIT(pLoadTerrain("no such map.bmp", 0), testing::ExitedWithCode(1),
               pattern("DX9_LoadTerrain", "Can't load height map texture from file!"));
   EXPECT_EXIT(pLoadTerrain(nullptr, 0), testing::ExitedWithCode(1),
               pattern("DX9_LoadTerrain", "Can't load height map texture from file!"));
+  // Sizes whose grid the device cannot index are reported before anything is allocated
+  // (46341 squared overflows 32 bits; INT_MAX plus the far row overflows an int).
+  for (int size : {4096, 46341, 65536, 2147483647}) {
+    SCOPED_TRACE(size);
+    EXPECT_EXIT(pCreateTerrain(size, 0), testing::ExitedWithCode(1),
+                pattern("Terrain::Create", "Can't create vertex buffer!"));
+  }
   pClearWorld(1, 0, 0);
 }
 

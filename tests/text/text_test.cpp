@@ -232,11 +232,31 @@ TEST_F(Text, AtlasSidesFollowThePointSizeAndEveryGlyphStaysInside) {
     SCOPED_TRACE(c.size);
     auto* font = reinterpret_cast<pelm::Font*>(pLoadFont("Arial", c.size, 0, 0, 0));
     EXPECT_EQ(font->atlas_width, c.side);
-    EXPECT_EQ(font->atlas_height, c.side);
+    EXPECT_LE(font->atlas_height, c.side);
     for (int g = 0; g < 255; ++g) {
       EXPECT_LE(font->glyph_rects[g][2], 1.0f) << g;
       EXPECT_LE(font->glyph_rects[g][3], 1.0f) << g;
     }
+  }
+}
+
+// The atlas holds the glyphs and no more: one byte a texel, as high as the rows of glyphs
+// need and an empty row below them (a power of two), rather than a square of four bytes a texel.
+TEST_F(Text, AtlasesAreSizedToTheirGlyphsInOneChannel) {
+  for (int points : {12, 24, 48}) {
+    SCOPED_TRACE(points);
+    auto* font = reinterpret_cast<pelm::Font*>(pLoadFont("Arial", points, 0, 0, 0));
+    pgpu::D3DSURFACE_DESC desc{};
+    ASSERT_EQ(font->atlas->GetLevelDesc(0, &desc), pgpu::D3D_OK);
+    EXPECT_EQ(desc.Format, pgpu::D3DFMT_A8);
+    EXPECT_EQ(desc.Width, font->atlas_width);
+    EXPECT_EQ(desc.Height, font->atlas_height);
+    float lowest = 0;
+    for (int g = 0; g < 255; ++g) lowest = std::max(lowest, font->glyph_rects[g][3]);
+    const float rows = lowest * static_cast<float>(font->atlas_height);
+    EXPECT_LT(rows + 1, static_cast<float>(font->atlas_height) + 0.5f);
+    EXPECT_GE(2 * (rows + 1), static_cast<float>(font->atlas_height));
+    EXPECT_LT(font->atlas_height, font->atlas_width);
   }
 }
 

@@ -198,3 +198,47 @@ TEST_F(Cameras, TurnedBoxNearTheEdgeIsInViewWhileACornerIsInside) {
 }
 
 }  // namespace
+
+namespace pelm_test {
+namespace {
+
+// A camera made before graphics start has no screen yet: a world update leaves the device
+// alone, and once graphics start the camera takes the whole screen and the device's clip
+// planes, and shows the scene.
+TEST(CameraBeforeGraphics, TakesTheScreenOnceGraphicsStart) {
+  PHandle camera = pCreateCamera(0);
+  auto* c = reinterpret_cast<pelm::Camera*>(camera);
+  pPositionEntity(camera, 0, 0, -1, 0);
+  pUpdateWorld(1);
+  EXPECT_FLOAT_EQ(c->view.m[3][2], 1.0f);
+
+  pGraphics3D(64, 48, 32, 0, 0);
+  pCameraClsColor(camera, 0, 0, 255);
+  PHandle cube = pCreateCube(0);
+  pPositionEntity(cube, 0, 0, 5, 0);
+  pEntityFX(cube, 1);  // full bright: white whatever the light
+  pRenderWorld(0);
+  EXPECT_EQ(c->viewport.Width, 64u);
+  EXPECT_EQ(c->viewport.Height, 48u);
+  EXPECT_EQ(static_cast<int>(c->clip_planes.size()), pMaxClipPlanes());
+  const std::vector<std::uint32_t> frame = ReadBackBuffer();
+  EXPECT_EQ(Pixel(frame, 32, 24) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(Pixel(frame, 1, 1) & 0xFFFFFF, 0x0000FFu);
+  ReleaseWorld();
+}
+
+// A viewport the host chose before graphics stays.
+TEST(CameraBeforeGraphics, AViewportChosenBeforeGraphicsStays) {
+  PHandle camera = pCreateCamera(0);
+  pCameraViewport(camera, 0, 0, 32, 24);
+  pGraphics3D(64, 48, 32, 0, 0);
+  pRenderWorld(0);
+  auto* c = reinterpret_cast<pelm::Camera*>(camera);
+  EXPECT_EQ(c->viewport.Width, 32u);
+  EXPECT_EQ(c->viewport.Height, 24u);
+  EXPECT_EQ(static_cast<int>(c->clip_planes.size()), pMaxClipPlanes());
+  ReleaseWorld();
+}
+
+}  // namespace
+}  // namespace pelm_test

@@ -1,3 +1,5 @@
+#include <SDL.h>
+
 #include "world_fixture.h"
 
 namespace {
@@ -64,6 +66,30 @@ TEST(Graphics, ASecondStartWithoutAHostWindowIsReported) {
   pGraphics3D(64, 48, 32, 0, 0);
   EXPECT_EXIT(pGraphics3D(64, 48, 32, 0, 0), testing::ExitedWithCode(1),
               "Function:   Render::Create\\(\\)\nError message:\nCan't register window class!");
+}
+
+// A host's own windows, made with the same SDL: one to draw into, and a start-up window that
+// starting graphics closes.
+TEST(Graphics, DrawsIntoTheHostsWindowAndClosesTheWindowGivenToSetWND) {
+  pwindow::GetScreenSize(nullptr, nullptr);  // starts the video system
+  SDL_Window* splash = SDL_CreateWindow("splash", 0, 0, 100, 50, 0);
+  SDL_Window* host = SDL_CreateWindow("host", 0, 0, 96, 64, SDL_WINDOW_OPENGL);
+  ASSERT_NE(splash, nullptr);
+  ASSERT_NE(host, nullptr);
+  const Uint32 splash_id = SDL_GetWindowID(splash), host_id = SDL_GetWindowID(host);
+  EXPECT_EQ(pSetWND(reinterpret_cast<PHandle>(splash)), reinterpret_cast<PHandle>(splash));
+  EXPECT_EQ(pSetRenderWindow(reinterpret_cast<PHandle>(host)), reinterpret_cast<PHandle>(host));
+  pGraphics3D(96, 64, 32, 0, 0);
+  EXPECT_EQ(SDL_GetWindowFromID(splash_id), nullptr);
+  EXPECT_EQ(SDL_GetWindowFromID(host_id), host);
+  pwindow::Rect client{};
+  ASSERT_TRUE(pwindow::GetClientRect(MainWindow, &client));
+  EXPECT_EQ(client.right, 96);
+  EXPECT_EQ(client.bottom, 64);
+  pClsColor(10, 200, 30);
+  pCls();
+  auto pixels = pelm_test::ReadBackBuffer();
+  EXPECT_EQ(pelm_test::Pixel(pixels, 95, 63), 0xFF0AC81Eu);
 }
 
 }  // namespace

@@ -90,6 +90,23 @@ TEST_F(Lights, MovesAndTurnsReachTheDeviceAtTheNextRender) {
   EXPECT_FLOAT_EQ(light.Position.z, 3);
 }
 
+// A light pointed at an entity in its own place, or aligned to a zero vector, keeps its
+// direction and still reaches the device.
+TEST_F(Lights, TurnsTowardsNoDirectionKeepTheLight) {
+  PHandle l = pCreateLight(1);
+  pRotateEntity(l, 90, 0, 0, 0);
+  PHandle target = pCreatePivot(0);
+  pPointEntity(l, target, 0);
+  pAlingToVector(l, 0, 0, 0, 1, 0);
+  pRenderWorld(0);
+  D3DLIGHT9 light{};
+  pelm::Device->GetLight(0, &light);
+  EXPECT_NEAR(light.Direction.x, 0, 1e-5);
+  EXPECT_NEAR(light.Direction.y, 0, 1e-5);
+  EXPECT_NEAR(light.Direction.z, -1, 1e-5);
+  pFreeEntity(target);
+}
+
 TEST_F(Lights, HiddenLightsAreDisabled) {
   PHandle l = pCreateLight(2);
   Entity* e = L(l);
