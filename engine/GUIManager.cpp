@@ -7,10 +7,10 @@
 
 namespace pelm {
 
-Font* GUIManager::LoadFont(const char* face_name, int size, int bold, int italic, int underline) {
+Font* GUIManager::LoadFont(const char* face_name, int size, int bold, int italic, int underline, bool at_first_use) {
   const std::uint32_t style = (bold ? kFontBold : 0u) | (italic ? kFontItalic : 0u) | (underline ? kFontUnderline : 0u);
   auto* font = new Font;
-  font->CreateFont(face_name, size, style);
+  font->CreateFont(face_name, size, style, at_first_use);
   font_list.Add(font);
   SetCurrentFont(font);
   return font;

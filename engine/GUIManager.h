@@ -30,7 +30,7 @@ class GUIManager {
 
   // A new font from the face name, size in points and styles (each 0 or 1); it becomes the
   // current font and the last of the list.
-  Font* LoadFont(const char* face_name, int size, int bold, int italic, int underline);
+  Font* LoadFont(const char* face_name, int size, int bold, int italic, int underline, bool at_first_use = false);
   // Takes a loaded font out of the list and releases its atlas and vertex buffer. A font that
   // is current stays current (text drawn with it draws nothing, measures still answer) until
   // another font becomes current; any other is deleted at once.

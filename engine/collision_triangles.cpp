@@ -81,6 +81,25 @@ void TriangleSet::Update(Entity* entity, Surface* surface, const Matrix4& world)
   }
 }
 
+namespace {
+
+// The corners of every triangle whose three indices name vertices of the surface, with the
+// triangles' numbers; `position` gives vertex i.
+template <class Position>
+void GatherCorners(const Triangle* list, int triangles, int vertices, Position position, std::vector<Vector3>* corners,
+                   std::vector<int>* numbers) {
+  for (int i = 0; i < triangles; ++i) {
+    const Triangle& tri = list[i];
+    if (tri.i0 >= vertices || tri.i1 >= vertices || tri.i2 >= vertices) continue;
+    corners->push_back(position(tri.i0));
+    corners->push_back(position(tri.i1));
+    corners->push_back(position(tri.i2));
+    numbers->push_back(i);
+  }
+}
+
+}  // namespace
+
 void TriangleSet::Read(Surface* surface) {
   corners_.clear();
   numbers_.clear();
@@ -89,20 +108,14 @@ void TriangleSet::Read(Surface* surface) {
     return;
   const Vertex* vertices = surface->LockVB(pgpu::D3DLOCK_READONLY);
   const Triangle* list = surface->LockIB(pgpu::D3DLOCK_READONLY);
-  const int count = surface->vertex_count;
-  auto corner = [&](std::uint16_t i) {
-    Vector3 model;
-    model.Set(vertices[i].x, vertices[i].y, vertices[i].z);
-    corners_.push_back(model);
-  };
-  for (int i = 0; i < surface->triangle_count; ++i) {
-    const Triangle& tri = list[i];
-    if (tri.i0 >= count || tri.i1 >= count || tri.i2 >= count) continue;
-    corner(tri.i0);
-    corner(tri.i1);
-    corner(tri.i2);
-    numbers_.push_back(i);
-  }
+  GatherCorners(
+      list, surface->triangle_count, surface->vertex_count,
+      [&](std::uint16_t i) {
+        Vector3 model;
+        model.Set(vertices[i].x, vertices[i].y, vertices[i].z);
+        return model;
+      },
+      &corners_, &numbers_);
   surface->UnlockVB();
   surface->UnlockIB();
 }
@@ -112,23 +125,17 @@ void TriangleSet::ReadDrawn(Entity* entity, Surface* surface) {
   numbers_.clear();
   if (surface->triangle_count <= 0 || surface->index_buffer == nullptr) return;
   const DrawnPose pose(entity, surface);
-  const int count = pose.count();
-  if (count <= 0) return;
+  if (pose.count() <= 0) return;
   const Triangle* list = surface->LockIB(pgpu::D3DLOCK_READONLY);
-  auto corner = [&](std::uint16_t i) {
-    const Vector3 p = pose[i];
-    Vector3 snapped;
-    snapped.Set(p.x, p.y, p.z);
-    corners_.push_back(snapped);
-  };
-  for (int i = 0; i < surface->triangle_count; ++i) {
-    const Triangle& tri = list[i];
-    if (tri.i0 >= count || tri.i1 >= count || tri.i2 >= count) continue;
-    corner(tri.i0);
-    corner(tri.i1);
-    corner(tri.i2);
-    numbers_.push_back(i);
-  }
+  GatherCorners(
+      list, surface->triangle_count, pose.count(),
+      [&](std::uint16_t i) {
+        const Vector3 p = pose[i];
+        Vector3 snapped;
+        snapped.Set(p.x, p.y, p.z);
+        return snapped;
+      },
+      &corners_, &numbers_);
   surface->UnlockIB();
 }
 

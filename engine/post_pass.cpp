@@ -22,11 +22,16 @@ struct SizedTargets {
 SizedTargets OtherSizeTargets;
 
 // The two targets for a render target of width x height, or false when the device refuses them.
-bool TargetsFor(const Render& render, int width, int height, pgpu::Texture* out[2]) {
+bool TargetsFor(Render& render, int width, int height, pgpu::Texture* out[2]) {
   if (width == render.width && height == render.height) {
+    for (pgpu::Texture*& t : render.PostEffectTargets)
+      if (t == nullptr &&
+          Failed(Device->CreateTexture(static_cast<DWORD>(width), static_cast<DWORD>(height), 1, D3DUSAGE_RENDERTARGET,
+                                       render.back_buffer_format, D3DPOOL_DEFAULT, &t)))
+        t = nullptr;
     out[0] = render.PostEffectTargets[0];
     out[1] = render.PostEffectTargets[1];
-    return true;
+    return out[0] != nullptr && out[1] != nullptr;
   }
   SizedTargets& sized = OtherSizeTargets;
   if (sized.device != Device || sized.width != width || sized.height != height || sized.targets[0] == nullptr ||
@@ -37,8 +42,8 @@ bool TargetsFor(const Render& render, int width, int height, pgpu::Texture* out[
         if (t != nullptr) t->Release();
     sized = SizedTargets{Device, width, height, {}};
     for (pgpu::Texture*& t : sized.targets)
-      if (Failed(Device->CreateTexture(static_cast<DWORD>(width), static_cast<DWORD>(height), 1,
-                                       D3DUSAGE_RENDERTARGET, render.back_buffer_format, D3DPOOL_DEFAULT, &t)))
+      if (Failed(Device->CreateTexture(static_cast<DWORD>(width), static_cast<DWORD>(height), 1, D3DUSAGE_RENDERTARGET,
+                                       render.back_buffer_format, D3DPOOL_DEFAULT, &t)))
         t = nullptr;
     if (sized.targets[0] == nullptr || sized.targets[1] == nullptr) return false;
   }

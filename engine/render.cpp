@@ -1,5 +1,6 @@
-#include <algorithm>
 #include "engine/render.h"
+
+#include <algorithm>
 
 #include "engine/camera.h"
 #include "engine/frame/report.h"
@@ -54,8 +55,8 @@ void Render::SetClsColor(float r, float g, float b, float a) {
   clear_components[2] = b;
   clear_components[3] = a;
   auto component = [](float v) { return static_cast<std::uint32_t>(static_cast<int>(v)); };
-  clear_colour = (component(a) << 24) | ((component(r) & 0xFF) << 16) |
-                 ((component(g) & 0xFF) << 8) | (component(b) & 0xFF);
+  clear_colour =
+      (component(a) << 24) | ((component(r) & 0xFF) << 16) | ((component(g) & 0xFF) << 8) | (component(b) & 0xFF);
 }
 
 int Render::MaxPixelShaderLevel() {
@@ -75,8 +76,7 @@ int Render::MaxMultiSampleType() {
   if (Direct3DObject == nullptr) Direct3DObject = Direct3D::Create(D3D_SDK_VERSION);
   if (Direct3DObject == nullptr) return 0;
   for (DWORD type = 16; type >= 2; --type)
-    if (Succeeded(Direct3DObject->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 0,
-                                                        type, nullptr)))
+    if (Succeeded(Direct3DObject->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 0, type, nullptr)))
       return static_cast<int>(type) - 1;
   return 0;
 }
@@ -97,23 +97,20 @@ bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* t
     MainWindow = pwindow::AdoptHostWindow(HostWindow);
   } else {
     pwindow::WindowClass window_class{
-        "DXWindow",
-        pwindow::kClassHorizontalRedraw | pwindow::kClassVerticalRedraw | pwindow::kClassSaveBits,
+        "DXWindow", pwindow::kClassHorizontalRedraw | pwindow::kClassVerticalRedraw | pwindow::kClassSaveBits,
         WindowProc, pwindow::kArrowCursor};
     CheckAs(pwindow::RegisterWindowClass(window_class) != 0, kCreate, "Can't register window class!");
     if (windowed) {
-      MainWindow = pwindow::CreateWindow("DXWindow", title,
-                                     pwindow::kStyleOverlappedWindow | pwindow::kStyleVisible, 0, 0,
-                                     w, h);
+      MainWindow = pwindow::CreateWindow("DXWindow", title, pwindow::kStyleOverlappedWindow | pwindow::kStyleVisible, 0,
+                                         0, w, h);
       CheckAs(MainWindow != nullptr, "Redner::Create", "Can't create new window in windowed mode!");
       unsigned style = pwindow::GetWindowStyle(MainWindow);
       pwindow::Rect rect{0, 0, w, h};
       pwindow::AdjustWindowRect(&rect, style, false);
       int screen_w = 0, screen_h = 0;
       pwindow::GetScreenSize(&screen_w, &screen_h);
-      pwindow::SetWindowPosition(MainWindow, (screen_w - w) >> 1, (screen_h - h) >> 1,
-                                 rect.right - rect.left, rect.bottom - rect.top,
-                                 pwindow::kNoZOrder | pwindow::kShowWindow);
+      pwindow::SetWindowPosition(MainWindow, (screen_w - w) >> 1, (screen_h - h) >> 1, rect.right - rect.left,
+                                 rect.bottom - rect.top, pwindow::kNoZOrder | pwindow::kShowWindow);
       pwindow::ShowWindow(MainWindow, pwindow::kShow);
       pwindow::UpdateWindow(MainWindow);
     } else {
@@ -135,8 +132,8 @@ bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* t
   back_buffer_format = d == 32 ? D3DFMT_A8R8G8B8 : D3DFMT_A1R5G5B5;
   DWORD multisample = AntiAliasLevel == 0 ? D3DMULTISAMPLE_NONE : static_cast<DWORD>(AntiAliasLevel + 1);
   if (multisample != D3DMULTISAMPLE_NONE &&
-      Failed(Direct3DObject->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, back_buffer_format,
-                                                  windowed ? 1 : 0, multisample, nullptr)))
+      Failed(Direct3DObject->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, back_buffer_format, windowed ? 1 : 0,
+                                                        multisample, nullptr)))
     multisample = D3DMULTISAMPLE_NONE;
 
   D3DPRESENT_PARAMETERS present{};
@@ -163,17 +160,15 @@ bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* t
     flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     HardwareVertexProcessing = 0;
   }
-  CheckAs(Succeeded(Direct3DObject->CreateDevice(0, D3DDEVTYPE_HAL, present.hDeviceWindow, flags,
-                                           &present, &Device)),
+  CheckAs(Succeeded(Direct3DObject->CreateDevice(0, D3DDEVTYPE_HAL, present.hDeviceWindow, flags, &present, &Device)),
           kCreate, "Can't create Direct3D device!");
-  CheckAs(Succeeded(Device->CreateRenderTarget(static_cast<DWORD>(w), static_cast<DWORD>(h),
-                                               back_buffer_format, D3DMULTISAMPLE_NONE, 0, 1,
-                                               &BackBufferCopy)),
+  CheckAs(Succeeded(Device->CreateRenderTarget(static_cast<DWORD>(w), static_cast<DWORD>(h), back_buffer_format,
+                                               D3DMULTISAMPLE_NONE, 0, 1, &BackBufferCopy)),
           kCreate, "Can't create Direct3D device!");
 
   Matrix4 projection;
-  pgpukit::MatrixPerspectiveFovLH(&projection, 0.7853982f,
-                                  static_cast<float>(w) / static_cast<float>(h), 1.0f, 1000.0f);
+  pgpukit::MatrixPerspectiveFovLH(&projection, 0.7853982f, static_cast<float>(w) / static_cast<float>(h), 1.0f,
+                                  1000.0f);
   Device->SetTransform(D3DTS_PROJECTION, &projection);
 
   Device->SetRenderState(D3DRS_LIGHTING, 1);
@@ -200,11 +195,9 @@ bool Render::Create(int w, int h, int d, bool windowed, int vsync, const char* t
 
   PostEffectsAvailable = 1;
   PostPassPending = 0;
-  for (pgpu::Texture*& target : PostEffectTargets)
-    if (Failed(Device->CreateTexture(static_cast<DWORD>(w), static_cast<DWORD>(h), 1,
-                                     D3DUSAGE_RENDERTARGET, back_buffer_format, D3DPOOL_DEFAULT,
-                                     &target)))
-      PostEffectsAvailable = 0;
+  // Made by the first post pass that needs them (a host that runs none never pays for two
+  // screen-size targets); one the device then refuses makes that pass draw no post effect.
+  PostEffectTargets[0] = PostEffectTargets[1] = nullptr;
 
   render_to_texture_depth = nullptr;  // made by the first render to a texture
 
@@ -220,8 +213,8 @@ pgpu::Surface* Render::RenderToTextureDepth(int target_width, int target_height)
   const auto h = static_cast<DWORD>(std::max(target_height, old != nullptr ? old->height() : 1));
   if (old != nullptr) old->Release();
   render_to_texture_depth = nullptr;
-  if (Failed(Device->CreateDepthStencilSurface(w, h, depth == 16 ? D3DFMT_D16 : D3DFMT_D24S8,
-                                               D3DMULTISAMPLE_NONE, 0, 1, &render_to_texture_depth)))
+  if (Failed(Device->CreateDepthStencilSurface(w, h, depth == 16 ? D3DFMT_D16 : D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, 1,
+                                               &render_to_texture_depth)))
     CheckAs(Succeeded(Device->CreateDepthStencilSurface(w, h, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, 1,
                                                         &render_to_texture_depth)),
             kCreate, "Can't create depth-stencil surface for rendering to texture!");

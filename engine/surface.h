@@ -53,6 +53,9 @@ class Surface : public Live<Surface> {
   // buffer and either surface can let go of it first.
   pgpu::VertexBuffer* vertex_buffer = nullptr;
   pgpu::VertexBuffer* bind_pose_buffer = nullptr;
+  // Set while the vertex buffer stays locked holding vertices skinned ahead of the pass's
+  // draw of the surface (see SkinAheadOfPass).
+  bool skinned_ahead = false;
   pgpu::IndexBuffer* index_buffer = nullptr;
   pgpu::D3DMATERIAL9 material{{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}, 100};
   int blend = 1;

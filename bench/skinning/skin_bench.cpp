@@ -1,17 +1,19 @@
 // The cost of skinning: 100 copies of a 20-bone, 1,000-vertex model, each animated and drawn
 // every frame at 640 by 480, skinned in software and by a vertex shader, against a static draw
-// of the same meshes. Prints milliseconds per frame, vertices skinned per second and the ratio
-// to the static draw.
+// of the same meshes. The three take turns in rounds; prints the medians of milliseconds per
+// frame, vertices skinned per second and the ratio to the static draw (with its spread).
 //
-//   skin_bench [--frames F] [--copies N]      (default: 200 frames, 100 copies)
+//   skin_bench [--frames F] [--copies N] [--rounds R]   (default: 200 frames in 5 rounds, 100 copies)
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "b3dwriter.h"
 #include "bench/support/allocation_counter.h"
@@ -55,7 +57,8 @@ b3dw::Scene Tube() {
     b3dw::Keys turn{.flags = b3dw::Keys::kRotation, .keys = {}};
     for (int frame : {0, 15, 30}) {
       const float h = (frame == 15 ? 0.12f : -0.05f) * float(1 + bone % 3);
-      turn.keys.push_back(b3dw::Key{.frame = frame, .rotation = {std::cos(h), std::sin(h) * 0.6f, 0, std::sin(h) * 0.8f}});
+      turn.keys.push_back(
+          b3dw::Key{.frame = frame, .rotation = {std::cos(h), std::sin(h) * 0.6f, 0, std::sin(h) * 0.8f}});
     }
     n.keys.push_back(turn);
     if (bone < kBones - 1) n.children.push_back(chain);
@@ -87,26 +90,24 @@ const char* kSkinningShader =
     "}\n";
 
 enum class Mode { kStatic, kSoftware, kShader };
+constexpr Mode kModes[] = {Mode::kStatic, Mode::kSoftware, Mode::kShader};
 
-struct Result {
-  double milliseconds;
-  double allocations_per_frame;
+// One set of copies of the model, drawn one way.
+struct Set {
+  std::vector<PHandle> meshes;
+  std::vector<float> x, y;
 };
 
-Result Measure(Mode mode, const std::string& model, const std::string& shader, int copies, int frames) {
-  pClearWorld(1, 1, 0);
-  PHandle camera = pCreateCamera(0);
-  pCameraRange(camera, 1, 1000);
-  PHandle light = pCreateLight(1);
-  pRotateEntity(light, 30, 20, 0, 0);
+Set Make(Mode mode, const std::string& model, PHandle program, int copies) {
   pSetSkinningMethod(mode == Mode::kShader ? 1 : 2);
   PHandle first = mode == Mode::kStatic ? pLoadMesh(model.c_str(), 0) : pLoadAnimMesh(model.c_str(), 0);
-  PHandle program = mode == Mode::kShader ? pLoadVertexShader(shader.c_str(), "SkinVS", 1) : 0;
   const int side = static_cast<int>(std::ceil(std::sqrt(double(copies))));
+  Set set;
   for (int i = 0; i < copies; ++i) {
     PHandle m = i == 0 ? first : pCopyMesh(first, 0);
-    pPositionEntity(m, float(i % side) * 1.2f - float(side) * 0.6f, float(i / side) * 1.0f - float(side) * 0.6f - 2,
-                    float(side) * 1.1f + 4, 0);
+    set.meshes.push_back(m);
+    set.x.push_back(float(i % side) * 1.2f - float(side) * 0.6f);
+    set.y.push_back(float(i / side) * 1.0f - float(side) * 0.6f - 2);
     if (mode != Mode::kStatic) pAnimate(m, 1, 1.0f + 0.01f * float(i), 0, 0, "");
     if (mode == Mode::kShader) {
       pSetEntityVertexShader(m, program);
@@ -114,11 +115,22 @@ Result Measure(Mode mode, const std::string& model, const std::string& shader, i
       pSetBonesArrayName(m, "Bones");
     }
   }
-  for (int warm = 0; warm < 3; ++warm) {
-    pUpdateWorld(1);
-    pRenderWorld(0);
-    pFlip();
-  }
+  return set;
+}
+
+// In front of the camera, or far behind it, where nothing is posed, skinned or drawn.
+void Place(const Set& set, bool in_view, int copies) {
+  const int side = static_cast<int>(std::ceil(std::sqrt(double(copies))));
+  for (std::size_t i = 0; i < set.meshes.size(); ++i)
+    pPositionEntity(set.meshes[i], set.x[i], set.y[i], in_view ? float(side) * 1.1f + 4 : -10000.0f, 0);
+}
+
+struct Result {
+  double milliseconds;
+  double allocations_per_frame;
+};
+
+Result Frames(int frames) {
   const long allocations_before = pelm_bench::allocations.load();
   const auto start = std::chrono::steady_clock::now();
   for (int f = 0; f < frames; ++f) {
@@ -128,19 +140,26 @@ Result Measure(Mode mode, const std::string& model, const std::string& shader, i
   }
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const long made = pelm_bench::allocations.load() - allocations_before;
-  pFreeEntity(light);
-  pClearWorld(1, 1, 0);
   return {std::chrono::duration<double, std::milli>(elapsed).count() / frames, double(made) / frames};
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   pelm_bench::Headless(false);
-  int frames = 200, copies = 100;
+  int frames = 200, copies = 100, rounds = 5;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(1, std::atoi(argv[++i]));
-    else if (std::strcmp(argv[i], "--copies") == 0) copies = std::max(1, std::atoi(argv[++i]));
+    if (std::strcmp(argv[i], "--frames") == 0)
+      frames = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--copies") == 0)
+      copies = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--rounds") == 0)
+      rounds = std::max(1, std::atoi(argv[++i]));
   }
   char folder[] = "/tmp/skin_bench_XXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;
@@ -151,17 +170,42 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   pGraphics3D(640, 480, 32, 0, 0);
-  const Result fixed = Measure(Mode::kStatic, model, shader, copies, frames);
-  std::printf("static draw:       %.3f ms per frame (%.1f allocations per frame)\n", fixed.milliseconds,
-              fixed.allocations_per_frame);
-  for (Mode mode : {Mode::kSoftware, Mode::kShader}) {
-    const Result r = Measure(mode, model, shader, copies, frames);
-    const double vertices = double(copies) * kBones * kRingVertices;
-    std::printf("%s %.3f ms per frame, %.1f million vertices skinned per second, %.2fx the static draw "
-                "(%.1f allocations per frame)\n",
-                mode == Mode::kSoftware ? "software skinning:" : "shader skinning:  ", r.milliseconds,
-                vertices / r.milliseconds / 1000.0, r.milliseconds / fixed.milliseconds, r.allocations_per_frame);
+  PHandle camera = pCreateCamera(0);
+  pCameraRange(camera, 1, 1000);
+  PHandle light = pCreateLight(1);
+  pRotateEntity(light, 30, 20, 0, 0);
+  PHandle program = pLoadVertexShader(shader.c_str(), "SkinVS", 1);
+  std::vector<Set> sets;
+  for (Mode mode : kModes) sets.push_back(Make(mode, model, program, copies));
+  // The three ways take turns, a round of frames each, so that a load on the machine falls
+  // on all of them; the medians over the rounds are printed, and the ratios of each round.
+  std::vector<double> ms[3], allocations[3], ratio[3];
+  for (int r = 0; r < rounds; ++r) {
+    double round_ms[3] = {};
+    for (std::size_t m = 0; m < 3; ++m) {
+      for (std::size_t other = 0; other < 3; ++other) Place(sets[other], other == m, copies);
+      for (int warm = 0; warm < 3; ++warm) Frames(1);
+      const Result result = Frames(frames / rounds > 0 ? frames / rounds : 1);
+      ms[m].push_back(result.milliseconds);
+      allocations[m].push_back(result.allocations_per_frame);
+      round_ms[m] = result.milliseconds;
+    }
+    for (std::size_t m = 0; m < 3; ++m) ratio[m].push_back(round_ms[m] / round_ms[0]);
   }
+  const double vertices = double(copies) * kBones * kRingVertices;
+  std::printf("static draw:       %.3f ms per frame (%.1f allocations per frame)\n", Median(ms[0]),
+              Median(allocations[0]));
+  for (std::size_t m = 1; m < 3; ++m) {
+    std::vector<double> sorted = ratio[m];
+    std::sort(sorted.begin(), sorted.end());
+    std::printf(
+        "%s %.3f ms per frame, %.1f million vertices skinned per second, %.2fx the static draw "
+        "(rounds %.2f..%.2f; %.1f allocations per frame)\n",
+        m == 1 ? "software skinning:" : "shader skinning:  ", Median(ms[m]), vertices / Median(ms[m]) / 1000.0,
+        Median(ratio[m]), sorted.front(), sorted.back(), Median(allocations[m]));
+  }
+  pClearWorld(1, 1, 0);
+  pFreeEntity(light);
   std::remove(model.c_str());
   std::remove(shader.c_str());
   rmdir(folder);

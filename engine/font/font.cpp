@@ -16,7 +16,7 @@ using namespace pgpu;
 
 namespace {
 
-constexpr int kGlyphs = 255;   // characters 0..254 are drawn into the atlas
+constexpr int kGlyphs = 255;  // characters 0..254 are drawn into the atlas
 constexpr int kGlyphGap = 7;  // pixels left after every glyph, so filtering never bleeds
 // Pens and measures stay within this many pixels of the origin: far beyond any screen, and
 // small enough that no integer or float conversion of a pen or a size can overflow.
@@ -31,9 +31,9 @@ int Advance(int total, float step) {
 
 std::unique_ptr<pfonts::Font> MakeGdiFont(const char* face, int em_pixels, std::uint32_t style) {
   return pfonts::CreateFont(-em_pixels, 0, 0, 0, (style & kFontBold) ? pfonts::FW_BOLD : pfonts::FW_NORMAL,
-                            (style & kFontItalic) ? 1 : 0, (style & kFontUnderline) ? 1 : 0, 0,
-                            pfonts::OEM_CHARSET, pfonts::OUT_DEFAULT_PRECIS, pfonts::CLIP_DEFAULT_PRECIS,
-                            pfonts::ANTIALIASED_QUALITY, pfonts::VARIABLE_PITCH, face);
+                            (style & kFontItalic) ? 1 : 0, (style & kFontUnderline) ? 1 : 0, 0, pfonts::OEM_CHARSET,
+                            pfonts::OUT_DEFAULT_PRECIS, pfonts::CLIP_DEFAULT_PRECIS, pfonts::ANTIALIASED_QUALITY,
+                            pfonts::VARIABLE_PITCH, face);
 }
 
 // Runs the atlas's glyph layout: rows left to right, a new row when a glyph and its gap pixel
@@ -67,7 +67,7 @@ bool GlyphsFit(const pfonts::Font& font, int side) {
 
 }  // namespace
 
-void Font::CreateFont(const char* face, int points, std::uint32_t style_bits) {
+void Font::CreateFont(const char* face, int points, std::uint32_t style_bits, bool at_first_use) {
   // Longer names are cut: the font system keeps fewer characters of a face name anyway.
   const std::size_t name_length = face ? strnlen(face, sizeof face_name - 1) : 0;
   if (name_length > 0) std::memcpy(face_name, face, name_length);
@@ -86,6 +86,13 @@ void Font::CreateFont(const char* face, int points, std::uint32_t style_bits) {
     scale = static_cast<float>(caps.MaxTextureWidth) / static_cast<float>(side);
     atlas_width = atlas_height = caps.MaxTextureWidth;
   }
+  pending = at_first_use;
+  if (!pending) DrawAtlas();
+}
+
+void Font::DrawAtlas() {
+  pending = false;
+  const int points = size;
   const int width = static_cast<int>(atlas_width);
 
   pfonts::DeviceContext dc;
@@ -164,6 +171,8 @@ void Font::CreateFont(const char* face, int points, std::uint32_t style_bits) {
 }
 
 void Font::Release() {
+  // The glyph tables outlive the atlas: a font never used yet is drawn first.
+  Ready();
   if (!created) return;
   atlas->Release();
   atlas = nullptr;
@@ -171,6 +180,7 @@ void Font::Release() {
 }
 
 void Font::DrawText(const char* text, int x, int y, std::uint32_t colour, std::uint32_t flags) {
+  Ready();
   if (!created) return;
   const DWORD filter = (flags & kTextLinearFilter) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
   const QuadStates states{QuadKind::kText, atlas, filter, true};
@@ -210,7 +220,8 @@ void Font::DrawText(const char* text, int x, int y, std::uint32_t colour, std::u
   if (flags & kTextCentreY) y -= StringHeight(text) / 2;
 
   auto line_start = [&](const char* line) {
-    return (flags & kTextCentreX) ? static_cast<int>(static_cast<float>(x) - static_cast<float>(LineWidth(line) / 2)) : x;
+    return (flags & kTextCentreX) ? static_cast<int>(static_cast<float>(x) - static_cast<float>(LineWidth(line) / 2))
+                                  : x;
   };
   int pen_x = line_start(text);
   int pen_y = y;
@@ -243,6 +254,7 @@ void Font::DrawText(const char* text, int x, int y, std::uint32_t colour, std::u
 }
 
 int Font::Width() const {
+  Ready();
   int widest = 0;
   for (int c = 0; c < kGlyphs; ++c) widest = std::max(widest, static_cast<int>(glyph_sizes[c][0]));
   return widest;
@@ -257,6 +269,7 @@ int Font::LineWidth(const char* text) const {
 }
 
 int Font::StringWidth(const char* text) const {
+  Ready();
   int widest = 0;
   const char* line = text;
   while (true) {
@@ -270,6 +283,7 @@ int Font::StringWidth(const char* text) const {
 }
 
 int Font::StringHeight(const char* text) const {
+  Ready();
   if (*text == '\0') return 0;
   int height = static_cast<int>(glyph_sizes[0][1]);
   for (const char* p = text; *p != '\0'; ++p)

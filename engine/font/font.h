@@ -4,9 +4,9 @@
 // colour with the coverage as alpha, gathered with the other 2D quads (engine/quad_batch.h).
 #pragma once
 
-#include "engine/frame/live.h"
 #include <cstdint>
 
+#include "engine/frame/live.h"
 #include "platform/gpu/device.h"
 
 namespace pelm {
@@ -41,8 +41,10 @@ class Font : public Live<Font> {
   std::uint32_t atlas_height = 0;
   unsigned char created = 0;
 
-  // Builds the atlas; reports what the device or the font system refuses.
-  void CreateFont(const char* face, int points, std::uint32_t style_bits);
+  // Builds the atlas; reports what the device or the font system refuses. With
+  // `at_first_use` only the sizes are set now, and the glyphs are drawn (and any refusal
+  // reported) when the font is first drawn, measured or released.
+  void CreateFont(const char* face, int points, std::uint32_t style_bits, bool at_first_use = false);
   // Draws `text` with its first character's top-left corner at pixel (x, y). Draws nothing
   // once the font has been released.
   void DrawText(const char* text, int x, int y, std::uint32_t colour, std::uint32_t flags);
@@ -62,6 +64,13 @@ class Font : public Live<Font> {
   }
 
  private:
+  // Draws the glyphs into the atlas and fills the glyph tables.
+  void DrawAtlas();
+  // The glyphs of a font made for drawing at first use, drawn now.
+  void Ready() const {
+    if (pending) const_cast<Font*>(this)->DrawAtlas();
+  }
+  bool pending = false;
   // Width of the line starting at `text`, up to its '\n' or the end.
   int LineWidth(const char* text) const;
 };

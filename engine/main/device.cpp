@@ -27,7 +27,8 @@ PELM_API PHandle pGraphics3D(int width, int height, int depth, int mode, int ver
   SoundManager::Create();
   AmbientLightColor[0] = AmbientLightColor[1] = AmbientLightColor[2] = 0.5f;
   AmbientLightColor[3] = 1.0f;
-  return HandleOf(GUIManagerInstance.LoadFont("Arial", 12, 0, 0, 0));
+  // The default font's glyphs are drawn when a text first needs them.
+  return HandleOf(GUIManagerInstance.LoadFont("Arial", 12, 0, 0, 0, true));
 }
 
 // The title is copied: the host may free or reuse its text before graphics start.

@@ -7,6 +7,7 @@
 #include "engine/mesh.h"
 #include "engine/model_builder.h"
 #include "engine/render.h"
+#include "engine/skeletal/skeleton.h"
 #include "engine/soundmanager.h"
 #include "engine/world_steps.h"
 #include "platform/gpukit/math.h"
@@ -21,6 +22,7 @@ bool Active(const Camera* camera) { return camera->visible && camera->projection
 
 void RunPass() {
   RenderInstance.BeginFrame(PostProcessingEnabled != 0);
+  SkinAheadOfPass();
   // Each step of the fetch chain runs a few entities after the one before it.
   constexpr std::size_t kAhead[5] = {16, 12, 8, 4, 2};
   for (std::size_t i = 0; i < EntityList.Size(); ++i) {
@@ -30,6 +32,7 @@ void RunPass() {
   }
   if (PostProcessingEnabled) RenderInstance.ApplyPostEffects();
   RenderInstance.EndFrame();
+  EndSkinAhead();
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <strings.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/context.h"
@@ -155,6 +160,39 @@ std::unique_ptr<Bone> Bone::Clone(Bone* new_parent) const {
 
 // ---- Software skinning ----------------------------------------------------------------------
 
+#if defined(__SSE2__)
+namespace {
+
+// v x m for the row vector (v, 1), every column at once: ((x m0j + y m1j) + z m2j) + m3j, the
+// order of the scalar transform, then divided by the w column, so that each result is the
+// one Vec3TransformCoord gives bit for bit.
+inline __m128 TransformCoord(__m128 x, __m128 y, __m128 z, const Matrix4& m) {
+  const __m128 r =
+      _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, _mm_loadu_ps(m.m[0])), _mm_mul_ps(y, _mm_loadu_ps(m.m[1]))),
+                            _mm_mul_ps(z, _mm_loadu_ps(m.m[2]))),
+                 _mm_loadu_ps(m.m[3]));
+  return _mm_div_ps(r, _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 3)));
+}
+
+}  // namespace
+
+void SkinVertices(const Vertex* from, Vertex* to, int count, const SkinPalette& palette) {
+  static_assert(offsetof(Vertex, x) == 0 && offsetof(Vertex, nx) == 28 && sizeof(Vertex) == 84);
+  for (int i = 0; i < count; ++i) {
+    const Vertex& s = from[i];
+    Vertex& d = to[i];
+    const std::uint8_t slot = palette.slot_of[s.indices & 0xFFu];
+    const __m128 p = TransformCoord(_mm_set1_ps(s.x), _mm_set1_ps(s.y), _mm_set1_ps(s.z), palette.points[slot]);
+    const __m128 n = TransformCoord(_mm_set1_ps(s.nx), _mm_set1_ps(s.ny), _mm_set1_ps(s.nz), palette.normals[slot]);
+    alignas(16) float moved[8];
+    _mm_store_ps(moved, p);
+    _mm_store_ps(moved + 4, n);
+    std::memcpy(static_cast<void*>(&d), &s, sizeof(Vertex));
+    d.x = moved[0], d.y = moved[1], d.z = moved[2];
+    d.nx = moved[4], d.ny = moved[5], d.nz = moved[6];
+  }
+}
+#else
 void SkinVertices(const Vertex* from, Vertex* to, int count, const SkinPalette& palette) {
   for (int i = 0; i < count; ++i) {
     const Vertex& s = from[i];
@@ -169,6 +207,7 @@ void SkinVertices(const Vertex* from, Vertex* to, int count, const SkinPalette& 
     d.nx = r.x, d.ny = r.y, d.nz = r.z;
   }
 }
+#endif
 
 // ---- Skeleton -------------------------------------------------------------------------------
 
@@ -203,8 +242,8 @@ void Skeleton::Index() {
 void Skeleton::CreateBone(Mesh* mesh, const B3DNode& node, Bone* parent) {
   auto made = std::make_unique<Bone>();
   Bone* bone = made.get();
-  bone->SetPose(node.bone_index, node.position.x, node.position.y, node.position.z, node.rotation.x,
-                node.rotation.y, node.rotation.z, node.rotation.w);
+  bone->SetPose(node.bone_index, node.position.x, node.position.y, node.position.z, node.rotation.x, node.rotation.y,
+                node.rotation.z, node.rotation.w);
   bone->name = node.name;
   bone->parent = parent;
   bone->ComputeBindMatrix();
@@ -305,7 +344,11 @@ pgpu::VertexBuffer* Skeleton::ApplySkin(Surface* surface) {
 }
 
 void Skeleton::ApplySkinAndDraw(Surface* surface, const Matrix4& world, const Vector3& scale, bool layers_bound) {
-  if (posed_ && surface->vertex_buffer != nullptr) {
+  if (surface->skinned_ahead) {
+    // Skinned before the pass began: only the upload is left.
+    surface->skinned_ahead = false;
+    surface->UnlockVB();
+  } else if (posed_ && surface->vertex_buffer != nullptr) {
     int count = 0;
     const Vertex* from = surface->LockBindPose(&count);
     Vertex* to = surface->LockVB();

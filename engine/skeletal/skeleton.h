@@ -174,6 +174,13 @@ bool DrawSkinned(Mesh* mesh, const Matrix4& world);
 void DrawSkinnedSurface(Mesh* mesh, Surface* surface, const Matrix4& world);
 // A queued transparent surface of a skinned mesh, with the mesh's skinning states around it.
 void DrawQueuedSkinned(Mesh* mesh, Surface* surface, const Matrix4& world);
+// Before the entity list of a pass is drawn: when the pass skins many vertices in software,
+// skins every surface its draws will skin, spread over the skinning threads, and leaves their
+// vertex buffers locked for those draws to upload. The vertices are those the draws would
+// make; a vertex buffer two skinned surfaces share is left to its draws.
+void SkinAheadOfPass();
+// After the pass: unlocks what no draw took.
+void EndSkinAhead();
 // Whether the camera (as of its last set-up) sees the surface's bounding sphere placed by
 // `world` and `scale`; never without a camera.
 bool SurfaceInView(const Surface& surface, const Camera* camera, const Matrix4& world, const Vector3& scale);

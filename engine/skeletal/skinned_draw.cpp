@@ -1,13 +1,18 @@
 // Drawing a skinned mesh by its skinning mode: the device's blending states and palette, the
 // bones uploaded to its shader or effect, and each surface drawn as is or skinned in software.
+#include <algorithm>
+#include <vector>
+
 #include "engine/camera.h"
 #include "engine/draw_queue.h"
 #include "engine/effect.h"
 #include "engine/globals.h"
-#include "engine/render.h"
 #include "engine/mesh.h"
+#include "engine/render.h"
 #include "engine/shader_binding.h"
 #include "engine/skeletal/skeleton.h"
+#include "engine/skeletal/skin_workers.h"
+#include "engine/surface.h"
 
 namespace pelm {
 
@@ -85,6 +90,114 @@ void DrawQueuedSkinned(Mesh* mesh, Surface* surface, const Matrix4& world) {
   BeginSkinned(mesh, world);
   DrawSkinnedSurface(mesh, surface, world);
   EndSkinned(mesh);
+}
+
+// ---- Skinning ahead of a pass ---------------------------------------------------------------
+
+namespace {
+
+// Below this many vertices in a pass the draws skin their surfaces themselves: waking the
+// workers would cost more than it saves.
+constexpr int kSkinAheadVertices = 16384;
+// Vertices one task skins: surfaces of any size spread evenly over the threads.
+constexpr int kVerticesPerTask = 2048;
+
+struct AheadSurface {
+  Surface* surface;
+  const Skeleton* skeleton;
+};
+
+struct AheadTask {
+  const Vertex* from;
+  Vertex* to;
+  int count;
+  const Skeleton* skeleton;
+};
+
+struct Ahead {
+  std::vector<AheadSurface> seen;    // every surface of an animated skinned mesh
+  std::vector<AheadSurface> chosen;  // those this pass skins in software
+  std::vector<AheadTask> tasks;
+  std::vector<Surface*> locked;  // skinned ahead, their vertex buffers still locked
+};
+
+Ahead& TheAhead() {
+  static Ahead* ahead = new Ahead;
+  return *ahead;
+}
+
+void RunTask(void* context, std::size_t i) {
+  const AheadTask& t = static_cast<const AheadTask*>(context)[i];
+  SkinVertices(t.from, t.to, t.count, t.skeleton->Palette());
+}
+
+bool ByBuffer(const AheadSurface& a, const AheadSurface& b) {
+  return std::less<const void*>()(a.surface->vertex_buffer, b.surface->vertex_buffer);
+}
+
+}  // namespace
+
+void SkinAheadOfPass() {
+  Ahead& a = TheAhead();
+  a.seen.clear();
+  a.chosen.clear();
+  const Camera* camera = RenderInstance.current_camera;
+  std::size_t vertices = 0;
+  // Only an animated mesh is ever posed, and each of them is in the entity list as well: the
+  // scene's other entities are not visited.
+  for (Mesh* mesh : AnimatedMeshList) {
+    if (mesh->kind != kMeshKind || mesh->skeleton == nullptr) continue;
+    for (Surface* s : mesh->surfaces)
+      if (s->vertex_buffer != nullptr) a.seen.push_back({s, mesh->skeleton});
+    // What Mesh::Draw and DrawSkinned decide for the entity list's own draws; meshes of the
+    // order lists are drawn outside it and skin as they draw.
+    if (mesh->order != 0 || !mesh->visible || mesh->MeshHasGeometry == 0 || !mesh->skeleton->posed()) continue;
+    if (mesh->skinning_method != kSoftwareSkinning && RenderInstance.HardwareVertexProcessing != 0) continue;
+    const Matrix4& world = mesh->GetWorldMatrix();
+    const Vector3 scale = mesh->TotalScale();
+    for (Surface* s : mesh->surfaces) {
+      if (s->vertex_buffer == nullptr || s->vertex_count <= 0 || !SurfaceInView(*s, camera, world, scale)) continue;
+      a.chosen.push_back({s, mesh->skeleton});
+      vertices += static_cast<std::size_t>(s->vertex_count);
+    }
+  }
+  if (vertices < static_cast<std::size_t>(kSkinAheadVertices) || a.chosen.size() < 2 || SkinThreadCount() < 2) return;
+  // A vertex buffer that two skinned surfaces share (instances of one mesh) is written by each
+  // draw in turn: those draws skin for themselves.
+  std::sort(a.seen.begin(), a.seen.end(), ByBuffer);
+  auto shared = [&](const Surface* s) {
+    auto [first, last] =
+        std::equal_range(a.seen.begin(), a.seen.end(), AheadSurface{const_cast<Surface*>(s), nullptr}, ByBuffer);
+    return last - first > 1;
+  };
+  a.tasks.clear();
+  for (const AheadSurface& c : a.chosen) {
+    Surface* s = c.surface;
+    if (shared(s)) continue;
+    int count = 0;
+    const Vertex* from = s->LockBindPose(&count);
+    Vertex* to = s->LockVB();
+    count = std::min(count, s->vertex_count);
+    for (int first = 0; first < count; first += kVerticesPerTask)
+      a.tasks.push_back({from + first, to + first, std::min(kVerticesPerTask, count - first), c.skeleton});
+    a.locked.push_back(s);
+  }
+  RunSkinTasks(a.tasks.size(), RunTask, a.tasks.data());
+  for (Surface* s : a.locked) {
+    s->UnlockBindPose();
+    s->skinned_ahead = true;
+  }
+}
+
+void EndSkinAhead() {
+  Ahead& a = TheAhead();
+  // A surface no draw took is given back as skinned.
+  for (Surface* s : a.locked)
+    if (s->skinned_ahead) {
+      s->skinned_ahead = false;
+      s->UnlockVB();
+    }
+  a.locked.clear();
 }
 
 }  // namespace pelm

@@ -39,6 +39,7 @@ struct LibraryState {
   int next_sample = 1;
   ListenerState listener;
   TraceHook trace = nullptr;
+  bool started = false;  // Init has run and Free has not since; the device may still be closed
 
   LoadedSample* FindSample(int sample) {
     auto it = samples.find(sample);
@@ -70,6 +71,8 @@ inline void SetSourceVector(ALuint source, ALenum parameter, const Vector& v) {
 
 // Sends every listener setting to the current context.
 void SendListener(const ListenerState& listener);
+// Opens the device of a started library if it is not open yet; whether it is open.
+bool Ready();
 // Applies the listener's rolloff to a 3D play.
 void ApplyDistanceModel(const ChannelSlot& slot);
 

@@ -30,7 +30,7 @@ void ApplyDistanceModel(const ChannelSlot& slot) {
 int Listener_GetParameters(Vector* position, Vector* front, Vector* top, Vector* velocity) {
   Trace("Listener_GetParameters");
   LibraryState& state = State();
-  if (!state.device.IsOpen()) return -1;
+  if (!state.started) return -1;
   const ListenerState& listener = state.listener;
   if (position != nullptr) *position = listener.position;
   if (front != nullptr) *front = listener.front;
@@ -39,24 +39,25 @@ int Listener_GetParameters(Vector* position, Vector* front, Vector* top, Vector*
   return 0;
 }
 
-int Listener_SetParameters(const Vector* position, const Vector* front, const Vector* top,
-                           const Vector* velocity) {
+int Listener_SetParameters(const Vector* position, const Vector* front, const Vector* top, const Vector* velocity) {
   Trace("Listener_SetParameters");
   LibraryState& state = State();
-  if (!state.device.IsOpen()) return -1;
+  if (!state.started) return -1;
+  // Kept for the device; sent now only when it is open (opening sends all of it).
+  const bool open = state.device.IsOpen();
   ListenerState& listener = state.listener;
   if (position != nullptr) {
     listener.position = *position;
-    alListener3f(AL_POSITION, position->x, position->y, -position->z);
+    if (open) alListener3f(AL_POSITION, position->x, position->y, -position->z);
   }
   if (front != nullptr || top != nullptr) {
     if (front != nullptr) listener.front = *front;
     if (top != nullptr) listener.top = *top;
-    SendOrientation(listener);
+    if (open) SendOrientation(listener);
   }
   if (velocity != nullptr) {
     listener.velocity = *velocity;
-    alListener3f(AL_VELOCITY, velocity->x, velocity->y, -velocity->z);
+    if (open) alListener3f(AL_VELOCITY, velocity->x, velocity->y, -velocity->z);
   }
   return 0;
 }
@@ -64,7 +65,7 @@ int Listener_SetParameters(const Vector* position, const Vector* front, const Ve
 int Listener_SetRolloffFactor(float factor) {
   Trace("Listener_SetRolloffFactor");
   LibraryState& state = State();
-  if (!state.device.IsOpen() || !(factor >= 0)) return -1;
+  if (!state.started || !(factor >= 0)) return -1;
   state.listener.rolloff = factor;
   state.channels.ForEachLive([](ChannelSlot& slot) {
     if (slot.is_3d) ApplyDistanceModel(slot);
@@ -75,18 +76,18 @@ int Listener_SetRolloffFactor(float factor) {
 int Listener_SetDistanceFactor(float factor) {
   Trace("Listener_SetDistanceFactor");
   LibraryState& state = State();
-  if (!state.device.IsOpen() || !(factor > 0)) return -1;
+  if (!state.started || !(factor > 0)) return -1;
   state.listener.distance_factor = factor;
-  alSpeedOfSound(kSpeedOfSound / factor);
+  if (state.device.IsOpen()) alSpeedOfSound(kSpeedOfSound / factor);
   return 0;
 }
 
 int Listener_SetDopplerFactor(float factor) {
   Trace("Listener_SetDopplerFactor");
   LibraryState& state = State();
-  if (!state.device.IsOpen() || !(factor >= 0)) return -1;
+  if (!state.started || !(factor >= 0)) return -1;
   state.listener.doppler = factor;
-  alDopplerFactor(factor);
+  if (state.device.IsOpen()) alDopplerFactor(factor);
   return 0;
 }
 

@@ -12,10 +12,14 @@ namespace paudio {
 
 class OutputDevice {
  public:
-  // Opens the device and makes its context current. False only when not even the silent
-  // device can be made.
+  // Opens the device without its context (the mixer, by far the larger part): the default
+  // output, else the silent one. False only when not even the silent device can be made.
+  bool Reserve();
+  // Reserves the device if need be and makes its context current. False only when not even
+  // the silent device can be made.
   bool Open();
   void Close();
+  bool IsReserved() const { return device_ != nullptr; }
   bool IsOpen() const { return context_ != nullptr; }
   // Seconds mixed since the device was opened; below 0 when closed.
   double MixedSeconds() const;
@@ -26,6 +30,7 @@ class OutputDevice {
   void RenderSilently();
 
   ALCdevice* device_ = nullptr;
+  bool silent_ = false;  // device_ is the loopback device the silent output mixes
   ALCcontext* context_ = nullptr;
   std::thread renderer_;
   std::atomic<bool> rendering_{false};

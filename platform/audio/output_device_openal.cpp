@@ -17,38 +17,50 @@ constexpr int kSilentChannels = 2;
 
 }  // namespace
 
+bool OutputDevice::Reserve() {
+  if (IsReserved()) return true;
+  ChooseBackend();
+  device_ = alcOpenDevice(nullptr);
+  silent_ = false;
+  if (device_ != nullptr) return true;
+  if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
+  device_ = alcLoopbackOpenDeviceSOFT(nullptr);
+  silent_ = device_ != nullptr;
+  return device_ != nullptr;
+}
+
 bool OutputDevice::Open() {
   if (IsOpen()) return true;
-  if (OpenDefault() || OpenSilent()) return true;
+  if (!Reserve()) return false;
+  if (silent_ ? OpenSilent() : OpenDefault()) return true;
+  // The default output took no context: the silent one stands in.
+  Close();
+  if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_TRUE) {
+    device_ = alcLoopbackOpenDeviceSOFT(nullptr);
+    silent_ = device_ != nullptr;
+    if (device_ != nullptr && OpenSilent()) return true;
+  }
   Close();
   return false;
 }
 
 bool OutputDevice::OpenDefault() {
-  ChooseBackend();
-  device_ = alcOpenDevice(nullptr);
-  if (device_ == nullptr) return false;
   context_ = alcCreateContext(device_, nullptr);
-  if (context_ != nullptr && alcMakeContextCurrent(context_) == ALC_TRUE) return true;
-  Close();
-  return false;
+  return context_ != nullptr && alcMakeContextCurrent(context_) == ALC_TRUE;
 }
 
 // OpenAL Soft's loopback device mixes only when asked to; a thread asks at the pace of a real
 // device and throws the mix away.
 bool OutputDevice::OpenSilent() {
-  if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
-  device_ = alcLoopbackOpenDeviceSOFT(nullptr);
-  if (device_ == nullptr) return false;
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,   //
-                               ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,    //
-                               ALC_FREQUENCY,            kSilentFrequency,  //
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                               ALC_STEREO_SOFT,  //
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,  //
+                               ALC_FREQUENCY,
+                               kSilentFrequency,  //
                                0};
   context_ = alcCreateContext(device_, attributes);
-  if (context_ == nullptr || alcMakeContextCurrent(context_) != ALC_TRUE) {
-    Close();
-    return false;
-  }
+  if (context_ == nullptr || alcMakeContextCurrent(context_) != ALC_TRUE) return false;
   scratch_.assign(static_cast<size_t>(kSilentStepFrames * kSilentChannels), 0.0f);
   rendering_ = true;
   renderer_ = std::thread(&OutputDevice::RenderSilently, this);
@@ -57,8 +69,7 @@ bool OutputDevice::OpenSilent() {
 
 void OutputDevice::RenderSilently() {
   using Clock = std::chrono::steady_clock;
-  constexpr auto kStep =
-      std::chrono::microseconds(1000000LL * kSilentStepFrames / kSilentFrequency);
+  constexpr auto kStep = std::chrono::microseconds(1000000LL * kSilentStepFrames / kSilentFrequency);
   auto next = Clock::now();
   while (rendering_.load()) {
     alcRenderSamplesSOFT(device_, scratch_.data(), kSilentStepFrames);

@@ -8,8 +8,7 @@
 namespace paudio {
 namespace {
 
-int Play(int sample, int loop, int start, bool is_3d, const Vector* position,
-         const Vector* velocity) {
+int Play(int sample, int loop, int start, bool is_3d, const Vector* position, const Vector* velocity) {
   LibraryState& state = State();
   LoadedSample* loaded = state.FindSample(sample);
   if (loaded == nullptr) return -1;
@@ -51,7 +50,7 @@ int Play(int sample, int loop, int start, bool is_3d, const Vector* position,
 int Sample_LoadFile(const char* file_name, int /*memory_flag*/, const void* /*descriptor*/) {
   Trace("Sample_LoadFile");
   LibraryState& state = State();
-  if (!state.device.IsOpen() || file_name == nullptr) return -1;
+  if (file_name == nullptr || !Ready()) return -1;
   const int id = state.NewSampleId();
   if (id < 0) return -1;
   DecodedSound sound;
@@ -60,9 +59,8 @@ int Sample_LoadFile(const char* file_name, int /*memory_flag*/, const void* /*de
   alGetError();
   alGenBuffers(1, &buffer);
   if (alGetError() != AL_NO_ERROR) return -1;
-  alBufferData(buffer, sound.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
-               sound.frames.data(), static_cast<ALsizei>(sound.frames.size() * sizeof(int16_t)),
-               sound.frequency);
+  alBufferData(buffer, sound.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, sound.frames.data(),
+               static_cast<ALsizei>(sound.frames.size() * sizeof(int16_t)), sound.frequency);
   if (alGetError() != AL_NO_ERROR) {
     alDeleteBuffers(1, &buffer);
     return -1;
@@ -82,8 +80,7 @@ int Sample_Play(int sample, int loop, int /*group*/, int start) {
   return Play(sample, loop, start, false, nullptr, nullptr);
 }
 
-int Sample_Play3D(int sample, int loop, int /*group*/, int start, const Vector* position,
-                  const Vector* velocity) {
+int Sample_Play3D(int sample, int loop, int /*group*/, int start, const Vector* position, const Vector* velocity) {
   Trace("Sample_Play3D");
   return Play(sample, loop, start, true, position, velocity);
 }

@@ -43,7 +43,12 @@ BufferBlock* BufferArena::Place(DWORD size, DWORD align, const void* data, DWORD
   }
   if (!block) {
     auto fresh = std::make_unique<BufferBlock>();
-    fresh->size = std::max(kBlockSize, size);
+    // Blocks grow with what the arena holds: a small scene reserves little, a large one
+    // soon reaches full-size blocks.
+    std::uint64_t reserved = 0;
+    for (const auto& b : blocks_) reserved += b->size;
+    const auto grown = static_cast<DWORD>(std::clamp<std::uint64_t>(reserved, kFirstBlockSize, kBlockSize));
+    fresh->size = std::max(grown, size);
     glGenBuffers(1, &fresh->gl_name);
     glBindBuffer(GL_COPY_WRITE_BUFFER, fresh->gl_name);
     glBufferData(GL_COPY_WRITE_BUFFER, fresh->size, nullptr, GL_STATIC_DRAW);

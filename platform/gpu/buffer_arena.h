@@ -18,9 +18,9 @@ struct DeviceImpl;
 struct BufferBlock {
   unsigned gl_name = 0;
   DWORD size = 0;
-  DWORD used = 0;                  // bytes handed out (alignment gaps stay free)
-  std::uint64_t serial = 0;        // for element-buffer bookkeeping; never reused
-  std::map<DWORD, DWORD> free;     // offset -> length, neighbours merged
+  DWORD used = 0;                                 // bytes handed out (alignment gaps stay free)
+  std::uint64_t serial = 0;                       // for element-buffer bookkeeping; never reused
+  std::map<DWORD, DWORD> free;                    // offset -> length, neighbours merged
   std::vector<VertexBuffer::VertexArray> arrays;  // vertex arrays reading this block
 };
 
@@ -29,13 +29,13 @@ struct BufferBlock {
 // write gives its buffer a copy of its own first.
 struct BufferContents {
   std::vector<std::uint8_t> bytes;
-  unsigned gl_name = 0;            // 0 until placed
-  BufferBlock* block = nullptr;    // a range of a shared block, or a GL buffer of its own
+  unsigned gl_name = 0;          // 0 until placed
+  BufferBlock* block = nullptr;  // a range of a shared block, or a GL buffer of its own
   DWORD gl_offset = 0;
   DWORD users = 1;
-  unsigned target = 0;             // vertex or index data: never shared between the two
+  unsigned target = 0;  // vertex or index data: never shared between the two
   std::uint64_t hash = 0;
-  bool listed = false;             // findable by its bytes
+  bool listed = false;  // findable by its bytes
 };
 
 // The blocks of one kind of data (vertices or indices).
@@ -44,6 +44,9 @@ class BufferArena {
   // Buffers up to this size are placed in blocks; larger ones keep a GL buffer of their own.
   static constexpr DWORD kLargestShared = 64 * 1024;
   static constexpr DWORD kBlockSize = 1024 * 1024;
+  // The first block is this small; each new one is as large as all the others together, up
+  // to kBlockSize.
+  static constexpr DWORD kFirstBlockSize = 128 * 1024;
 
   explicit BufferArena(DeviceImpl* device) : device_(device) {}
   ~BufferArena();

@@ -18,7 +18,29 @@ struct Probe {
   D3DCAPS9 caps{};
   DWORD max_samples = 0;
   D3DDISPLAYMODE mode{};
+  // The context the answers were read from, kept for the first device: a second context of
+  // the same kind would cost its creation (and a software driver's threads) all over again.
+  SDL_Window* spare_window = nullptr;
+  SDL_GLContext spare_context = nullptr;
 };
+
+Probe& TheProbe();
+
+// The probe's context for a device on `window`, or null when it is gone or will not serve
+// that window.
+SDL_GLContext TakeSpareContext(SDL_Window* window) {
+  Probe& p = TheProbe();
+  SDL_GLContext context = p.spare_context;
+  if (!context) return nullptr;
+  p.spare_context = nullptr;
+  if (SDL_GL_MakeCurrent(window, context) != 0) {
+    SDL_GL_DeleteContext(context);
+    context = nullptr;
+  }
+  SDL_DestroyWindow(p.spare_window);
+  p.spare_window = nullptr;
+  return context;
+}
 
 void RequestCoreContext() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -27,12 +49,12 @@ void RequestCoreContext() {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
-bool HasClipControl() {
-  return epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
-}
+bool HasClipControl() { return epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"); }
 
 // The adapter's answers, read once per process.
-const Probe& AdapterProbe() {
+const Probe& AdapterProbe() { return TheProbe(); }
+
+Probe& TheProbe() {
   static Probe probe = [] {
     Probe p;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return p;
@@ -82,8 +104,14 @@ const Probe& AdapterProbe() {
       p.mode.RefreshRate = static_cast<DWORD>(desktop.refresh_rate);
     }
     p.mode.Format = D3DFMT_X8R8G8B8;
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
+    if (p.ok) {
+      p.spare_window = window;
+      p.spare_context = context;
+      SDL_GL_MakeCurrent(window, nullptr);
+    } else {
+      if (context) SDL_GL_DeleteContext(context);
+      if (window) SDL_DestroyWindow(window);
+    }
     current_device = nullptr;
     if (previous_context) SDL_GL_MakeCurrent(previous_window, previous_context);
     return p;
@@ -152,8 +180,7 @@ HRESULT Direct3D::CreateDevice(DWORD adapter, D3DDEVTYPE type, void* focus_windo
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if (adapter != 0 || type != D3DDEVTYPE_HAL || !present) return D3DERR_INVALIDCALL;
-  if (!(flags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING)))
-    return D3DERR_INVALIDCALL;
+  if (!(flags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING))) return D3DERR_INVALIDCALL;
   auto* window = static_cast<SDL_Window*>(present->hDeviceWindow ? present->hDeviceWindow : focus_window);
   if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return D3DERR_INVALIDCALL;
   D3DPRESENT_PARAMETERS pp = *present;
@@ -168,15 +195,18 @@ HRESULT Direct3D::CreateDevice(DWORD adapter, D3DDEVTYPE type, void* focus_windo
   const D3DCAPS9 caps = Caps();
   if (pp.BackBufferWidth > caps.MaxTextureWidth || pp.BackBufferHeight > caps.MaxTextureHeight)
     return D3DERR_INVALIDCALL;
-  if (Failed(CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, pp.BackBufferFormat, pp.Windowed,
-                                        pp.MultiSampleType, nullptr)))
+  if (Failed(
+          CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, pp.BackBufferFormat, pp.Windowed, pp.MultiSampleType, nullptr)))
     return D3DERR_INVALIDCALL;
   const FormatInfo* depth_info = pp.EnableAutoDepthStencil ? FindFormat(pp.AutoDepthStencilFormat) : nullptr;
   if (pp.EnableAutoDepthStencil && (!depth_info || !depth_info->depth)) return D3DERR_INVALIDCALL;
   pp.BackBufferCount = 1;
 
-  RequestCoreContext();
-  SDL_GLContext context = SDL_GL_CreateContext(window);
+  SDL_GLContext context = TakeSpareContext(window);
+  if (!context) {
+    RequestCoreContext();
+    context = SDL_GL_CreateContext(window);
+  }
   if (!context) return D3DERR_NOTAVAILABLE;
   if (epoxy_gl_version() < 33 || !HasClipControl()) {
     SDL_GL_DeleteContext(context);

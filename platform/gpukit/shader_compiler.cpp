@@ -168,7 +168,11 @@ Semantic ParseSemantic(std::string_view text) {
   while (end > 0 && std::isdigit(static_cast<unsigned char>(text[end - 1]))) --end;
   for (std::size_t i = 0; i < end; ++i)
     s.name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
-  if (end < text.size()) s.index = std::atoi(std::string(text.substr(end)).c_str());
+  // An index too large for any register stays large rather than wrapping round to a small or
+  // negative one.
+  constexpr int kIndexLimit = 1 << 20;
+  for (std::size_t i = end; i < text.size(); ++i)
+    s.index = std::min(kIndexLimit, s.index * 10 + (text[i] - '0'));
   if (s.name.rfind("SV_", 0) == 0) s.name = s.name.substr(3);
   return s;
 }

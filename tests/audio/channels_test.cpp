@@ -28,15 +28,12 @@ TEST(Channels, IdsKeepGrowingAndTheOldestPlayMakesRoomWhenAllAreBusy) {
     ASSERT_GT(channels[i], i == 0 ? 0 : channels[i - 1]);
   }
   int playing = 0;
-  for (int i = 0; i < kPlays; ++i)
-    playing += paudio::Channel_Status(channels[i]) == paudio::kPlaying;
+  for (int i = 0; i < kPlays; ++i) playing += paudio::Channel_Status(channels[i]) == paudio::kPlaying;
   EXPECT_GE(playing, 16);
   EXPECT_LT(playing, kPlays);
   // The ones that made room were the first.
-  for (int i = 0; i < kPlays - playing; ++i)
-    EXPECT_EQ(paudio::Channel_Status(channels[i]), paudio::kNone) << i;
-  for (int i = kPlays - playing; i < kPlays; ++i)
-    EXPECT_EQ(paudio::Channel_Status(channels[i]), paudio::kPlaying) << i;
+  for (int i = 0; i < kPlays - playing; ++i) EXPECT_EQ(paudio::Channel_Status(channels[i]), paudio::kNone) << i;
+  for (int i = kPlays - playing; i < kPlays; ++i) EXPECT_EQ(paudio::Channel_Status(channels[i]), paudio::kPlaying) << i;
   for (int channel : channels) paudio::Channel_Stop(channel);
   EXPECT_GT(paudio::Sample_Play(sample, 0, 0, 1), channels[kPlays - 1]);
 }
@@ -159,14 +156,12 @@ TEST(Samples, LoadFailuresAnswerBelowZero) {
   WaveSession session;
   std::string text = ScratchDirectory() + "/notes.wav";
   std::ofstream(text) << "not a sound\n";
-  std::string three = WriteSoundFile("three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 3, 0.1,
-                                     [](int, double) { return 0.25f; });
-  std::string empty = WriteSoundFile("empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 0,
-                                     [](int, double) { return 0.0f; });
-  const std::string bad[] = {ScratchDirectory() + "/missing.wav", text, three, empty,
-                             ScratchDirectory()};
-  for (const std::string& path : bad)
-    EXPECT_LT(paudio::Sample_LoadFile(path.c_str(), 1, nullptr), 0) << path;
+  std::string three =
+      WriteSoundFile("three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 3, 0.1, [](int, double) { return 0.25f; });
+  std::string empty =
+      WriteSoundFile("empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 0, [](int, double) { return 0.0f; });
+  const std::string bad[] = {ScratchDirectory() + "/missing.wav", text, three, empty, ScratchDirectory()};
+  for (const std::string& path : bad) EXPECT_LT(paudio::Sample_LoadFile(path.c_str(), 1, nullptr), 0) << path;
   EXPECT_LT(paudio::Sample_LoadFile(nullptr, 1, nullptr), 0);
   EXPECT_GT(paudio::Sample_LoadFile(tone.c_str(), 1, nullptr), 0);
 }
@@ -195,9 +190,7 @@ TEST(AudioLibrary, FreeAndUnloadAllAreSafeWithoutInitAndTwice) {
   paudio::Free();
 }
 
-bool Equal(const paudio::Vector& a, const paudio::Vector& b) {
-  return a.x == b.x && a.y == b.y && a.z == b.z;
-}
+bool Equal(const paudio::Vector& a, const paudio::Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 TEST(Listener, StartsAtTheDefaultsAndANullVectorStaysUnchanged) {
   paudio::Vector position{9, 9, 9}, front, top, velocity;
@@ -222,6 +215,31 @@ TEST(Listener, StartsAtTheDefaultsAndANullVectorStaysUnchanged) {
   EXPECT_LT(paudio::Listener_SetDistanceFactor(0), 0);
   EXPECT_LT(paudio::Listener_SetDopplerFactor(-1), 0);
   EXPECT_EQ(paudio::Listener_SetRolloffFactor(0), 0);
+}
+
+// The mixer is made at the first sound: the listener and the factors set before it reach
+// OpenAL as they stand when it opens.
+TEST(Listener, WhatWasSetBeforeTheFirstSoundReachesTheMixer) {
+  WaveSession session;
+  EXPECT_FALSE(paudio::State().device.IsOpen());
+  const paudio::Vector moved{1, 2, 3}, turned{1, 0, 0}, up{0, 0, 1};
+  ASSERT_EQ(paudio::Listener_SetParameters(&moved, &turned, &up, nullptr), 0);
+  ASSERT_EQ(paudio::Listener_SetDopplerFactor(0.5f), 0);
+  ASSERT_EQ(paudio::Listener_SetDistanceFactor(2), 0);
+  EXPECT_FALSE(paudio::State().device.IsOpen());
+  ASSERT_GT(LoadTone(0.1), 0);
+  ASSERT_TRUE(paudio::State().device.IsOpen());
+  // Left-handed at the interface, right-handed in OpenAL: z turns over.
+  ALfloat x = 0, y = 0, z = 0, orientation[6] = {};
+  alGetListener3f(AL_POSITION, &x, &y, &z);
+  EXPECT_EQ(x, 1.0f);
+  EXPECT_EQ(y, 2.0f);
+  EXPECT_EQ(z, -3.0f);
+  alGetListenerfv(AL_ORIENTATION, orientation);
+  const ALfloat want[6] = {1, 0, 0, 0, 0, -1};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(orientation[i], want[i]) << i;
+  EXPECT_EQ(alGetFloat(AL_DOPPLER_FACTOR), 0.5f);
+  EXPECT_FLOAT_EQ(alGetFloat(AL_SPEED_OF_SOUND), 343.3f / 2);
 }
 
 }  // namespace

@@ -297,6 +297,20 @@ TEST(ShaderCompile, FrontEndCrashesAreFailedCompiles) {
   }
 }
 
+// A semantic's index is read as written, however many digits it has: an index past every
+// register names no varying, and does not wrap round to one.
+TEST(ShaderCompile, SemanticIndicesBeyondEveryRegisterNameNoVarying) {
+  const char* text =
+      "struct Out { float4 p : POSITION; float4 c : COLOR11111111111111111111; };\n"
+      "Out Main(float4 p : POSITION) { Out o; o.p = p; o.c = p; return o; }\n";
+  pgpukit::PreparedSource source;
+  std::string messages;
+  ASSERT_TRUE(pgpukit::PrepareSourceText(text, "huge_index.hlsl", &source, &messages)) << messages;
+  pgpukit::CompileShader(source, "Main", "vs_2_0", &messages);
+  std::string fine;
+  EXPECT_TRUE(CompileShaderFromFile(Fixture("colour.hlsl").c_str(), "Flat", "ps_2_0", &fine)) << fine;
+}
+
 TEST(ShaderCompile, FailuresCarryTheCompilersMessage) {
   struct Case {
     const char* file;

@@ -1,21 +1,31 @@
 // Skeletons built from model files and posed by their keys, against the arm's pose computed
 // independently in double precision; software skinning of vertices, unknown bones included.
 // No device is needed: the skeleton and the skinning arithmetic stand alone.
+#include "engine/skeletal/skeleton.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
 
 #include "arm.h"
 #include "engine/loaders/b3dloader.h"
 #include "engine/mesh.h"
 #include "engine/skeletal/animcontroller.h"
-#include "engine/skeletal/skeleton.h"
+#include "engine/skeletal/skin_workers.h"
 #include "engine/surface.h"
 #include "platform/gpukit/math.h"
 
 namespace skeletal_test {
 namespace {
 
-using pelm::AnimController;
 using pelm::AnimationSet;
+using pelm::AnimController;
 using pelm::B3DNode;
 using pelm::Matrix4;
 using pelm::Skeleton;
@@ -151,6 +161,73 @@ TEST(Skeleton, VerticesOfNoKnownBoneFollowTheEntity) {
   // Normals turn with the entity but do not move.
   EXPECT_NEAR(out[0].nx, Rotate(kEntityTurn, {0, 0, 1}).x, 1e-6);
   EXPECT_NEAR(out[0].nz, Rotate(kEntityTurn, {0, 0, 1}).z, 1e-6);
+}
+
+TEST(Skeleton, SkinnedVerticesAreTheCoordinateTransformsBitForBit) {
+  // Matrices of every shape the palette can hold (projective columns included, so that the
+  // divide by w counts) and vertices of every bone byte, against the transform one at a time.
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+  std::vector<Matrix4> points(4), normals(4);
+  for (std::size_t m = 0; m < points.size(); ++m)
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        points[m].m[r][c] = value(random);
+        normals[m].m[r][c] = value(random);
+      }
+  points[1].m[0][3] = points[1].m[1][3] = points[1].m[2][3] = 0, points[1].m[3][3] = 1;  // affine
+  std::uint8_t slot_of[256] = {};
+  slot_of[1] = 1, slot_of[2] = 2, slot_of[200] = 3;
+  const pelm::SkinPalette palette{slot_of, points.data(), normals.data()};
+  std::vector<pelm::Vertex> in(301), out(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    pelm::Vertex& v = in[i];
+    v.x = value(random), v.y = value(random), v.z = value(random);
+    v.nx = value(random), v.ny = value(random), v.nz = value(random);
+    v.weights[0] = value(random), v.u1 = value(random), v.colour = std::uint32_t(random());
+    v.indices = std::uint32_t(random() & 0xFFFFFF00u) | std::uint32_t(i % 3 == 0 ? 200 : i % 7);
+  }
+  pelm::SkinVertices(in.data(), out.data(), int(in.size()), palette);
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    SCOPED_TRACE(i);
+    pelm::Vertex want = in[i];
+    const int slot = slot_of[in[i].indices & 0xFF];
+    const pgpu::D3DVECTOR p{in[i].x, in[i].y, in[i].z}, n{in[i].nx, in[i].ny, in[i].nz};
+    pgpu::D3DVECTOR r;
+    pgpukit::Vec3TransformCoord(&r, &p, &points[std::size_t(slot)]);
+    want.x = r.x, want.y = r.y, want.z = r.z;
+    pgpukit::Vec3TransformCoord(&r, &n, &normals[std::size_t(slot)]);
+    want.nx = r.x, want.ny = r.y, want.nz = r.z;
+    ASSERT_EQ(std::memcmp(&out[i], &want, sizeof want), 0);
+  }
+}
+
+TEST(SkinTasks, EveryTaskRunsOnceSpreadOverTheThreads) {
+  constexpr std::size_t kTasks = 400;
+  struct Seen {
+    std::atomic<int> runs[kTasks];
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+  } seen{};
+  for (int round = 0; round < 3; ++round) {
+    for (auto& r : seen.runs) r = 0;
+    pelm::RunSkinTasks(
+        kTasks,
+        [](void* context, std::size_t i) {
+          auto& s = *static_cast<Seen*>(context);
+          ++s.runs[i];
+          // Long enough that every thread takes some.
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+          std::lock_guard<std::mutex> lock(s.mutex);
+          s.threads.insert(std::this_thread::get_id());
+        },
+        &seen);
+    for (std::size_t i = 0; i < kTasks; ++i) ASSERT_EQ(seen.runs[i].load(), 1) << "task " << i;
+  }
+  EXPECT_LE(int(seen.threads.size()), pelm::SkinThreadCount());
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GT(seen.threads.size(), 1u);
+  }
 }
 
 TEST(Skeleton, CloneKeepsThePoseAndLivesOnItsOwn) {

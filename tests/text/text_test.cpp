@@ -106,6 +106,45 @@ TEST_F(Text, GraphicsStartWithTheDefaultFontCurrent) {
   EXPECT_EQ(GUIManagerInstance.font_list[0]->atlas_width, 512u);
 }
 
+// The default font draws its glyphs at its first use: by then it is the font a load of the
+// same face and size makes at once, in its measures, its glyph tables and its atlas, and one
+// released before any use still measures.
+TEST_F(Text, TheDefaultFontDrawnAtFirstUseIsTheFontLoadedAtOnce) {
+  auto* lazy = reinterpret_cast<pelm::Font*>(default_font_);
+  auto* eager = reinterpret_cast<pelm::Font*>(pLoadFont("Arial", 12, 0, 0, 0));
+  const char* texts[] = {"", "Hello", "two\nlines", "\xC0\xE9 W"};
+  auto measures = [&](pelm::Font* font) {
+    pSetFont(pelm::HandleOf(font));
+    std::vector<int> m{pFontWidth(), pFontHeight()};
+    for (const char* t : texts) m.insert(m.end(), {pStringWidth(t), pStringHeight(t)});
+    return m;
+  };
+  EXPECT_EQ(measures(lazy), measures(eager));
+  EXPECT_EQ(std::memcmp(lazy->glyph_rects, eager->glyph_rects, sizeof lazy->glyph_rects), 0);
+  EXPECT_EQ(std::memcmp(lazy->glyph_sizes, eager->glyph_sizes, sizeof lazy->glyph_sizes), 0);
+  ASSERT_NE(lazy->atlas, nullptr);
+  ASSERT_EQ(lazy->atlas_width, eager->atlas_width);
+  pgpu::D3DLOCKED_RECT a{}, b{};
+  ASSERT_EQ(lazy->atlas->LockRect(0, &a, nullptr, pgpu::D3DLOCK_READONLY), pgpu::D3D_OK);
+  ASSERT_EQ(eager->atlas->LockRect(0, &b, nullptr, pgpu::D3DLOCK_READONLY), pgpu::D3D_OK);
+  ASSERT_EQ(lazy->atlas_height, eager->atlas_height);
+  ASSERT_EQ(a.Pitch, b.Pitch);
+  int rows_differing = 0;
+  for (std::uint32_t y = 0; y < lazy->atlas_height; ++y)
+    rows_differing += std::memcmp(static_cast<const std::uint8_t*>(a.pBits) + std::ptrdiff_t(y) * a.Pitch,
+                                  static_cast<const std::uint8_t*>(b.pBits) + std::ptrdiff_t(y) * b.Pitch,
+                                  std::size_t(a.Pitch)) != 0;
+  lazy->atlas->UnlockRect(0);
+  eager->atlas->UnlockRect(0);
+  EXPECT_EQ(rows_differing, 0);
+
+  const int hello = measures(eager)[4];
+  pelm::Font* unused = GUIManagerInstance.LoadFont("Arial", 12, 0, 0, 0, true);
+  GUIManagerInstance.DeleteFont(unused);  // still current: it measures on
+  EXPECT_EQ(pStringWidth("Hello"), hello);
+  EXPECT_GT(hello, 0);
+}
+
 // Each glyph where FreeType puts it, in the current colour; 1251 letters draw their 866 glyphs.
 TEST_F(Text, GlyphsLandWhereTheFacesMetricsSayInTheCurrentColour) {
   struct Case {
@@ -181,7 +220,10 @@ TEST_F(Text, CentringMovesEachLineAndTheWholeText) {
       {"H", 1, 0, {{U'H', 160 - h / 2, 120}}},
       {"H", 0, 1, {{U'H', 160, 120 - cell / 2}}},
       {"H", 5, -3, {{U'H', 160 - h / 2, 120}}},  // centre values clamp to 1 and 0
-      {"He\nH", 1, 0, {{U'H', 160 - (h + e) / 2, 120}, {U'e', 160 - (h + e) / 2 + h, 120}, {U'H', 160 - h / 2, 120 + cell}}},
+      {"He\nH",
+       1,
+       0,
+       {{U'H', 160 - (h + e) / 2, 120}, {U'e', 160 - (h + e) / 2 + h, 120}, {U'H', 160 - h / 2, 120 + cell}}},
       {"H\n\nH\n", 0, 1, {{U'H', 160, 120 - 4 * cell / 2}, {U'H', 160, 120 - 4 * cell / 2 + 2 * cell}}},
   };
   for (const Case& c : cases) {
@@ -374,9 +416,9 @@ TEST_F(Text, TextsAtTheEndsOfTheIntegersDrawNothing) {
   struct Case {
     int x, y, centre_x, centre_y;
   } cases[] = {
-      {INT_MIN, 10, 0, 0},     {INT_MIN, INT_MIN, 1, 1},  {INT_MAX, 10, 0, 0},      {INT_MAX - 5, 10, 1, 0},
-      {10, INT_MAX, 0, 0},     {10, INT_MAX - 5, 0, 1},   {10, INT_MIN, 0, 1},      {INT_MAX, INT_MAX, 1, 1},
-      {far, 10, 0, 0},         {-far, 10, 1, 0},          {10, far, 0, 1},          {10, -far, 0, 0},
+      {INT_MIN, 10, 0, 0}, {INT_MIN, INT_MIN, 1, 1}, {INT_MAX, 10, 0, 0}, {INT_MAX - 5, 10, 1, 0},
+      {10, INT_MAX, 0, 0}, {10, INT_MAX - 5, 0, 1},  {10, INT_MIN, 0, 1}, {INT_MAX, INT_MAX, 1, 1},
+      {far, 10, 0, 0},     {-far, 10, 1, 0},         {10, far, 0, 1},     {10, -far, 0, 0},
   };
   const std::string text = std::string(300, 'H') + "\n\nHello\n" + std::string(300, 'W');
   for (const Case& c : cases) {
