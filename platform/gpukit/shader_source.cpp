@@ -118,6 +118,7 @@ struct Evaluator {
     return true;
   }
   bool Combine(std::vector<float>* lhs, const std::vector<float>& rhs, char op) {
+    if (lhs->empty() || rhs.empty()) return Fail("empty value in a constant expression");
     if (lhs->size() != rhs.size() && lhs->size() != 1 && rhs.size() != 1)
       return Fail("mismatched sizes in a constant expression");
     const std::size_t n = lhs->size() > rhs.size() ? lhs->size() : rhs.size();

@@ -351,6 +351,8 @@ TEST(EffectLoad, FailuresNameTheProblemAndItsLine) {
               "float4 Two(uniform float b) : COLOR { return b * ; }\n"
               "technique T { pass { PixelShader = compile ps_2_0 Two(0.5); } }\n",
        {"bad.fx:5:", "Expected"}},
+      {"an empty value in constant arithmetic", body + "float4 Empty = {} - 5;\n",
+       {"bad.fx", "line 4", "empty value in a constant expression"}},
       {"texture without a texture parameter",
        body + "sampler2D S = sampler_state { Texture = <Tint>; };\n",
        {"bad.fx(4)", "names no texture parameter"}},
