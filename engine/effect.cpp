@@ -106,6 +106,32 @@ class Effect::DeviceSink : public pgpukit::EffectStateSink {
     Device->SetVertexShader(static_cast<pgpu::Shader*>(const_cast<void*>(bindings.vertex)));
     Device->SetPixelShader(static_cast<pgpu::Shader*>(const_cast<void*>(bindings.pixel)));
   }
+  void SetLight(DWORD index, const pgpu::D3DLIGHT9& light) override { Device->SetLight(index, &light); }
+  pgpu::D3DLIGHT9 GetLight(DWORD index) override {
+    pgpu::D3DLIGHT9 light{};
+    Device->GetLight(index, &light);
+    return light;
+  }
+  void SetLightEnable(DWORD index, bool enable) override { Device->LightEnable(index, enable ? 1 : 0); }
+  bool GetLightEnable(DWORD index) override {
+    int enable = 0;
+    Device->GetLightEnable(index, &enable);
+    return enable != 0;
+  }
+  void SetMaterial(const pgpu::D3DMATERIAL9& material) override { Device->SetMaterial(&material); }
+  pgpu::D3DMATERIAL9 GetMaterial() override {
+    pgpu::D3DMATERIAL9 material{};
+    Device->GetMaterial(&material);
+    return material;
+  }
+  void SetTransform(pgpu::D3DTRANSFORMSTATETYPE state, const pgpu::D3DMATRIX& m) override {
+    Device->SetTransform(state, &m);
+  }
+  pgpu::D3DMATRIX GetTransform(pgpu::D3DTRANSFORMSTATETYPE state) override {
+    pgpu::D3DMATRIX m{};
+    Device->GetTransform(state, &m);
+    return m;
+  }
   void SetVertexShaderConstantF(int start, const float (*registers)[4], int count) override {
     Device->SetVertexShaderConstantF(static_cast<DWORD>(start), registers[0], static_cast<DWORD>(count));
   }

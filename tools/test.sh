@@ -26,8 +26,8 @@ fuzz() {  # name seconds corpus...
 fuzz b3d_fuzz 10 "$seeds"
 fuzz image_fuzz 6 tests/fuzz/seeds/image tests/images/fixtures
 fuzz dds_fuzz 6 tests/fuzz/seeds/dds
-fuzz effect_fuzz 6 tests/shaders/fixtures tests/engine_shaders/fixtures
-fuzz hlsl_fuzz 6 tests/shaders/fixtures tests/engine_shaders/fixtures
+fuzz effect_fuzz 6 tests/shaders/fixtures tests/engine_shaders/fixtures tests/engine_shaders/corpus
+fuzz hlsl_fuzz 6 tests/shaders/fixtures tests/engine_shaders/fixtures tests/engine_shaders/corpus
 fuzz sound_fuzz 6 tests/fuzz/seeds/sound
 
 cmake --preset debug -DPELM_WARNINGS_AS_ERRORS=ON

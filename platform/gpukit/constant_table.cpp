@@ -1,7 +1,7 @@
 #include "platform/gpukit/constant_table.h"
 
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 namespace pgpukit {
@@ -238,62 +238,38 @@ HRESULT ConstantTable::SetMatrixTransposeArray(RegisterFile f, ConstantHandle h,
 
 // ---- Building ------------------------------------------------------------------------------
 
-void ConstantTableBuilder::AddNumeric(std::string name, const TypeDesc& type, int register_index,
-                                      int register_count, std::vector<float> default_value,
-                                      const std::vector<int>& member_byte_offsets) {
-  auto e = std::make_unique<ConstantEntry>();
+void ConstantTableBuilder::Fill(ConstantEntry* e, std::string name, const TypeDesc& type, int register_index,
+                                int register_count) {
   e->desc_.name = std::move(name);
   e->desc_.register_set = D3DXRS_FLOAT4;
   e->desc_.register_index = register_index;
   e->desc_.register_count = register_count;
   e->desc_.type = type;
-  e->desc_.default_value = std::move(default_value);
-  const int elements = type.elements;
-  e->element_registers_ = elements > 0 ? register_count / elements : register_count;
-  auto fill_members = [&](ConstantEntry* target) {
-    if (type.cls != D3DXPC_STRUCT) return;
-    for (std::size_t k = 0; k < type.members.size(); ++k) {
-      auto m = std::make_unique<ConstantEntry>();
-      const int offset = k < member_byte_offsets.size() ? member_byte_offsets[k] : 0;
-      const TypeDesc& mt = type.members[k].type;
-      m->desc_.name = type.members[k].name;
-      m->desc_.type = mt;
-      m->desc_.register_index = target->desc_.register_index + offset / 16;
-      m->component_ = (offset % 16) / 4;
-      const int scalars = mt.TotalScalars();
-      int regs = (mt.cls == D3DXPC_MATRIX_COLUMNS) ? mt.columns
-                 : (mt.cls == D3DXPC_MATRIX_ROWS)  ? mt.rows
-                                                   : (m->component_ + scalars + 3) / 4;
-      if (mt.elements > 0) regs = regs * mt.elements;
-      m->desc_.register_count = regs;
-      m->element_registers_ = mt.elements > 0 ? regs / mt.elements : regs;
-      for (int el = 0; el < mt.elements; ++el) {
-        auto x = std::make_unique<ConstantEntry>();
-        x->desc_ = m->desc_;
-        x->desc_.name = m->desc_.name + "[" + std::to_string(el) + "]";
-        x->desc_.type.elements = 0;
-        x->desc_.register_index = m->desc_.register_index + el * m->element_registers_;
-        x->desc_.register_count = m->element_registers_;
-        m->elements_.push_back(std::move(x));
-      }
-      target->members_.push_back(std::move(m));
-    }
-  };
-  if (elements > 0) {
-    for (int el = 0; el < elements; ++el) {
+  e->element_registers_ = type.ElementRegisters();
+  if (type.elements > 0) {
+    const TypeDesc element = type.Element();
+    for (int k = 0; k < type.elements; ++k) {
       auto x = std::make_unique<ConstantEntry>();
-      x->desc_.name = e->desc_.name + "[" + std::to_string(el) + "]";
-      x->desc_.register_set = D3DXRS_FLOAT4;
-      x->desc_.type = type.Element();
-      x->desc_.register_index = register_index + el * e->element_registers_;
-      x->desc_.register_count = e->element_registers_;
-      x->element_registers_ = e->element_registers_;
-      fill_members(x.get());
+      Fill(x.get(), e->desc_.name + "[" + std::to_string(k) + "]", element, register_index + k * e->element_registers_,
+           e->element_registers_);
       e->elements_.push_back(std::move(x));
     }
-  } else {
-    fill_members(e.get());
+  } else if (type.cls == D3DXPC_STRUCT) {
+    int reg = register_index;
+    for (const TypeDesc::Member& m : type.members) {
+      auto x = std::make_unique<ConstantEntry>();
+      Fill(x.get(), m.name, m.type, reg, m.type.Registers());
+      reg += m.type.Registers();
+      e->members_.push_back(std::move(x));
+    }
   }
+}
+
+void ConstantTableBuilder::AddNumeric(std::string name, const TypeDesc& type, int register_index, int register_count,
+                                      std::vector<float> default_value) {
+  auto e = std::make_unique<ConstantEntry>();
+  Fill(e.get(), std::move(name), type, register_index, register_count);
+  e->desc_.default_value = std::move(default_value);
   const int end = register_index + register_count;
   if (end > table_.float_registers_) table_.float_registers_ = end;
   table_.constants_.push_back(std::move(e));

@@ -45,9 +45,8 @@ class ConstantEntry {
   friend class ConstantTable;
   friend class ConstantTableBuilder;
   ConstantDesc desc_;
-  int component_ = 0;            // first component used in the first register
-  int element_registers_ = 0;    // registers of one array element
-  std::vector<int> member_offsets_;  // struct members: register offset * 4 + component
+  int component_ = 0;          // first component used in the first register
+  int element_registers_ = 0;  // registers of one array element
   std::vector<std::unique_ptr<ConstantEntry>> elements_;
   std::vector<std::unique_ptr<ConstantEntry>> members_;
 };
@@ -100,14 +99,15 @@ class ConstantTable {
 // Builds a table from the compiler's layout (used by the shader compiler).
 class ConstantTableBuilder {
  public:
-  // A numeric constant at `register_index`, taking `register_count` registers. The members of
-  // a struct sit at the given byte offsets within one element (the compiler's packing).
+  // A numeric constant at `register_index`, taking `register_count` registers. Elements and
+  // struct members (nested ones too) follow TypeDesc::Registers.
   void AddNumeric(std::string name, const TypeDesc& type, int register_index, int register_count,
-                  std::vector<float> default_value, const std::vector<int>& member_byte_offsets);
+                  std::vector<float> default_value);
   void AddSampler(std::string name, const TypeDesc& type, int unit);
   ConstantTable Build();
 
  private:
+  static void Fill(ConstantEntry* e, std::string name, const TypeDesc& type, int register_index, int register_count);
   ConstantTable table_;
 };
 

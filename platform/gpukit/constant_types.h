@@ -68,6 +68,11 @@ struct TypeDesc {
   int TotalScalars() const { return ElementScalars() * (elements > 0 ? elements : 1); }
   // The same type without its array dimension.
   TypeDesc Element() const;
+  // Float registers the value takes in shader models 1-3: a scalar or vector one, a matrix one
+  // per column (column_major) or row (row_major); array elements and struct members each
+  // start a register of their own, as the constant table of Direct3D 9 reports them.
+  int Registers() const;
+  int ElementRegisters() const;
 };
 
 struct TypeDesc::Member {
@@ -92,5 +97,18 @@ inline int TypeDesc::ElementScalars() const {
   if (cls == D3DXPC_OBJECT) return 1;
   return rows * columns;
 }
+
+inline int TypeDesc::ElementRegisters() const {
+  if (cls == D3DXPC_STRUCT) {
+    int total = 0;
+    for (const Member& m : members) total += m.type.Registers();
+    return total;
+  }
+  if (cls == D3DXPC_MATRIX_COLUMNS) return columns;
+  if (cls == D3DXPC_MATRIX_ROWS) return rows;
+  return 1;
+}
+
+inline int TypeDesc::Registers() const { return ElementRegisters() * (elements > 0 ? elements : 1); }
 
 }  // namespace pgpukit

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <unordered_set>
@@ -29,6 +30,7 @@ struct Parameter {
 struct StateValue {
   DWORD literal = 0;
   const Parameter* parameter = nullptr;
+  std::vector<float> numbers;  // vector and matrix literals
 };
 
 struct Assignment {
@@ -77,6 +79,9 @@ struct Technique {
   std::vector<std::pair<DWORD, DWORD>> sampler_states;  // unit, state
   std::vector<std::pair<DWORD, DWORD>> stage_states;    // stage, state
   std::vector<DWORD> texture_units;
+  std::vector<DWORD> lights;      // indices whose light or enable a pass sets
+  std::vector<DWORD> transforms;  // D3DTRANSFORMSTATETYPE
+  bool material = false;
 };
 
 template <typename T>
@@ -118,6 +123,9 @@ struct Effect::Impl {
   int current_pass = -1;
   DWORD flags = 0;
   std::vector<DWORD> saved_render, saved_sampler, saved_stage;
+  std::vector<std::pair<pgpu::D3DLIGHT9, bool>> saved_lights;
+  std::vector<pgpu::D3DMATRIX> saved_transforms;
+  pgpu::D3DMATERIAL9 saved_material{};
   std::vector<EffectTexture> saved_textures;
   EffectShaderBindings saved_shaders;
 
@@ -181,8 +189,18 @@ struct Effect::Impl {
         if (g.has_initializer)
           for (int k = 0; k < p->scalars && k < static_cast<int>(g.initial.size()); ++k)
             values[p->offset + k] = g.initial[k];
+      } else if (g.type.IsTexture() && g.type.elements > 0) {
+        // Each element is a texture parameter of its own ("Layers[2]").
+        for (int k = 0; k < g.type.elements; ++k) {
+          auto element = std::make_unique<Parameter>();
+          element->desc.name = g.name + "[" + std::to_string(k) + "]";
+          element->desc.type = g.type.Element();
+          element->texture = static_cast<int>(textures.size());
+          textures.push_back({});
+          handles.insert(element.get());
+          p->elements.push_back(std::move(element));
+        }
       } else if (g.type.IsTexture()) {
-        if (g.type.elements > 0) return FailAt(g.line, "unsupported construct 'texture array " + g.name + "'");
         p->texture = static_cast<int>(textures.size());
         textures.push_back({});
       }
@@ -199,15 +217,22 @@ struct Effect::Impl {
     return true;
   }
 
-  // The parameter a state value names: <name>, (name) or name.
+  // The parameter a state value names: <name>, (name) or name, each also with an element
+  // index (name[2]).
   const Parameter* ReferencedParameter(std::size_t first, std::size_t last) {
-    if (last - first == 3 && ((IsPunct(Tk(first), "<") && IsPunct(Tk(first + 2), ">")) ||
-                              (IsPunct(Tk(first), "(") && IsPunct(Tk(first + 2), ")"))))
+    if (last - first >= 3 && ((IsPunct(Tk(first), "<") && IsPunct(Tk(last - 1), ">")) ||
+                              (IsPunct(Tk(first), "(") && IsPunct(Tk(last - 1), ")")))) {
       ++first;
-    else if (last - first != 1)
-      return nullptr;
+      --last;
+    }
     if (Tk(first).kind != TokenKind::kIdentifier) return nullptr;
-    return FindTop(Tk(first).text);
+    const Parameter* p = FindTop(Tk(first).text);
+    if (last - first == 1 || !p) return last - first == 1 ? p : nullptr;
+    if (last - first != 4 || !IsPunct(Tk(first + 1), "[") || Tk(first + 2).kind != TokenKind::kNumber ||
+        !IsPunct(Tk(first + 3), "]"))
+      return nullptr;
+    const std::size_t index = std::strtoul(std::string(Tk(first + 2).text).c_str(), nullptr, 10);
+    return index < p->elements.size() ? p->elements[index].get() : nullptr;
   }
 
   // Tokens [first, last) as the value of a state.
@@ -216,6 +241,14 @@ struct Effect::Impl {
     if (first >= last) return Fail(Tk(first), "missing value for state '" + std::string(info.name) + "'");
     if (const Parameter* p = ReferencedParameter(first, last); p && p->desc.type.IsNumeric()) {
       out->parameter = p;
+      return true;
+    }
+    if (info.value == EffectValueKind::kVector || info.value == EffectValueKind::kMatrix) {
+      if (!EvaluateInitializer(source.scan, first, last, &out->numbers, &error)) return Fail(Tk(first), error);
+      const std::size_t want = info.value == EffectValueKind::kVector ? 4 : 16;
+      if (out->numbers.size() > want)
+        return Fail(Tk(first), "too many values for state '" + std::string(info.name) + "'");
+      out->numbers.resize(want, 0.0f);
       return true;
     }
     DWORD value = 0;
@@ -271,8 +304,12 @@ struct Effect::Impl {
       if (Tk(*i + 1).kind != TokenKind::kNumber || !IsPunct(Tk(*i + 2), "]"))
         return Fail(Tk(*i), "bad state index");
       a->index = static_cast<DWORD>(std::atoi(std::string(Tk(*i + 1).text).c_str()));
-      const DWORD limit = a->info->kind == EffectStateKind::kStage ? pgpu::kTextureStageCount
-                                                                   : pgpu::kSamplerCount;
+      const EffectStateKind kind = a->info->kind;
+      const DWORD limit = kind == EffectStateKind::kStage ? pgpu::kTextureStageCount
+                          : kind == EffectStateKind::kLight || kind == EffectStateKind::kLightEnable
+                              ? static_cast<DWORD>(pgpu::kMaxActiveLights)
+                          : kind == EffectStateKind::kTransform ? (a->info->state == pgpu::D3DTS_WORLD ? 256u : 8u)
+                                                                : pgpu::kSamplerCount;
       if (a->index >= limit) return Fail(Tk(*i), "state index out of range");
       *i += 3;
     }
@@ -352,15 +389,11 @@ struct Effect::Impl {
     const bool vertex = a.info->kind == EffectStateKind::kVertexShader;
     if ((parsed.stage == ShaderStage::kVertex) != vertex)
       return Fail(Tk(first + 1), "profile '" + profile + "' does not fit " + std::string(a.info->name));
-    const FunctionDecl* function = source.scan.FindFunction(entry);
-    if (!function) return Fail(Tk(first + 2), "function '" + entry + "' not found");
-    // Arguments bind to the function's uniform parameters in order.
-    std::vector<const FunctionParam*> uniforms;
-    for (const FunctionParam& p : function->params)
-      if (p.uniform) uniforms.push_back(&p);
+    if (!source.scan.FindFunction(entry)) return Fail(Tk(first + 2), "function '" + entry + "' not found");
     struct Argument {
       const Parameter* parameter = nullptr;
       std::vector<float> values;
+      D3DXPARAMETER_TYPE type = D3DXPT_FLOAT;  // of a literal: true/false, a whole number
     };
     std::vector<Argument> args;
     std::size_t k = first + 4;
@@ -378,18 +411,48 @@ struct Effect::Impl {
       } else if (!EvaluateInitializer(source.scan, k, end, &arg.values, &error)) {
         return Fail(Tk(k), error);
       }
+      if (end - k == 1 && Tk(k).kind == TokenKind::kIdentifier &&
+          (Tk(k).text == "true" || Tk(k).text == "false"))
+        arg.type = D3DXPT_BOOL;
+      else if (end - k <= 2 && Tk(end - 1).kind == TokenKind::kNumber &&
+               Tk(end - 1).text.find_first_of(".eEfFhH") == std::string_view::npos)
+        arg.type = D3DXPT_INT;
+      else if (arg.parameter)
+        arg.type = arg.parameter->desc.type.type;
       args.push_back(std::move(arg));
       k = end + 1;
     }
-    if (args.size() > uniforms.size())
-      return Fail(Tk(first + 2), "too many arguments for '" + entry + "'");
-    const std::string key = profile + " " + entry;
+    // Of overloads, the one whose uniform parameters the arguments fill, by count and then
+    // by how many of their types match, as the Direct3D 9 compiler chooses.
+    const FunctionDecl* function = nullptr;
+    int best = -1;
+    for (const FunctionDecl& f : source.scan.functions) {
+      if (f.name != entry) continue;
+      std::size_t count = 0;
+      int score = 0;
+      for (const FunctionParam& p : f.params) {
+        if (!p.uniform) continue;
+        if (count < args.size() && p.type.type == args[count].type) ++score;
+        ++count;
+      }
+      if (count < args.size()) continue;
+      score += count == args.size() ? 1000 : 0;
+      if (score > best) best = score, function = &f;
+    }
+    if (!function) return Fail(Tk(first + 2), "too many arguments for '" + entry + "'");
+    // Arguments bind to the function's uniform parameters in order.
+    std::vector<const FunctionParam*> uniforms;
+    for (const FunctionParam& p : function->params)
+      if (p.uniform) uniforms.push_back(&p);
+    const std::string key = profile + " " + entry + " " + std::to_string(function - source.scan.functions.data());
     auto& shader = compiled[key];
     if (!shader) {
       std::string messages;
-      shader = CompileShader(source, entry.c_str(), profile.c_str(), &messages);
+      shader = CompileShader(source, function, profile.c_str(), &messages);
       if (!shader) {
-        error = messages;
+        error = messages.empty() ? source.name + "(" + std::to_string(t.line) +
+                                       "): error: cannot compile '" + entry + "'\n"
+                                 : messages;
         return false;
       }
     }
@@ -466,6 +529,10 @@ struct Effect::Impl {
           if (a.info->kind == EffectStateKind::kRender) AddOnce(&t->render_states, a.info->state);
           if (a.info->kind == EffectStateKind::kSampler) AddOnce(&t->sampler_states, {a.index, a.info->state});
           if (a.info->kind == EffectStateKind::kStage) AddOnce(&t->stage_states, {a.index, a.info->state});
+          if (a.info->kind == EffectStateKind::kLight || a.info->kind == EffectStateKind::kLightEnable)
+            AddOnce(&t->lights, a.index);
+          if (a.info->kind == EffectStateKind::kMaterial) t->material = true;
+          if (a.info->kind == EffectStateKind::kTransform) AddOnce(&t->transforms, TransformOf(a));
           break;
       }
       pass.states.push_back(a);
@@ -498,6 +565,87 @@ struct Effect::Impl {
   }
 
   // ---- Running ----------------------------------------------------------------------------
+
+  static DWORD TransformOf(const Assignment& a) {
+    // WorldTransform[n] is world matrix n; TextureTransform[n] the texture stage's.
+    return a.info->state == pgpu::D3DTS_VIEW || a.info->state == pgpu::D3DTS_PROJECTION
+               ? a.info->state
+               : a.info->state + a.index;
+  }
+
+  // `count` floats of a vector or matrix value (zeros past what it gives).
+  void Numbers(const StateValue& v, float* out, int count) const {
+    for (int k = 0; k < count; ++k) out[k] = 0.0f;
+    if (v.parameter) {
+      for (int k = 0; k < count && k < v.parameter->scalars; ++k) out[k] = values[v.parameter->offset + k];
+      return;
+    }
+    for (int k = 0; k < count && k < static_cast<int>(v.numbers.size()); ++k) out[k] = v.numbers[k];
+  }
+
+  static float BitsFloat(DWORD d) {
+    float f;
+    std::memcpy(&f, &d, sizeof f);
+    return f;
+  }
+
+  void ApplyFixedFunction(const Assignment& a) {
+    float n[16];
+    auto colour = [&](pgpu::D3DCOLORVALUE* c) {
+      Numbers(a.value, n, 4);
+      *c = {n[0], n[1], n[2], n[3]};
+    };
+    auto vector = [&](pgpu::D3DVECTOR* v) {
+      Numbers(a.value, n, 3);
+      *v = {n[0], n[1], n[2]};
+    };
+    switch (a.info->kind) {
+      case EffectStateKind::kLight: {
+        pgpu::D3DLIGHT9 l = sink->GetLight(a.index);
+        const float f = BitsFloat(Resolve(a.value, a.info->value));
+        switch (a.info->state) {
+          case kLightType: l.Type = static_cast<pgpu::D3DLIGHTTYPE>(Resolve(a.value, a.info->value)); break;
+          case kLightDiffuse: colour(&l.Diffuse); break;
+          case kLightSpecular: colour(&l.Specular); break;
+          case kLightAmbient: colour(&l.Ambient); break;
+          case kLightPosition: vector(&l.Position); break;
+          case kLightDirection: vector(&l.Direction); break;
+          case kLightRange: l.Range = f; break;
+          case kLightFalloff: l.Falloff = f; break;
+          case kLightAttenuation0: l.Attenuation0 = f; break;
+          case kLightAttenuation1: l.Attenuation1 = f; break;
+          case kLightAttenuation2: l.Attenuation2 = f; break;
+          case kLightTheta: l.Theta = f; break;
+          case kLightPhi: l.Phi = f; break;
+          default: break;
+        }
+        sink->SetLight(a.index, l);
+        break;
+      }
+      case EffectStateKind::kLightEnable: sink->SetLightEnable(a.index, Resolve(a.value, a.info->value) != 0); break;
+      case EffectStateKind::kMaterial: {
+        pgpu::D3DMATERIAL9 m = sink->GetMaterial();
+        switch (a.info->state) {
+          case kMaterialDiffuse: colour(&m.Diffuse); break;
+          case kMaterialAmbient: colour(&m.Ambient); break;
+          case kMaterialSpecular: colour(&m.Specular); break;
+          case kMaterialEmissive: colour(&m.Emissive); break;
+          case kMaterialPower: m.Power = BitsFloat(Resolve(a.value, a.info->value)); break;
+          default: break;
+        }
+        sink->SetMaterial(m);
+        break;
+      }
+      case EffectStateKind::kTransform: {
+        Numbers(a.value, n, 16);
+        pgpu::D3DMATRIX m;
+        std::memcpy(m.m, n, sizeof m.m);
+        sink->SetTransform(static_cast<pgpu::D3DTRANSFORMSTATETYPE>(TransformOf(a)), m);
+        break;
+      }
+      default: break;
+    }
+  }
 
   DWORD Resolve(const StateValue& v, EffectValueKind kind) const {
     if (!v.parameter) return v.literal;
@@ -567,6 +715,10 @@ struct Effect::Impl {
           break;
         case EffectStateKind::kTexture: sink->SetTexture(a.index, textures[a.object]); break;
         case EffectStateKind::kSamplerBind: ApplySampler(a.index, a.object); break;
+        case EffectStateKind::kLight:
+        case EffectStateKind::kLightEnable:
+        case EffectStateKind::kMaterial:
+        case EffectStateKind::kTransform: ApplyFixedFunction(a); break;
         default: break;
       }
     }
@@ -907,6 +1059,12 @@ HRESULT Effect::Begin(unsigned* passes, DWORD flags, EffectStateSink* sink) {
       for (DWORD unit : t.texture_units) s.saved_textures.push_back(sink->GetTexture(unit));
     }
     if (!(flags & D3DXFX_DONOTSAVESHADERSTATE)) s.saved_shaders = sink->GetShaders();
+    s.saved_lights.clear();
+    for (DWORD index : t.lights) s.saved_lights.emplace_back(sink->GetLight(index), sink->GetLightEnable(index));
+    s.saved_transforms.clear();
+    for (DWORD state : t.transforms)
+      s.saved_transforms.push_back(sink->GetTransform(static_cast<pgpu::D3DTRANSFORMSTATETYPE>(state)));
+    if (t.material) s.saved_material = sink->GetMaterial();
   }
   if (passes) *passes = static_cast<unsigned>(t.passes.size());
   return D3D_OK;
@@ -955,6 +1113,13 @@ HRESULT Effect::End() {
         sink->SetTexture(t.texture_units[k], s.saved_textures[k]);
     }
     if (!(s.flags & D3DXFX_DONOTSAVESHADERSTATE)) sink->RestoreShaders(s.saved_shaders);
+    for (std::size_t k = 0; k < t.lights.size(); ++k) {
+      sink->SetLight(t.lights[k], s.saved_lights[k].first);
+      sink->SetLightEnable(t.lights[k], s.saved_lights[k].second);
+    }
+    for (std::size_t k = 0; k < t.transforms.size(); ++k)
+      sink->SetTransform(static_cast<pgpu::D3DTRANSFORMSTATETYPE>(t.transforms[k]), s.saved_transforms[k]);
+    if (t.material) sink->SetMaterial(s.saved_material);
   }
   s.running = nullptr;
   s.current_pass = -1;

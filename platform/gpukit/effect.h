@@ -56,6 +56,16 @@ class EffectStateSink {
   // Float registers from `start`, `count` of them (SetVertexShaderConstantF and the pixel one).
   virtual void SetVertexShaderConstantF(int start, const float (*registers)[4], int count) = 0;
   virtual void SetPixelShaderConstantF(int start, const float (*registers)[4], int count) = 0;
+  // The fixed-function lights, material and transforms that Light*[n], LightEnable[n],
+  // Material* and *Transform states set. A sink without that pipeline keeps nothing.
+  virtual void SetLight(DWORD, const pgpu::D3DLIGHT9&) {}
+  virtual pgpu::D3DLIGHT9 GetLight(DWORD) { return {}; }
+  virtual void SetLightEnable(DWORD, bool) {}
+  virtual bool GetLightEnable(DWORD) { return false; }
+  virtual void SetMaterial(const pgpu::D3DMATERIAL9&) {}
+  virtual pgpu::D3DMATERIAL9 GetMaterial() { return {}; }
+  virtual void SetTransform(pgpu::D3DTRANSFORMSTATETYPE, const pgpu::D3DMATRIX&) {}
+  virtual pgpu::D3DMATRIX GetTransform(pgpu::D3DTRANSFORMSTATETYPE) { return {}; }
 };
 
 // Begin flags.

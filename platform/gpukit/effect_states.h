@@ -16,6 +16,21 @@ enum class EffectStateKind {
   kSamplerBind,   // Sampler[n] = <sampler>
   kVertexShader,  // VertexShader = compile ... / NULL
   kPixelShader,
+  // The fixed-function pipeline: the state is the light's or material's field
+  // (EffectLightField, EffectMaterialField) or the transform (D3DTS_*, plus the index).
+  kLight,         // LightDiffuse[n] = ...
+  kLightEnable,   // LightEnable[n] = TRUE
+  kMaterial,      // MaterialDiffuse = ...
+  kTransform,     // WorldTransform[n], ViewTransform, ProjectionTransform, TextureTransform[n]
+};
+
+enum EffectLightField : pgpu::DWORD {
+  kLightType, kLightDiffuse, kLightSpecular, kLightAmbient, kLightPosition, kLightDirection,
+  kLightRange, kLightFalloff, kLightAttenuation0, kLightAttenuation1, kLightAttenuation2,
+  kLightTheta, kLightPhi,
+};
+enum EffectMaterialField : pgpu::DWORD {
+  kMaterialDiffuse, kMaterialAmbient, kMaterialSpecular, kMaterialEmissive, kMaterialPower,
 };
 
 // How a state's value is written and which names it takes.
@@ -25,7 +40,10 @@ enum class EffectValueKind {
   kColor,      // a D3DCOLOR; float4 parameters convert
   kBool, kZBuffer, kCull, kFill, kShade, kBlend, kBlendOp, kCompare, kStencilOp, kFogMode,
   kColorWrite, kMaterialSource, kVertexBlend, kTextureOp, kTextureArg, kFilter, kAddress,
-  kTransformFlags, kTexCoordIndex, kObject,
+  kTransformFlags, kTexCoordIndex, kWrap, kPatchEdge, kDegree, kLightType,
+  kVector,     // four floats: a float4 parameter or a literal ({1, 0, 0, 1}, float4(...))
+  kMatrix,     // sixteen floats, row by row: a float4x4 parameter or a literal
+  kObject,
 };
 
 struct EffectStateInfo {

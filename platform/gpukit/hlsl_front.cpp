@@ -175,7 +175,7 @@ bool PreprocessHlsl(std::string_view text, const std::string& name, std::string*
     return false;
   }
   if (!reply.ok) {
-    *log = reply.log;
+    *log = reply.log.empty() ? name + ": error: the preprocessor failed\n" : reply.log;
     return false;
   }
   *out = std::move(reply.output);
@@ -202,7 +202,10 @@ bool CompileHlslToSpirv(bool pixel, const std::string& entry, const std::string&
     return false;
   }
   if (!reply.ok) {
-    *log = reply.log;
+    // glslang fails some sources (an entry name it cannot resolve) without a word.
+    *log = reply.log.find_first_not_of(" \t\r\n") == std::string::npos
+               ? where + ": error: the HLSL compiler rejected entry point '" + entry + "'\n"
+               : reply.log;
     return false;
   }
   if (reply.output.size() % 4 != 0) {

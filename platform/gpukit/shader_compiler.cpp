@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -44,7 +45,34 @@ void Blank(std::string* text, std::size_t begin, std::size_t end) {
     if ((*text)[i] != '\n') (*text)[i] = ' ';
 }
 
-bool BuildCompilerText(PreparedSource* s, std::string* messages) {
+// Int and bool constants live in float registers. A scalar or vector one becomes a float
+// constant under another name and a static of its own type read from it, so that the code
+// keeps integer arithmetic and bool logic; arrays and matrices become float constants.
+constexpr std::string_view kRenamed = "pelm_u_";
+
+bool IntOrBool(const TypeDesc& t) { return t.type == D3DXPT_INT || t.type == D3DXPT_BOOL; }
+bool KeepsItsType(const TypeDesc& t) { return t.elements == 0 && (t.cls == D3DXPC_SCALAR || t.cls == D3DXPC_VECTOR); }
+std::string DeclaredTypeName(const TypeDesc& t) {
+  const std::string base = t.type == D3DXPT_BOOL ? "bool" : "int";
+  return t.cls == D3DXPC_SCALAR ? base : base + std::to_string(t.columns);
+}
+
+// The structs a constant's type takes in, nested ones included.
+void NoteStructs(const SourceScan& scan, const TypeDesc& t, std::vector<std::string>* names) {
+  for (const auto& [name, type] : scan.structs) {
+    if (type.members.size() != t.members.size() || t.cls != D3DXPC_STRUCT) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < type.members.size() && same; ++k) same = type.members[k].name == t.members[k].name;
+    if (!same) continue;
+    bool known = false;
+    for (const std::string& n : *names) known = known || n == name;
+    if (!known) names->push_back(name);
+  }
+  for (const TypeDesc::Member& m : t.members)
+    if (m.type.cls == D3DXPC_STRUCT) NoteStructs(scan, m.type, names);
+}
+
+void BuildCompilerText(PreparedSource* s) {
   std::string text = s->preprocessed;
   for (const TechniqueSpan& t : s->scan.techniques) Blank(&text, t.begin, t.end);
   struct Edit {
@@ -53,6 +81,13 @@ bool BuildCompilerText(PreparedSource* s, std::string* messages) {
   };
   std::vector<Edit> edits;
   std::size_t last_type = std::string::npos;
+  std::vector<std::string> constant_structs;
+  std::unordered_set<std::string_view> read;  // names in function bodies
+  for (const FunctionDecl& f : s->scan.functions)
+    for (std::size_t k = f.body_first; k < f.body_last && k < s->scan.tokens.size(); ++k)
+      if (s->scan.tokens[k].kind == TokenKind::kIdentifier) read.insert(s->scan.tokens[k].text);
+  std::vector<std::pair<std::size_t, std::string>> statics;  // by statement: the type's offset
+  std::map<std::size_t, std::size_t> ends;                   // type's offset -> the statement's end
   for (const GlobalDecl& g : s->scan.globals) {
     if (g.type.IsTexture() || g.type.type == D3DXPT_STRING) {
       Blank(&text, g.statement_begin, g.statement_end);
@@ -60,26 +95,64 @@ bool BuildCompilerText(PreparedSource* s, std::string* messages) {
     }
     if (g.annotation_end > g.annotation_begin) Blank(&text, g.annotation_begin, g.annotation_end);
     if (g.type.IsSampler() && g.has_initializer) Blank(&text, g.init_begin, g.init_end);
-    if (g.IsUniform() && !g.is_const && g.type.cls != D3DXPC_STRUCT &&
-        (g.type.type == D3DXPT_INT || g.type.type == D3DXPT_BOOL) && g.type_begin != last_type) {
+    if (!g.IsUniform() || g.is_const) continue;
+    if (g.type.cls == D3DXPC_STRUCT) NoteStructs(s->scan, g.type, &constant_structs);
+    if (!IntOrBool(g.type) || g.type.cls == D3DXPC_STRUCT) continue;
+    if (g.type_begin != last_type) {
       edits.push_back({g.type_begin, g.type_end, FloatTypeName(g.type)});
       last_type = g.type_begin;
     }
-    if (g.IsUniform() && g.type.cls == D3DXPC_STRUCT) {
-      for (const TypeDesc::Member& m : g.type.members) {
-        if (m.type.type != D3DXPT_FLOAT) {
-          *messages = s->name + "(" + std::to_string(g.line) +
-                      "): error: unsupported construct 'struct constant with non-float member " +
-                      m.name + "'\n";
-          return false;
-        }
-      }
+    // One no function reads stays a plain float constant: its static would make it one the
+    // program uses, with a register the Direct3D 9 compiler would not give it.
+    if (KeepsItsType(g.type) && read.count(g.name)) {
+      edits.push_back({g.name_begin, g.name_end, std::string(kRenamed) + g.name});
+      // After the whole statement (`int a = 1, b;` declares two).
+      if (statics.empty() || statics.back().first != g.type_begin) statics.push_back({g.type_begin, {}});
+      statics.back().second += " static " + DeclaredTypeName(g.type) + " " + g.name + " = (" +
+                               DeclaredTypeName(g.type) + ")" + std::string(kRenamed) + g.name + ";";
     }
+    ends[g.type_begin] = g.statement_end;
   }
+  for (const auto& [type_begin, line] : statics) edits.push_back({ends[type_begin], ends[type_begin], line});
+  // Members of constant structs hold floats.
+  for (const StructMemberSpan& m : s->scan.struct_members) {
+    bool constant = false;
+    for (const std::string& n : constant_structs) constant = constant || n == m.owner;
+    if (constant && IntOrBool(m.type) && m.type.cls != D3DXPC_STRUCT)
+      edits.push_back({m.type_begin, m.type_end, FloatTypeName(m.type)});
+  }
+  // Uniform int and bool parameters, as int and bool globals.
+  for (const FunctionDecl& f : s->scan.functions) {
+    std::string locals;
+    for (const FunctionParam& p : f.params) {
+      if (!p.uniform || !IntOrBool(p.type)) continue;
+      edits.push_back({p.type_begin, p.type_end, FloatTypeName(p.type)});
+      if (!KeepsItsType(p.type)) continue;
+      edits.push_back({p.name_begin, p.name_end, std::string(kRenamed) + p.name});
+      locals += " " + DeclaredTypeName(p.type) + " " + p.name + " = (" + DeclaredTypeName(p.type) + ")" +
+                std::string(kRenamed) + p.name + ";";
+    }
+    if (!locals.empty()) edits.push_back({f.body_begin, f.body_begin, locals});
+  }
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+  // Offsets move by the edits before them.
+  auto moved = [&](std::size_t offset) {
+    std::size_t at = offset;
+    for (const Edit& e : edits)
+      if (e.begin < offset) at = at + e.replacement.size() - (e.end - e.begin);
+    return at;
+  };
+  s->functions.clear();
+  for (const FunctionDecl& f : s->scan.functions)
+    s->functions.push_back({moved(f.begin), moved(f.name_begin), moved(f.end)});
   for (auto it = edits.rbegin(); it != edits.rend(); ++it)
     text.replace(it->begin, it->end - it->begin, it->replacement);
   s->compiler_text = std::move(text);
-  return true;
+}
+
+// The source's name of a constant the compiler text renamed.
+std::string SourceName(const std::string& name) {
+  return name.rfind(kRenamed, 0) == 0 ? name.substr(kRenamed.size()) : name;
 }
 
 // ---- Semantics -------------------------------------------------------------------------------
@@ -201,10 +274,26 @@ class GlslWriter : public spirv_cross::CompilerGLSL {
   }
 };
 
+// HLSL's % takes the sign of the dividend on floats and ints (-7 % 3 is -1, as fmod and C
+// give it), where glslang writes the modulo that takes the divisor's (OpFMod, OpSMod: 2).
+// The remainders of SPIR-V are what HLSL means.
+void TruncatingRemainders(std::vector<uint32_t>* spirv) {
+  constexpr std::size_t kHeader = 5;
+  for (std::size_t at = kHeader; at < spirv->size();) {
+    uint32_t& word = (*spirv)[at];
+    const uint32_t count = word >> 16, op = word & 0xFFFFu;
+    if (op == spv::OpFMod) word = count << 16 | spv::OpFRem;
+    if (op == spv::OpSMod) word = count << 16 | spv::OpSRem;
+    if (count == 0) break;
+    at += count;
+  }
+}
+
 struct StageValue {
   spirv_cross::VariableID id;
   Semantic semantic;
   unsigned size = 4;
+  unsigned slots = 1;  // attribute locations: rows of a matrix, elements of an array
 };
 
 }  // namespace
@@ -217,6 +306,7 @@ class ShaderTranslator {
       : source_(source), entry_(entry), profile_(profile), messages_(messages) {}
 
   std::unique_ptr<CompiledShader> Run(std::vector<uint32_t> spirv) {
+    TruncatingRemainders(&spirv);
     GlslWriter w(std::move(spirv));
     const bool vertex = profile_.stage == ShaderStage::kVertex;
     const spirv_cross::ShaderResources resources = w.get_shader_resources();
@@ -265,6 +355,31 @@ class ShaderTranslator {
     return nullptr;
   }
 
+  // Offsets and strides of a constant's SPIR-V type as the registers of TypeDesc::Registers
+  // place them: struct members each from a register of their own, nested ones too.
+  void LayOut(GlslWriter* w, spirv_cross::TypeID id, const TypeDesc& desc) {
+    const spirv_cross::SPIRType& t = w->get_type(id);
+    if (!t.array.empty()) {
+      // Of a multi-dimensional array, an element of this dimension holds the inner ones.
+      const spirv_cross::SPIRType& inner = w->get_type(t.parent_type);
+      uint32_t inner_elements = 1;
+      for (std::size_t k = 0; k < inner.array.size(); ++k) inner_elements *= inner.array[k];
+      w->set_decoration(id, spv::DecorationArrayStride,
+                        static_cast<uint32_t>(desc.ElementRegisters() * 16) * inner_elements);
+      LayOut(w, t.parent_type, desc);
+      return;
+    }
+    if (t.basetype != spirv_cross::SPIRType::Struct || desc.cls != D3DXPC_STRUCT ||
+        t.member_types.size() != desc.members.size())
+      return;
+    int reg = 0;
+    for (unsigned k = 0; k < t.member_types.size(); ++k) {
+      w->set_member_decoration(t.self, k, spv::DecorationOffset, static_cast<uint32_t>(reg * 16));
+      LayOut(w, t.member_types[k], desc.members[k].type);
+      reg += desc.members[k].type.Registers();
+    }
+  }
+
   // Every float constant the code reads gets registers of its own, those with register(cN)
   // first, the rest in declaration order in the lowest free registers.
   bool PlaceConstants(GlslWriter* w, const spirv_cross::ShaderResources& resources,
@@ -279,13 +394,16 @@ class ShaderTranslator {
       for (int pass = 0; pass < 2; ++pass) {
         for (unsigned i = 0; i < type.member_types.size(); ++i) {
           if (!used[i]) continue;
-          const std::string name = w->get_member_name(ubo.base_type_id, i);
+          const std::string name = SourceName(w->get_member_name(ubo.base_type_id, i));
           const GlobalDecl* decl = source_.scan.FindGlobal(name);
           const FunctionParam* param = decl ? nullptr : UniformParam(name);
           const bool fixed = decl && decl->register_kind == 'c';
           if ((pass == 0) != fixed) continue;
+          const TypeDesc desc = decl ? decl->type : param ? param->type : TypeDesc{};
+          const bool described = decl || param;
+          if (described) LayOut(w, type.member_types[i], desc);
           const int count =
-              static_cast<int>((w->get_declared_struct_member_size(type, i) + 15) / 16);
+              described ? desc.Registers() : static_cast<int>((w->get_declared_struct_member_size(type, i) + 15) / 16);
           int reg = -1;
           if (fixed) {
             reg = decl->register_index;
@@ -304,18 +422,9 @@ class ShaderTranslator {
             taken[reg + k] = true;
           }
           w->set_member_decoration(ubo.base_type_id, i, spv::DecorationOffset, reg * 16u);
-          std::vector<int> member_offsets;
-          const spirv_cross::SPIRType& mt = w->get_type(type.member_types[i]);
-          if (mt.basetype == spirv_cross::SPIRType::Struct) {
-            for (unsigned k = 0; k < mt.member_types.size(); ++k)
-              member_offsets.push_back(static_cast<int>(
-                  w->get_member_decoration(mt.self, k, spv::DecorationOffset)));
-          }
-          TypeDesc desc = decl ? decl->type : param ? param->type : TypeDesc{};
           std::vector<float> defaults;
           if (decl && decl->has_initializer) defaults = decl->initial;
-          table->AddNumeric(decl ? name : "$" + name, desc, reg, count, std::move(defaults),
-                            member_offsets);
+          table->AddNumeric(decl ? name : "$" + name, desc, reg, count, std::move(defaults));
         }
       }
       w->set_name(ubo.base_type_id,
@@ -370,33 +479,38 @@ class ShaderTranslator {
   }
 
   bool Values(GlslWriter* w, const spirv_cross::SmallVector<spirv_cross::Resource>& list,
-              std::vector<StageValue>* out) {
+              std::vector<StageValue>* out, bool vertex_inputs = false) {
     for (const spirv_cross::Resource& r : list) {
       const spirv_cross::SPIRType& t = w->get_type(r.type_id);
       const std::string& text = w->get_decoration_string(r.id, spv::DecorationHlslSemanticGOOGLE);
       if (text.empty()) return Fail("'" + r.name + "' has no semantic");
-      if (t.columns > 1 || !t.array.empty())
-        return Fail("unsupported construct 'matrix or array with semantic " + text + "'");
-      out->push_back({r.id, ParseSemantic(text), t.vecsize});
+      // A matrix or an array vertex input takes consecutive semantic indices, one per row or
+      // element (float4x4 instance : TEXCOORD1 reads TEXCOORD1..4).
+      unsigned slots = 1;
+      if (t.columns > 1 || !t.array.empty()) {
+        if (!vertex_inputs || (t.columns > 1 && !t.array.empty()) || t.array.size() > 1 ||
+            t.basetype != spirv_cross::SPIRType::Float)
+          return Fail("unsupported construct 'matrix or array with semantic " + text + "'");
+        slots = t.columns > 1 ? t.columns : t.array[0];
+      }
+      out->push_back({r.id, ParseSemantic(text), t.vecsize, slots});
     }
     return true;
   }
 
   bool VertexInterface(GlslWriter* w, const spirv_cross::ShaderResources& resources) {
     std::vector<StageValue> inputs, outputs;
-    if (!Values(w, resources.stage_inputs, &inputs) ||
-        !Values(w, resources.stage_outputs, &outputs))
-      return false;
+    if (!Values(w, resources.stage_inputs, &inputs, true) || !Values(w, resources.stage_outputs, &outputs)) return false;
     for (const StageValue& v : inputs) {
       pgpu::D3DDECLUSAGE usage;
-      const int location = UsageOf(v.semantic.name, &usage)
-                               ? pgpu::AttributeLocation(usage, v.semantic.index)
-                               : -1;
-      if (location < 0)
+      const bool known = UsageOf(v.semantic.name, &usage);
+      const int location = known ? pgpu::AttributeLocation(usage, v.semantic.index) : -1;
+      const int last = known ? pgpu::AttributeLocation(usage, v.semantic.index + static_cast<int>(v.slots) - 1) : -1;
+      if (location < 0 || last != location + static_cast<int>(v.slots) - 1)
         return Fail("vertex input semantic '" + v.semantic.name + std::to_string(v.semantic.index) +
                     "' has no attribute location");
       w->set_decoration(v.id, spv::DecorationLocation, static_cast<uint32_t>(location));
-      attribute_mask_ |= 1u << location;
+      for (unsigned k = 0; k < v.slots; ++k) attribute_mask_ |= 1u << (location + static_cast<int>(k));
     }
     for (const StageValue& v : outputs) {
       if (v.semantic.name != "POSITION" && v.semantic.name != "PSIZE" && !VaryingName(v.semantic))
@@ -515,6 +629,24 @@ class ShaderTranslator {
   std::uint32_t attribute_mask_ = 0;
 };
 
+// Shader models 1-3 have no bitwise operations: the Direct3D 9 compiler refuses them.
+static bool LegacyOperations(const PreparedSource& source, std::string* messages) {
+  const std::vector<Token>& tokens = source.scan.tokens;
+  for (const FunctionDecl& f : source.scan.functions) {
+    for (std::size_t k = f.body_first; k < f.body_last && k < tokens.size(); ++k) {
+      const Token& t = tokens[k];
+      if (t.kind != TokenKind::kPunct) continue;
+      for (std::string_view op : {"<<", ">>", "&", "|", "^", "~"}) {
+        if (t.text != op) continue;
+        *messages = source.name + "(" + std::to_string(t.line) + "): error: unsupported construct 'bitwise operator " +
+                    std::string(op) + "' (shader models 1 to 3 have no bitwise operations)\n";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // ---- Public entry points ---------------------------------------------------------------------
 
 pgpu::DWORD ShaderProfile::Version() const {
@@ -556,7 +688,8 @@ bool PrepareSourceText(std::string_view text, std::string_view name, PreparedSou
     *messages = out->name + ": error: " + error + "\n";
     return false;
   }
-  return BuildCompilerText(out, messages);
+  BuildCompilerText(out);
+  return true;
 }
 
 bool PrepareSourceFile(const char* path, PreparedSource* out, std::string* messages) {
@@ -571,27 +704,50 @@ bool PrepareSourceFile(const char* path, PreparedSource* out, std::string* messa
   return PrepareSourceText(text, file, out, messages);
 }
 
-std::unique_ptr<CompiledShader> CompileShader(const PreparedSource& source, const char* entry,
+std::unique_ptr<CompiledShader> CompileShader(const PreparedSource& source, const char* entry, const char* profile_text,
+                                              std::string* messages) {
+  const FunctionDecl* function = entry ? source.scan.FindFunction(entry) : nullptr;
+  if (!function) {
+    *messages = source.name + ": error: entry point '" + (entry ? entry : "") + "' not found\n";
+    return nullptr;
+  }
+  return CompileShader(source, function, profile_text, messages);
+}
+
+std::unique_ptr<CompiledShader> CompileShader(const PreparedSource& source, const FunctionDecl* function,
                                               const char* profile_text, std::string* messages) {
   ShaderProfile profile;
   if (!profile_text || !ParseShaderProfile(profile_text, &profile)) {
     *messages = source.name + ": error: unknown profile '" + (profile_text ? profile_text : "") + "'\n";
     return nullptr;
   }
-  const FunctionDecl* function = entry ? source.scan.FindFunction(entry) : nullptr;
-  if (!function) {
-    *messages = source.name + ": error: entry point '" + (entry ? entry : "") + "' not found\n";
-    return nullptr;
+  if (!LegacyOperations(source, messages)) return nullptr;
+  const std::string where = source.name + "(" + std::to_string(function->line) + ")";
+  // The compiler takes an entry point by name: of overloads, a copy of the chosen one under a
+  // name of its own is the entry, and calls between them resolve as written.
+  int overloads = 0;
+  for (const FunctionDecl& f : source.scan.functions) overloads += f.name == function->name;
+  std::string entry = function->name;
+  const std::string* text = &source.compiler_text;
+  std::string with_entry;
+  const std::size_t index = static_cast<std::size_t>(function - source.scan.functions.data());
+  if (overloads > 1 && index < source.functions.size()) {
+    const PreparedSource::FunctionSpan& span = source.functions[index];
+    entry = "pelm_entry_" + function->name;
+    std::string copy = source.compiler_text.substr(span.begin, span.end - span.begin);
+    copy.replace(span.name - span.begin, function->name.size(), entry);
+    with_entry = source.compiler_text + "\n#line " + std::to_string(function->line) + "\n" + copy + "\n";
+    text = &with_entry;
   }
   std::vector<uint32_t> spirv;
-  const std::string where = source.name + "(" + std::to_string(function->line) + ")";
-  if (!CompileHlslToSpirv(profile.stage == ShaderStage::kPixel, entry, source.name,
-                          source.compiler_text, where, &spirv, messages))
+  if (!CompileHlslToSpirv(profile.stage == ShaderStage::kPixel, entry, source.name, *text, where, &spirv, messages))
     return nullptr;
   try {
-    return ShaderTranslator(source, function, profile, messages).Run(std::move(spirv));
+    auto shader = ShaderTranslator(source, function, profile, messages).Run(std::move(spirv));
+    if (!shader && messages->empty()) *messages = where + ": error: cannot translate '" + function->name + "'\n";
+    return shader;
   } catch (const std::exception& e) {
-    *messages = source.name + "(" + std::to_string(function->line) + "): error: " + e.what() + "\n";
+    *messages = where + ": error: " + e.what() + "\n";
     return nullptr;
   }
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gpu/types.h"
 #include "platform/gpukit/constant_table.h"
@@ -70,6 +71,12 @@ struct PreparedSource {
   std::string compiler_text; // what glslang reads: effect-only syntax blanked, int/bool
                              // globals turned into float constants
   SourceScan scan;           // over `preprocessed`
+  // Each of scan.functions in `compiler_text`: where it starts, where its name starts and
+  // where it ends.
+  struct FunctionSpan {
+    std::size_t begin = 0, name = 0, end = 0;
+  };
+  std::vector<FunctionSpan> functions;
 };
 
 // Reads and preprocesses a file (`\` and `/` both separate; #include is relative to the
@@ -81,6 +88,11 @@ bool PrepareSourceText(std::string_view text, std::string_view name, PreparedSou
 // Compiles one entry point. Null on failure, with the compiler's messages in *messages.
 std::unique_ptr<CompiledShader> CompileShader(const PreparedSource& source, const char* entry,
                                               const char* profile, std::string* messages);
+
+// Compiles one function of the source: of several overloads of a name, the one given.
+std::unique_ptr<CompiledShader> CompileShader(const PreparedSource& source,
+                                              const FunctionDecl* entry, const char* profile,
+                                              std::string* messages);
 
 // D3DXCompileShaderFromFileA(file, no macros, no include handler, entry, profile, 0, ...).
 std::unique_ptr<CompiledShader> CompileShaderFromFile(const char* path, const char* entry,

@@ -1,5 +1,6 @@
 #include "platform/gpukit/shader_source.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace pgpukit {
@@ -108,7 +109,7 @@ struct Evaluator {
   }
   bool Term(std::vector<float>* out) {
     if (!Unary(out)) return false;
-    while (i < last && (IsPunct(Peek(), "*") || IsPunct(Peek(), "/"))) {
+    while (i < last && (IsPunct(Peek(), "*") || IsPunct(Peek(), "/") || IsPunct(Peek(), "%"))) {
       const char op = Peek().text[0];
       ++i;
       std::vector<float> rhs;
@@ -117,6 +118,7 @@ struct Evaluator {
     return true;
   }
   bool Combine(std::vector<float>* lhs, const std::vector<float>& rhs, char op) {
+    if (lhs->empty() || rhs.empty()) return Fail("empty value in a constant expression");
     if (lhs->size() != rhs.size() && lhs->size() != 1 && rhs.size() != 1)
       return Fail("mismatched sizes in a constant expression");
     const std::size_t n = lhs->size() > rhs.size() ? lhs->size() : rhs.size();
@@ -124,7 +126,8 @@ struct Evaluator {
     for (std::size_t k = 0; k < n; ++k) {
       const float a = (*lhs)[lhs->size() == 1 ? 0 : k];
       const float b = rhs[rhs.size() == 1 ? 0 : k];
-      result[k] = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+      // % as HLSL's: the remainder of the truncated quotient, with the dividend's sign.
+      result[k] = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : op == '%' ? std::fmod(a, b) : a / b;
     }
     *lhs = std::move(result);
     return true;
@@ -257,15 +260,19 @@ class Scanner {
     *name = std::string(tk((*i)++).text);
     return true;
   }
+  // `[N]`, or `[N][M]...` of a multi-dimensional array, whose elements count in order
+  // (t[i][j] is element i * M + j, as its registers follow one another).
   bool ArraySize(std::size_t* i, int* elements) {
-    if (!IsPunct(tk(*i), "[")) return true;
-    const std::size_t close = MatchingClose(t_, *i);
-    std::vector<float> value;
-    if (!EvaluateInitializer(s_, *i + 1, close, &value, error_)) return false;
-    if (value.size() != 1 || value[0] < 1) return Fail(tk(*i), "bad array size");
-    *elements = static_cast<int>(value[0]);
-    *i = close + 1;
-    if (IsPunct(tk(*i), "[")) return Fail(tk(*i), "unsupported construct 'multi-dimensional array'");
+    while (IsPunct(tk(*i), "[")) {
+      const std::size_t close = MatchingClose(t_, *i);
+      std::vector<float> value;
+      if (!EvaluateInitializer(s_, *i + 1, close, &value, error_)) return false;
+      const int total = *elements > 0 ? *elements : 1;
+      if (value.size() != 1 || !(value[0] >= 1) || value[0] * total > 65536)
+        return Fail(tk(*i), "bad array size");
+      *elements = total * static_cast<int>(value[0]);
+      *i = close + 1;
+    }
     return true;
   }
 
@@ -285,8 +292,11 @@ class Scanner {
         ++*i;
       }
       TypeDesc member_type;
+      const std::size_t type_begin = tk(*i).offset;
       if (!ParseTypeName(s_, i, &member_type))
         return Fail(tk(*i), "unknown type '" + std::string(tk(*i).text) + "'");
+      s_.struct_members.push_back(
+          {name, member_type, type_begin, tk(*i - 1).offset + tk(*i - 1).text.size()});
       if (row_major && member_type.cls == D3DXPC_MATRIX_COLUMNS) member_type.cls = D3DXPC_MATRIX_ROWS;
       for (;;) {
         TypeDesc::Member m;
@@ -334,8 +344,11 @@ class Scanner {
     return true;
   }
 
-  bool Function(std::size_t* i, const Token& start, std::string name) {
+  bool Function(std::size_t* i, const Token& start, std::string name, std::size_t name_begin) {
     FunctionDecl f;
+    f.begin = start.offset;
+    f.name_begin = name_begin;
+    f.name_end = name_begin + name.size();
     f.name = std::move(name);
     f.line = start.line;
     ++*i;  // '('
@@ -350,9 +363,14 @@ class Scanner {
         ++*i;
         break;
       }
+      p.type_begin = tk(*i).offset;
       if (!ParseTypeName(s_, i, &p.type))
         return Fail(tk(*i), "unknown type '" + std::string(tk(*i).text) + "'");
-      if (!Name(i, &p.name) || !ArraySize(i, &p.type.elements)) return false;
+      p.type_end = tk(*i - 1).offset + tk(*i - 1).text.size();
+      p.name_begin = tk(*i).offset;
+      if (!Name(i, &p.name)) return false;
+      p.name_end = tk(*i - 1).offset + tk(*i - 1).text.size();
+      if (!ArraySize(i, &p.type.elements)) return false;
       while (IsPunct(tk(*i), ":")) {
         ++*i;
         if (!Name(i, &p.semantic)) return false;
@@ -378,8 +396,12 @@ class Scanner {
       return true;
     }
     if (!IsPunct(tk(*i), "{")) return Fail(tk(*i), "expected a function body");
+    f.body_begin = tk(*i).offset + 1;
     const std::size_t close = MatchingClose(t_, *i);
     if (tk(close).kind == TokenKind::kEnd) return Fail(start, "unterminated function body");
+    f.body_first = *i;
+    f.body_last = close;
+    f.end = tk(close).offset + 1;
     *i = close + 1;
     s_.functions.push_back(std::move(f));
     return true;
@@ -406,10 +428,13 @@ class Scanner {
     const std::size_t type_end = tk(*i - 1).offset + tk(*i - 1).text.size();
     if (row_major && type.cls == D3DXPC_MATRIX_COLUMNS) type.cls = D3DXPC_MATRIX_ROWS;
     std::string name;
+    std::size_t name_begin = tk(*i).offset;
     if (!Name(i, &name)) return false;
-    if (IsPunct(tk(*i), "(")) return Function(i, start, std::move(name));
+    if (IsPunct(tk(*i), "(")) return Function(i, start, std::move(name), name_begin);
     for (;;) {
       GlobalDecl g;
+      g.name_begin = name_begin;
+      g.name_end = name_begin + name.size();
       g.name = std::move(name);
       g.type = type;
       g.line = start.line;
@@ -477,6 +502,7 @@ class Scanner {
       s_.globals.push_back(std::move(g));
       ++*i;
       if (!more) return true;
+      name_begin = tk(*i).offset;
       if (!Name(i, &name)) return false;
     }
   }

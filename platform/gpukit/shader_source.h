@@ -41,6 +41,7 @@ struct GlobalDecl {
   // Byte spans: the type name (rewritten for the compiler), the annotation block, the
   // initializer from '=' on, and the whole statement.
   std::size_t type_begin = 0, type_end = 0;
+  std::size_t name_begin = 0, name_end = 0;
   std::size_t annotation_begin = 0, annotation_end = 0;
   std::size_t init_begin = 0, init_end = 0;
   std::size_t statement_begin = 0, statement_end = 0;
@@ -54,12 +55,25 @@ struct FunctionParam {
   TypeDesc type;
   bool uniform = false;
   std::string semantic;
+  std::size_t type_begin = 0, type_end = 0;  // bytes
+  std::size_t name_begin = 0, name_end = 0;
 };
 
 struct FunctionDecl {
   std::string name;
   int line = 0;
   std::vector<FunctionParam> params;
+  std::size_t begin = 0, end = 0;             // bytes: the declaration's first, past the '}'
+  std::size_t name_begin = 0, name_end = 0;   // bytes
+  std::size_t body_begin = 0;                 // just after the body's '{'
+  std::size_t body_first = 0, body_last = 0;  // tokens: the body's '{' and '}'
+};
+
+// The type of a struct member as written (for the compiler text's rewrites).
+struct StructMemberSpan {
+  std::string owner;  // the struct's name
+  TypeDesc type;
+  std::size_t type_begin = 0, type_end = 0;  // bytes
 };
 
 // A technique block: its tokens from the `technique` keyword to the closing brace.
@@ -74,8 +88,10 @@ struct SourceScan {
   std::vector<FunctionDecl> functions;
   std::vector<TechniqueSpan> techniques;
   std::map<std::string, TypeDesc, std::less<>> structs;
+  std::vector<StructMemberSpan> struct_members;
 
   const GlobalDecl* FindGlobal(std::string_view name) const;
+  // The first function of the name (overloads follow in source order).
   const FunctionDecl* FindFunction(std::string_view name) const;
 };
 
@@ -86,7 +102,7 @@ bool ScanSource(std::string_view text, SourceScan* scan, std::string* error);
 // vector<>/matrix<>, samplers, textures, string and known structs. False when it is none.
 bool ParseTypeName(const SourceScan& scan, std::size_t* i, TypeDesc* type);
 
-// Evaluates a constant initializer (numbers, true/false, braces, constructors, + - * / and
+// Evaluates a constant initializer (numbers, true/false, braces, constructors, + - * / % and
 // names of earlier globals with values) to its flattened scalars. False with *error.
 bool EvaluateInitializer(const SourceScan& scan, std::size_t first, std::size_t last,
                          std::vector<float>* values, std::string* error);

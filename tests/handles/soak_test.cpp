@@ -40,9 +40,10 @@ class Soak : public pelm_test::HeadlessScene {
 };
 
 // Each frame makes and frees some hundred objects of every family: a record or buffer left
-// behind a frame shows as tens of kilobytes here.
+// behind a frame shows as tens of kilobytes here. The first hundred frames fill the pools and
+// the driver's caches, as the benchmark's measure does.
 TEST_F(Soak, TheHeapInUseStaysWhereItWasFrameAfterFrame) {
-  const long growth = Growth(pelm_soak::kAllParts, 30, 150);
+  const long growth = Growth(pelm_soak::kAllParts, 100, 150);
   EXPECT_LT(growth, 8 * 1024) << growth / 150 << " bytes a frame";
 }
 

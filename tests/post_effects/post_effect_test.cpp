@@ -262,10 +262,13 @@ TEST_F(PostEffects, FreedPostEffectsLeaveNothingBehind) {
     Frame();
     pFreePostEffect(e);
   };
-  for (int i = 0; i < 10; ++i) cycle();
+  // The driver's own caches fill over the first hundred programs or so and then move by a few
+  // kilobytes either way; a record left behind each cycle (some 170 bytes or more) shows as
+  // 50 KB over the 300 measured.
+  for (int i = 0; i < 200; ++i) cycle();
   const std::size_t before = pelm_test::HeapInUse();
-  for (int i = 0; i < 100; ++i) cycle();
-  EXPECT_LT(pelm_test::HeapInUse(), before + 4096);
+  for (int i = 0; i < 300; ++i) cycle();
+  EXPECT_LT(pelm_test::HeapInUse(), before + 24 * 1024);
 }
 
 TEST_F(PostEffects, SlotsClampAndFreeingEmptiesEveryOneThatHoldsIt) {

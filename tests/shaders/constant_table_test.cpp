@@ -102,3 +102,48 @@ TEST(SamplerRegisters, GivenAndAllocated) {
 }
 
 }  // namespace
+
+// Int and bool constants take float registers as the code reads them: one no function reads
+// takes none, the others follow in declaration order, struct members one register each.
+TEST(IntAndBoolConstants, RegistersAsTheCodeReadsThem) {
+  const char* text =
+      "int Unused = 4;\n"
+      "bool On = true;\n"
+      "int Count = 3;\n"
+      "struct Inner { bool flag; float2 v; };\n"
+      "struct Outer { float4 c; int n; Inner inner; };\n"
+      "Outer Block;\n"
+      "float4 PS() : COLOR { return On ? Block.c * Count * Block.n : Block.inner.v.xyxy; }\n";
+  PreparedSource source;
+  std::string messages;
+  ASSERT_TRUE(PrepareSourceText(text, "ints.hlsl", &source, &messages)) << messages;
+  auto shader = CompileShader(source, "PS", "ps_2_0", &messages);
+  ASSERT_TRUE(shader) << messages;
+  const ConstantTable& t = shader->constants();
+  EXPECT_EQ(t.GetConstantByName(nullptr, "Unused"), nullptr);
+  struct Row {
+    const char* name;
+    D3DXPARAMETER_TYPE type;
+    int reg, count;
+  };
+  const Row rows[] = {{"On", D3DXPT_BOOL, 0, 1},          {"Count", D3DXPT_INT, 1, 1},
+                      {"Block", D3DXPT_VOID, 2, 4},       {"Block.c", D3DXPT_FLOAT, 2, 1},
+                      {"Block.n", D3DXPT_INT, 3, 1},      {"Block.inner", D3DXPT_VOID, 4, 2},
+                      {"Block.inner.flag", D3DXPT_BOOL, 4, 1}, {"Block.inner.v", D3DXPT_FLOAT, 5, 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const ConstantDesc* d = t.GetConstantDesc(t.GetConstantByName(nullptr, r.name));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->type.type, r.type);
+    EXPECT_EQ(d->register_set, D3DXRS_FLOAT4);
+    EXPECT_EQ(d->register_index, r.reg);
+    EXPECT_EQ(d->register_count, r.count);
+  }
+  // Setters convert into the member's type: an int rounds, a bool is 0 or 1.
+  float c[224][4] = {};
+  RegisterFile file{c, 224};
+  t.SetFloat(file, t.GetConstantByName(nullptr, "Block.n"), 2.6f);
+  t.SetInt(file, t.GetConstantByName(nullptr, "Block.inner.flag"), 7);
+  EXPECT_EQ(c[3][0], 3.0f);
+  EXPECT_EQ(c[4][0], 1.0f);
+}

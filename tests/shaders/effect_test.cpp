@@ -50,6 +50,19 @@ class RecordingSink : public EffectStateSink {
     std::memcpy(pc[start], r, sizeof(float[4]) * count);
   }
 
+  void SetLight(DWORD index, const pgpu::D3DLIGHT9& l) override { lights[index] = l; }
+  pgpu::D3DLIGHT9 GetLight(DWORD index) override { return lights[index]; }
+  void SetLightEnable(DWORD index, bool on) override { enabled[index] = on; }
+  bool GetLightEnable(DWORD index) override { return enabled[index]; }
+  void SetMaterial(const pgpu::D3DMATERIAL9& m) override { material = m; }
+  pgpu::D3DMATERIAL9 GetMaterial() override { return material; }
+  void SetTransform(pgpu::D3DTRANSFORMSTATETYPE s, const pgpu::D3DMATRIX& m) override { transforms[s] = m; }
+  pgpu::D3DMATRIX GetTransform(pgpu::D3DTRANSFORMSTATETYPE s) override { return transforms[s]; }
+
+  std::map<DWORD, pgpu::D3DLIGHT9> lights;
+  std::map<DWORD, bool> enabled;
+  pgpu::D3DMATERIAL9 material{};
+  std::map<DWORD, pgpu::D3DMATRIX> transforms;
   std::map<DWORD, DWORD> render;
   std::map<std::pair<DWORD, DWORD>, DWORD> sampler, stages;
   std::map<DWORD, EffectTexture> textures;
@@ -186,6 +199,111 @@ TEST_F(TwoTechniques, ValidationAgainstShaderVersions) {
   EXPECT_EQ(next, e.GetTechniqueByName("Flat"));
 }
 
+// Texture arrays, whose elements samplers and passes name, and the wrap, tessellation and
+// sampler states of Direct3D 9 effect files.
+TEST(EffectStates, TextureArraysAndTheStatesOfDirect3D9Files) {
+  const char* text =
+      "texture Layers[3];\n"
+      "sampler2D sLayer = sampler_state {\n"
+      "  Texture = <Layers[2]>;\n"
+      "  ElementIndex = 1;\n"
+      "  DMapOffset = 3;\n"
+      "};\n"
+      "float4 PS(float2 uv : TEXCOORD0) : COLOR { return tex2D(sLayer, uv); }\n"
+      "technique T {\n"
+      "  pass P0 {\n"
+      "    Texture[1] = (Layers[0]);\n"
+      "    Wrap0 = U | V;\n"
+      "    Wrap9 = D3DWRAPCOORD_3;\n"
+      "    PatchEdgeStyle = Continuous;\n"
+      "    PositionDegree = D3DDEGREE_CUBIC;\n"
+      "    AdaptiveTess_Y = 1.5;\n"
+      "    PixelShader = compile ps_2_0 PS();\n"
+      "  }\n"
+      "}\n";
+  std::string messages;
+  auto e = Effect::CreateFromText(text, "states.fx", &messages);
+  ASSERT_TRUE(e) << messages;
+  const EffectTexture first{reinterpret_cast<void*>(0x10), pgpu::TextureKind::k2D};
+  const EffectTexture third{reinterpret_cast<void*>(0x30), pgpu::TextureKind::k2D};
+  ASSERT_EQ(e->SetTexture(e->GetParameterByName(nullptr, "Layers[0]"), first), pgpu::D3D_OK);
+  ASSERT_EQ(e->SetTexture(e->GetParameterByName(nullptr, "Layers[2]"), third), pgpu::D3D_OK);
+  EXPECT_EQ(e->GetParameterByName(nullptr, "Layers[3]"), nullptr);
+  RecordingSink sink;
+  unsigned passes = 0;
+  ASSERT_EQ(e->Begin(&passes, 0, &sink), pgpu::D3D_OK);
+  ASSERT_EQ(e->BeginPass(0), pgpu::D3D_OK);
+  EXPECT_EQ(sink.textures[1], first);
+  const DWORD unit = static_cast<DWORD>(
+      sink.pixel->constants().GetSamplerIndex(sink.pixel->constants().GetConstantByName(nullptr, "sLayer")));
+  EXPECT_EQ(sink.textures[unit], third);
+  EXPECT_EQ((sink.sampler[{unit, pgpu::D3DSAMP_ELEMENTINDEX}]), 1u);
+  EXPECT_EQ((sink.sampler[{unit, pgpu::D3DSAMP_DMAPOFFSET}]), 3u);
+  EXPECT_EQ(sink.render[pgpu::D3DRS_WRAP0], 3u);  // D3DWRAP_U | D3DWRAP_V
+  EXPECT_EQ(sink.render[pgpu::D3DRS_WRAP9], 8u);
+  EXPECT_EQ(sink.render[pgpu::D3DRS_PATCHEDGESTYLE], 1u);
+  EXPECT_EQ(sink.render[pgpu::D3DRS_POSITIONDEGREE], 3u);
+  float tess = 0;
+  std::memcpy(&tess, &sink.render[pgpu::D3DRS_ADAPTIVETESS_Y], 4);
+  EXPECT_EQ(tess, 1.5f);
+  EXPECT_EQ(e->EndPass(), pgpu::D3D_OK);
+  EXPECT_EQ(e->End(), pgpu::D3D_OK);
+  EXPECT_EQ(sink.render[pgpu::D3DRS_WRAP0], 0u);
+}
+
+// Fixed-function passes: lights, the material and transforms from literals and parameters,
+// given back at End.
+TEST(EffectStates, FixedFunctionLightsMaterialAndTransforms) {
+  const char* text =
+      "float4 LampPos = {1, 2, 3, 1};\n"
+      "float4x4 Second;\n"
+      "technique T {\n"
+      "  pass P0 {\n"
+      "    LightEnable[2] = TRUE;\n"
+      "    LightType[2] = Point;\n"
+      "    LightPosition[2] = <LampPos>;\n"
+      "    LightRange[2] = 12.5;\n"
+      "    LightDiffuse[2] = float4(0.5, 0.25, 1, 1);\n"
+      "    MaterialPower = 8;\n"
+      "    MaterialSpecular = {1, 1, 0.5, 1};\n"
+      "    ViewTransform = {1, 0, 0, 0,  0, 1, 0, 0,  0, 0, 1, 0,  4, 5, 6, 1};\n"
+      "    WorldTransform[1] = <Second>;\n"
+      "    TextureTransform[3] = <Second>;\n"
+      "  }\n"
+      "}\n";
+  std::string messages;
+  auto e = Effect::CreateFromText(text, "fixed.fx", &messages);
+  ASSERT_TRUE(e) << messages;
+  pgpu::D3DMATRIX second{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) second.m[i][j] = static_cast<float>(i * 4 + j);
+  ASSERT_EQ(e->SetMatrix(e->GetParameterByName(nullptr, "Second"), second), pgpu::D3D_OK);
+  RecordingSink sink;
+  sink.lights[2].Range = 1;
+  sink.material.Power = 2;
+  unsigned passes = 0;
+  ASSERT_EQ(e->Begin(&passes, 0, &sink), pgpu::D3D_OK);
+  ASSERT_EQ(e->BeginPass(0), pgpu::D3D_OK);
+  const pgpu::D3DLIGHT9& l = sink.lights[2];
+  EXPECT_TRUE(sink.enabled[2]);
+  EXPECT_EQ(l.Type, pgpu::D3DLIGHT_POINT);
+  EXPECT_EQ(l.Position.x, 1);
+  EXPECT_EQ(l.Position.z, 3);
+  EXPECT_EQ(l.Range, 12.5f);
+  EXPECT_EQ(l.Diffuse.g, 0.25f);
+  EXPECT_EQ(sink.material.Power, 8);
+  EXPECT_EQ(sink.material.Specular.b, 0.5f);
+  EXPECT_EQ(sink.transforms[pgpu::D3DTS_VIEW].m[3][1], 5);
+  EXPECT_EQ(sink.transforms[pgpu::D3DTS_WORLDMATRIX(1)].m[2][3], 11);
+  EXPECT_EQ(sink.transforms[pgpu::D3DTS_TEXTURE3].m[1][0], 4);
+  EXPECT_EQ(e->EndPass(), pgpu::D3D_OK);
+  EXPECT_EQ(e->End(), pgpu::D3D_OK);
+  EXPECT_FALSE(sink.enabled[2]);
+  EXPECT_EQ(sink.lights[2].Range, 1);
+  EXPECT_EQ(sink.material.Power, 2);
+  EXPECT_EQ(sink.transforms[pgpu::D3DTS_VIEW].m[3][1], 0);
+}
+
 TEST(EffectLoad, FailuresNameTheProblemAndItsLine) {
   const std::string body =
       "float4 Tint;\n"
@@ -217,6 +335,24 @@ TEST(EffectLoad, FailuresNameTheProblemAndItsLine) {
        {"bad.fx", "line 4", "unsupported construct 'cbuffer'"}},
       {"shader object parameter", body + "\nVertexShader Compiled = compile vs_2_0 VS();\n",
        {"bad.fx", "line 5", "unsupported construct or unknown type 'VertexShader'"}},
+      {"packoffset", body + "float4 Packed : packoffset(c2);\n",
+       {"bad.fx", "line 4", "unsupported construct 'packoffset'"}},
+      {"bitwise operator, which shader models 1 to 3 lack",
+       body + "int Mask;\nfloat4 Bits() : COLOR {\n  return Mask >> 1;\n}\n"
+              "technique T { pass { PixelShader = compile ps_2_0 Bits(); } }\n",
+       {"bad.fx(6)", "unsupported construct 'bitwise operator >>'"}},
+      {"overloads, none taking the arguments",
+       body + "float4 Two(uniform bool a) : COLOR { return a; }\n"
+              "float4 Two(uniform bool a, uniform float b) : COLOR { return b; }\n"
+              "technique T { pass { PixelShader = compile ps_2_0 Two(true, 1, 2); } }\n",
+       {"bad.fx(6)", "too many arguments for 'Two'"}},
+      {"an overload whose body fails",
+       body + "float4 Two(uniform bool a) : COLOR { return a; }\n"
+              "float4 Two(uniform float b) : COLOR { return b * ; }\n"
+              "technique T { pass { PixelShader = compile ps_2_0 Two(0.5); } }\n",
+       {"bad.fx:5:", "Expected"}},
+      {"an empty value in constant arithmetic", body + "float4 Empty = {} - 5;\n",
+       {"bad.fx", "line 4", "empty value in a constant expression"}},
       {"texture without a texture parameter",
        body + "sampler2D S = sampler_state { Texture = <Tint>; };\n",
        {"bad.fx(4)", "names no texture parameter"}},

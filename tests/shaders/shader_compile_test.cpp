@@ -333,3 +333,50 @@ TEST(ShaderCompile, FailuresCarryTheCompilersMessage) {
 }
 
 }  // namespace
+
+TEST_F(ShaderRender, MatrixAndArrayInputsTakeConsecutiveSemantics) {
+  auto matrix = Compile("d3d9_inputs.hlsl", "MatrixInput", "vs_2_0");
+  auto array = Compile("d3d9_inputs.hlsl", "ArrayInput", "vs_3_0");
+  auto show = Compile("d3d9_inputs.hlsl", "ShowColour", "ps_2_0");
+  ASSERT_TRUE(matrix && array && show);
+  using pgpu::AttributeLocation;
+  const std::uint32_t rows =
+      1u << AttributeLocation(pgpu::D3DDECLUSAGE_TEXCOORD, 0) | 1u << AttributeLocation(pgpu::D3DDECLUSAGE_TEXCOORD, 1);
+  EXPECT_EQ(matrix->attribute_mask(), rows | 1u << AttributeLocation(pgpu::D3DDECLUSAGE_POSITION, 0));
+  EXPECT_EQ(array->attribute_mask(), matrix->attribute_mask());
+  // Row 0 is TEXCOORD0 (u, v, 0, 1) of the draw; row 1 is TEXCOORD1, which the draw leaves
+  // at (0, 0, 0, 1). Direct3D's pixel centres: pixel (x, y) sees uv (x, y) / size.
+  const int x = 24, y = 12;
+  auto byte = [](double c) { return static_cast<std::uint32_t>(std::lround(c * 255)); };
+  const double u = double(x) / gl().width(), v = double(y) / gl().height();
+  auto near = [](std::uint32_t a, std::uint32_t b) {
+    for (int s = 8; s < 32; s += 8)
+      if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > 2) return false;
+    return true;
+  };
+  Draw(*matrix, *show, FullScreen(kGrey));
+  const std::uint32_t want_matrix = byte(u / 2) << 24 | byte(v / 2) << 16 | byte(0.5) << 8;
+  EXPECT_TRUE(near(gl().Pixel(x, y), want_matrix)) << std::hex << gl().Pixel(x, y) << " " << want_matrix;
+  Draw(*array, *show, FullScreen(kGrey));
+  const std::uint32_t want_array = byte(v) << 24 | byte(u) << 16 | byte(1) << 8;
+  EXPECT_TRUE(near(gl().Pixel(x, y), want_array)) << std::hex << gl().Pixel(x, y) << " " << want_array;
+}
+
+TEST_F(ShaderRender, TwoDimensionalArraysCountTheirElementsInOrder) {
+  auto vs = Compile("colour.hlsl", "PassThrough", "vs_2_0");
+  auto table = Compile("d3d9_inputs.hlsl", "ShowTable", "ps_2_0");
+  ASSERT_TRUE(vs && table);
+  const auto& t = table->constants();
+  const pgpukit::ConstantDesc* whole = t.GetConstantDesc(t.GetConstantByName(nullptr, "Table"));
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->type.elements, 6);
+  EXPECT_EQ(whole->register_count, 6);
+  // Table[i][j] is element i * 2 + j.
+  const float a[4] = {0.5f, 0.25f, 0, 1}, b[4] = {0.5f, 0, 1, 1}, other[4] = {1, 1, 1, 1};
+  for (int k = 0; k < 6; ++k)
+    t.SetVector(Pixel(), t.GetConstantElement(t.GetConstantByName(nullptr, "Table"), k), other);
+  t.SetVector(Pixel(), t.GetConstantByName(nullptr, "Table[5]"), a);
+  t.SetVector(Pixel(), t.GetConstantByName(nullptr, "Table[1]"), b);
+  Draw(*vs, *table, FullScreen(kGrey));
+  EXPECT_EQ(gl().Pixel(16, 16), 0xBF4080FFu);  // a + b / 2
+}
