@@ -360,6 +360,10 @@ class Direct3D : public Object {
   // devices made from now on decode compressed textures themselves, as on a GL without S3TC.
   static void OverrideMaxTextureSize(DWORD width, DWORD height);
   static void OverrideCompressedUpload(bool decode_on_cpu);
+  // Whether devices made from now on may draw frames straight into a window whose formats
+  // equal the back buffer's (see Device::DrawsIntoWindow), instead of copying the back buffer
+  // to it at Present. Off unless PELM_DRAW_INTO_WINDOW=1 is in the environment.
+  static void AllowDrawingIntoWindow(bool allow);
 
  private:
   Direct3D() = default;
@@ -396,6 +400,11 @@ class Device : public Object {
   // Frame, targets, copies.
   HRESULT BeginScene();
   HRESULT EndScene();
+  // Whether the back buffer's contents (and its depth surface's) are the window's now: frames
+  // are then drawn straight into the window and Present only shows them. Anything that reads,
+  // writes or copies those surfaces, or draws into one of them with another, moves the contents
+  // back into them first.
+  bool DrawsIntoWindow() const;
   HRESULT Present(const RECT* source = nullptr, const RECT* dest = nullptr, void* window = nullptr,
                   const void* dirty = nullptr);
   HRESULT Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);

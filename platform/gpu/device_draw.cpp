@@ -137,21 +137,24 @@ DWORD VertexCountOf(D3DPRIMITIVETYPE type, DWORD n) {
 
 void DeviceImpl::ApplyStates() {
   const DWORD* r = state.render;
+  if (dirty & kDirtyFramebuffer) ApplyFramebuffer();
   const std::uint32_t d = dirty;
   dirty = 0;
-  if (d & kDirtyFramebuffer) ApplyFramebuffer();
   if (d & kDirtyViewport) {
     const D3DVIEWPORT9& vp = state.viewport;
+    // The window counts its rows from the bottom: the viewport's first row from the top.
+    const float top = facing_window ? static_cast<float>(target->height()) - static_cast<float>(vp.Y + vp.Height)
+                                    : static_cast<float>(vp.Y);
     if (float_viewport) {
       // Direct3D includes a pixel whose centre lies on a top edge and excludes one on a bottom
       // edge; GL rasterises the other way round along y here. The half-pixel offset puts
       // integer edges exactly on centres, so the picture moves up by one step of the
       // rasteriser's subpixel grid: no ties are left, and sampling moves by 1/256 texel.
       constexpr float kTieBreak = 1.0f / 256.0f;
-      glViewportIndexedf(0, static_cast<float>(vp.X), static_cast<float>(vp.Y) - kTieBreak,
+      glViewportIndexedf(0, static_cast<float>(vp.X), facing_window ? top + kTieBreak : top - kTieBreak,
                          static_cast<float>(vp.Width), static_cast<float>(vp.Height));
     } else {
-      glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
+      glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(top), static_cast<GLsizei>(vp.Width),
                  static_cast<GLsizei>(vp.Height));
     }
     glDepthRange(vp.MinZ, vp.MaxZ);
@@ -231,7 +234,7 @@ void DeviceImpl::ApplyStates() {
   if (d & kDirtyScissor) {
     Toggle(GL_SCISSOR_TEST, r[D3DRS_SCISSORTESTENABLE] != 0);
     const int w = std::max(0, scissor.right - scissor.left), h = std::max(0, scissor.bottom - scissor.top);
-    glScissor(scissor.left, scissor.top, w, h);
+    glScissor(scissor.left, facing_window ? target->height() - scissor.bottom : scissor.top, w, h);
   }
   if (d & kDirtyStencil) {
     Toggle(GL_STENCIL_TEST, r[D3DRS_STENCILENABLE] != 0);

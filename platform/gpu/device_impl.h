@@ -50,6 +50,27 @@ struct DeviceImpl {
   RECT scissor{};
   bool in_scene = false;
 
+  // The back buffer and its depth surface may live in the window itself: the frame is then
+  // drawn there, Present only swaps, and the window's rows count from its bottom. Their
+  // contents move into the surfaces (a turned-over blit) when anything else needs them.
+  bool window_capable = false;   // the window's formats and behaviour equal the surfaces'
+  bool in_window = false;        // their contents are the window's now
+  bool facing_window = false;    // GL draws into the window, rows counted from its bottom
+  bool surfaces_initial = true;  // they still hold what they were made with: colour 0, depth 1, stencil 0
+  std::uint64_t presents = 0;
+  std::int64_t surfaces_needed = -2;  // the last frame (by presents) that needed the surfaces
+  // Called with a surface about to be read, written or copied other than by drawing into it.
+  void NeedSurface(const Surface* surface) {
+    if (surface && (surface == back_buffer || surface == auto_depth)) NeedBackBufferSurfaces();
+  }
+  void NeedBackBufferSurfaces();
+  bool MayDrawToWindow() const;
+  void MoveToWindow();
+  void MoveToSurfaces();
+  void FaceWindow(bool facing);
+  static void BlitWindow(GLuint framebuffer, GLenum side, Surface* back, Surface* depth);
+  void SetUpWindowDrawing();
+
   // Bindings (each holds a bind count on its object).
   BaseTexture* textures[kSamplerCount]{};
   Surface* target = nullptr;
@@ -230,6 +251,9 @@ inline const std::uint8_t* VertexBuffer::bytes() const { return contents_->bytes
 inline unsigned VertexBuffer::gl_name() const { return contents_->gl_name; }
 inline DWORD VertexBuffer::gl_offset() const { return contents_->gl_offset; }
 inline BufferBlock* VertexBuffer::block() const { return contents_->block; }
+
+// Whether devices may draw into their windows (Direct3D::AllowDrawingIntoWindow).
+bool WindowDrawingAllowed();
 
 // The device whose context is current on this thread (null after another context took over).
 extern thread_local Device* current_device;

@@ -1,7 +1,9 @@
 // Render targets, viewports, clears, copies between surfaces and presentation. Every surface
 // keeps row 0 at the top in GL too (clip control puts clip-space y = 1 on row 0), so copies
-// and reads pass rectangles through unchanged; only the blit to the window turns the image
-// over, since the window's row 0 is at the bottom.
+// and reads pass rectangles through unchanged; only what goes to or from the window turns the
+// image over, since the window's row 0 is at the bottom: the copy at Present, or (with the
+// back buffer in the window) the viewport, scissor and clear rows and the moves of the
+// contents between the window and the surfaces.
 #include <algorithm>
 #include <cstring>
 
@@ -125,20 +127,145 @@ HRESULT Device::GetScissorRect(RECT* rect) const {
 }
 
 void DeviceImpl::ApplyFramebuffer() {
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  if (attachments_dirty) {
-    target->Attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    // A depth surface that cannot serve the target (other sample count, smaller) is left out,
-    // so the target still takes colour instead of the whole framebuffer failing.
-    if (depth && depth->samples() == target->samples() && depth->width() >= target->width() &&
-        depth->height() >= target->height())
-      depth->Attach(GL_FRAMEBUFFER, DepthAttachment(*FindFormat(depth->format())));
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    attachments_dirty = false;
+  const bool back_pair = target == back_buffer && depth == auto_depth;
+  if (back_pair && !in_window && MayDrawToWindow())
+    MoveToWindow();
+  else if (in_window && !back_pair && (target == back_buffer || (depth && depth == auto_depth)))
+    MoveToSurfaces();
+  const bool to_window = back_pair && in_window;
+  FaceWindow(to_window);
+  if (to_window) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (target == back_buffer || depth == auto_depth) surfaces_initial = false;
+    if (attachments_dirty) {
+      target->Attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+      // A depth surface that cannot serve the target (other sample count, smaller) is left out,
+      // so the target still takes colour instead of the whole framebuffer failing.
+      if (depth && depth->samples() == target->samples() && depth->width() >= target->width() &&
+          depth->height() >= target->height())
+        depth->Attach(GL_FRAMEBUFFER, DepthAttachment(*FindFormat(depth->format())));
+      glDrawBuffer(GL_COLOR_ATTACHMENT0);
+      attachments_dirty = false;
+    }
   }
+  dirty &= ~kDirtyFramebuffer;
   inputs.target_width = target->width();
   inputs.target_height = target->height();
+}
+
+// ---- The back buffer in the window -------------------------------------------------------
+
+void DeviceImpl::SetUpWindowDrawing() {
+  window_capable = false;
+  if (!WindowDrawingAllowed()) return;
+  // Only a window whose contents outlive a swap can hold the back buffer between frames: an
+  // offscreen surface (no swap chain at all) does.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || SDL_strcmp(driver, "offscreen") != 0) return;
+  Surface* back = back_buffer;
+  if (!back || back->samples() > 1 || !back->gl_texture_ || !auto_depth || auto_depth->samples() > 1) return;
+  if (back->format() != D3DFMT_A8R8G8B8 && back->format() != D3DFMT_X8R8G8B8) return;
+  if (auto_depth->format() != D3DFMT_D24S8) return;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  if (w != back->width() || h != back->height()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  Clobber(kDirtyFramebuffer);
+  GLint samples = -1;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  GLint bits[6] = {};
+  const GLenum names[6] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE,   GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                           GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE,  GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                           GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE};
+  for (int i = 0; i < 6; ++i)
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER,
+                                          i < 4    ? GL_BACK_LEFT
+                                          : i == 4 ? GL_DEPTH
+                                                   : GL_STENCIL,
+                                          names[i], &bits[i]);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  window_capable =
+      samples == 0 && bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && bits[3] == 8 && bits[4] == 24 && bits[5] == 8;
+}
+
+bool DeviceImpl::MayDrawToWindow() const {
+  // Not in a frame that needed the surfaces, nor the one after: a host that reads them every
+  // frame keeps them, and pays one copy a frame as it would at Present.
+  if (!window_capable || static_cast<std::int64_t>(presents) <= surfaces_needed + 1) return false;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  return w == back_buffer->width() && h == back_buffer->height();
+}
+
+void DeviceImpl::NeedBackBufferSurfaces() {
+  surfaces_needed = static_cast<std::int64_t>(presents);
+  if (in_window) MoveToSurfaces();
+  surfaces_initial = false;
+}
+
+// Copies colour, depth and stencil between the window and the two surfaces, turned over.
+void DeviceImpl::BlitWindow(GLuint framebuffer, GLenum side, Surface* back, Surface* depth) {
+  glBindFramebuffer(side, framebuffer);
+  glFramebufferRenderbuffer(side, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  back->Attach(side, GL_COLOR_ATTACHMENT0);
+  depth->Attach(side, GL_DEPTH_STENCIL_ATTACHMENT);
+  if (side == GL_READ_FRAMEBUFFER) {
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  } else {
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFFFFFFFFu);
+  const int w = back->width(), h = back->height();
+  glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                    GL_NEAREST);
+  glFramebufferRenderbuffer(side, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+}
+
+void DeviceImpl::MoveToWindow() {
+  if (surfaces_initial) {
+    // What they were made with is cleared into the window: a software driver builds its blit
+    // programs on their first use, which would be the first frame's.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFFFFFFFu);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  } else {
+    BlitWindow(blit_read, GL_READ_FRAMEBUFFER, back_buffer, auto_depth);
+  }
+  Clobber(kDirtyFramebuffer | kDirtyScissor | kDirtyColorMask | kDirtyDepth | kDirtyStencil);
+  in_window = true;
+}
+
+void DeviceImpl::MoveToSurfaces() {
+  BlitWindow(blit_draw, GL_DRAW_FRAMEBUFFER, back_buffer, auto_depth);
+  surfaces_initial = false;
+  Clobber(kDirtyFramebuffer | kDirtyScissor | kDirtyColorMask | kDirtyDepth | kDirtyStencil);
+  in_window = false;
+}
+
+void DeviceImpl::FaceWindow(bool facing) {
+  inputs.window_rows = facing;
+  if (facing_window == facing) return;
+  facing_window = facing;
+  // Clip-space y = 1 stays the top row; the window's top is its last GL row. Sprite
+  // coordinates start at the top-left corner either way.
+  glClipControl(facing ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, facing ? GL_UPPER_LEFT : GL_LOWER_LEFT);
+  Clobber(kDirtyViewport | kDirtyScissor);
 }
 
 // ---- Clear --------------------------------------------------------------------------------
@@ -151,10 +278,7 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colo
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !d.depth) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL) && !FindFormat(d.depth->format())->stencil) return D3DERR_INVALIDCALL;
   MakeCurrent();
-  if (d.dirty & kDirtyFramebuffer) {
-    d.ApplyFramebuffer();
-    d.dirty &= ~kDirtyFramebuffer;
-  }
+  if (d.dirty & kDirtyFramebuffer) d.ApplyFramebuffer();
   const DWORD* r = d.state.render;
   GLbitfield bits = 0;
   if (flags & D3DCLEAR_TARGET) {
@@ -197,7 +321,7 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colo
       c.bottom = std::min(c.bottom, rects[i].bottom);
     }
     if (c.left >= c.right || c.top >= c.bottom) continue;
-    glScissor(c.left, c.top, c.right - c.left, c.bottom - c.top);
+    glScissor(c.left, d.facing_window ? d.target->height() - c.bottom : c.top, c.right - c.left, c.bottom - c.top);
     glClear(bits);
   }
   return D3D_OK;
@@ -264,6 +388,7 @@ void DeviceImpl::DrawCopy(GLuint texture, const float* uv, Surface* dest, const 
     glGenSamplers(1, &copy_sampler);
     glGenVertexArrays(1, &copy_vao);
   }
+  FaceWindow(false);
   if (dest) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blit_draw);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
@@ -328,6 +453,7 @@ HRESULT DeviceImpl::ReadSurface(Surface* surface, const RECT& rect, void* pixels
   self->MakeCurrent();
   const FormatInfo& info = *FindFormat(surface->format());
   if (info.compressed || info.depth) return D3DERR_INVALIDCALL;
+  NeedSurface(surface);
   AttachForRead(surface, true);
   glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / static_cast<std::size_t>(info.bytes)));
   glReadPixels(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, info.pixel_format,
@@ -339,6 +465,7 @@ HRESULT DeviceImpl::ReadSurface(Surface* surface, const RECT& rect, void* pixels
 void DeviceImpl::UploadSurface(Surface* surface, const RECT& rect, const void* pixels, std::size_t pitch) {
   self->FlushPendingDraw();
   self->MakeCurrent();
+  NeedSurface(surface);
   const FormatInfo& info = *FindFormat(surface->format());
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / static_cast<std::size_t>(info.bytes)));
   const GLsizei w = rect.right - rect.left, h = rect.bottom - rect.top;
@@ -378,6 +505,8 @@ HRESULT DeviceImpl::Blit(Surface* source, const RECT& sr, Surface* dest, const R
   if (si.compressed || di.compressed || si.depth != di.depth) return D3DERR_INVALIDCALL;
   const bool same_size = sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top;
   if (si.depth && (!same_size || si.internal_format != di.internal_format)) return D3DERR_INVALIDCALL;
+  NeedSurface(source);
+  NeedSurface(dest);
   // A multisampled source resolves first unless the copy is an exact one between equals.
   const bool direct = source->samples() == dest->samples() && same_size;
   AttachForRead(source, !direct);
@@ -465,6 +594,8 @@ HRESULT Device::ReadRaw(Surface* surface, std::vector<std::uint8_t>* bytes, int*
 
 // ---- Present ------------------------------------------------------------------------------
 
+bool Device::DrawsIntoWindow() const { return impl_->in_window; }
+
 HRESULT Device::Present(const RECT*, const RECT*, void*, const void*) {
   FlushPendingDraw();
   DeviceImpl& d = *impl_;
@@ -473,6 +604,14 @@ HRESULT Device::Present(const RECT*, const RECT*, void*, const void*) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(d.window, &w, &h);
   const bool same = w == back->width() && h == back->height();
+  ++d.presents;
+  if (d.in_window) {
+    if (same) {
+      SDL_GL_SwapWindow(d.window);
+      return D3D_OK;
+    }
+    d.MoveToSurfaces();
+  }
   // Drawn with the device's copy program rather than blitted: a blit between the back
   // buffer's format and the window's, turned over, is a program of the driver's own that
   // software drivers build on first use, while the copy program is one the device already

@@ -121,6 +121,7 @@ Probe& TheProbe() {
 
 DWORD override_width = 0, override_height = 0;
 bool decode_compressed = false;
+int window_drawing = -1;  // -1: as the environment says
 
 bool IsBackBufferFormat(D3DFORMAT f) {
   return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_A1R5G5B5 || f == D3DFMT_X1R5G5B5 ||
@@ -145,6 +146,16 @@ void Direct3D::OverrideMaxTextureSize(DWORD width, DWORD height) {
 }
 
 void Direct3D::OverrideCompressedUpload(bool decode_on_cpu) { decode_compressed = decode_on_cpu; }
+
+void Direct3D::AllowDrawingIntoWindow(bool allow) { window_drawing = allow ? 1 : 0; }
+
+bool WindowDrawingAllowed() {
+  if (window_drawing < 0) {
+    const char* value = SDL_getenv("PELM_DRAW_INTO_WINDOW");
+    window_drawing = value && value[0] == '1' ? 1 : 0;
+  }
+  return window_drawing == 1;
+}
 
 D3DCAPS9 Direct3D::Caps() const {
   D3DCAPS9 caps = AdapterProbe().caps;
@@ -265,6 +276,7 @@ HRESULT Direct3D::CreateDevice(DWORD adapter, D3DDEVTYPE type, void* focus_windo
   DeviceImpl::Rebind(d.target, d.back_buffer);
   DeviceImpl::Rebind(d.depth, d.auto_depth);
   d.pipeline = std::make_unique<Pipeline>();
+  d.SetUpWindowDrawing();
   d.SetDefaults();
   *present = pp;
   *out = device;

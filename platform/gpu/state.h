@@ -103,6 +103,7 @@ struct DrawInputs {
   TextureKind textures[kSamplerCount]{};
   int target_width = 0;  // the current render target, in pixels
   int target_height = 0;
+  bool window_rows = false;  // the target is the window: GL counts its rows from the bottom
   bool operator==(const DrawInputs&) const = default;
 };
 

@@ -63,6 +63,15 @@ Window CreateWithFlags(const char* class_name, const char* title, unsigned style
     if (style & kStyleThickFrame) flags |= SDL_WINDOW_RESIZABLE;
     if ((style & kStylePopup) && (style & kStyleCaption) == 0) flags |= SDL_WINDOW_BORDERLESS;
   }
+  // A window's pixel format is chosen when it is made: the one a 32-bit back buffer with a
+  // 24-bit depth and 8-bit stencil surface has, so that graphics can draw into it directly.
+  // They stay set, so that the graphics device's context (and windows made after) agree.
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   // The title is copied by SDL: the caller's text may change or go away afterwards.
   SDL_Window* native = SDL_CreateWindow(title ? title : "", x, y, std::max(width, 1),
                                         std::max(height, 1), flags);

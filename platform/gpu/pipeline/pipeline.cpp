@@ -34,6 +34,9 @@ struct LinkedProgram {
   std::uint64_t draw_serial = 0;  // the per-draw matrices this program holds
   float offset[2] = {0.0f, 0.0f};
   bool offset_set = false;
+  GLint row_flip = -1;
+  float flip[2] = {1.0f, 0.0f};  // what the program holds (GL's default of 0, 0 is never wanted)
+  bool flip_set = false;
 };
 
 constexpr std::uint64_t kNever = ~0ull;
@@ -200,6 +203,7 @@ LinkedProgram* Pipeline::Impl::Link(std::uint64_t key, const Program* vertex,
       linked_program.program = name;
       linked_program.pixel_offset = glGetUniformLocation(name, "pelm_PixelOffset");
       linked_program.draw_matrices = glGetUniformLocation(name, "pelm_Draw");
+      linked_program.row_flip = glGetUniformLocation(name, "pelm_RowFlip");
     } else {
       char log[4096] = {};
       glGetProgramInfoLog(name, sizeof log, nullptr, log);
@@ -498,6 +502,16 @@ void Pipeline::Prepare(const DeviceState& state, const DrawInputs& inputs, const
       linked.offset[0] = w;
       linked.offset[1] = h;
       linked.offset_set = true;
+    }
+  }
+  if (linked.row_flip >= 0) {
+    const float sign = inputs.window_rows ? -1.0f : 1.0f;
+    const float offset = inputs.window_rows ? static_cast<float>(inputs.target_height) : 0.0f;
+    if (!linked.flip_set || linked.flip[0] != sign || linked.flip[1] != offset) {
+      glUniform2f(linked.row_flip, sign, offset);
+      linked.flip[0] = sign;
+      linked.flip[1] = offset;
+      linked.flip_set = true;
     }
   }
   if (m.clip != m.clip_mask) {

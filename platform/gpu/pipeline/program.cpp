@@ -132,6 +132,7 @@ void ScanProgram(Program* program) {
   program->writes_clip_distance = Mentions(code, "gl_ClipDistance");
   program->declares_pixel_offset = Mentions(code, "pelm_PixelOffset");
   program->redeclares_per_vertex = Mentions(code, "gl_PerVertex");
+  program->reads_rows = !vertex && (Mentions(code, "gl_FragCoord") || Mentions(code, "dFdy"));
 }
 
 std::string WrappedSource(const Program& program, std::uint32_t added_outputs) {
@@ -141,7 +142,25 @@ std::string WrappedSource(const Program& program, std::uint32_t added_outputs) {
   out.reserve(s.size() + 4096);
   out.append(s, 0, at);
   if (at == 0) out += "#version 330 core\n";
+  // Rows count from the top of the target: the window's GL rows run the other way, and
+  // pelm_RowFlip (sign, offset) turns them over. A redeclaration of gl_FragCoord stays as
+  // written: the name is taken over after it.
+  const char* const kFragCoord =
+      "#define gl_FragCoord vec4(gl_FragCoord.x, gl_FragCoord.y * pelm_RowFlip.x + pelm_RowFlip.y, "
+      "gl_FragCoord.zw)\n";
+  std::size_t redeclared = std::string::npos;
+  if (program.reads_rows) {
+    out += "uniform vec2 pelm_RowFlip;\n#define dFdy(p) (pelm_RowFlip.x * dFdy(p))\n";
+    redeclared = s.find("in vec4 gl_FragCoord", at);
+    if (redeclared != std::string::npos) redeclared = s.find('\n', redeclared);
+    if (redeclared == std::string::npos) out += kFragCoord;
+  }
   out += "#define main pelm_program_main\n";
+  if (redeclared != std::string::npos) {
+    out.append(s, at, redeclared + 1 - at);
+    out += kFragCoord;
+    at = redeclared + 1;
+  }
   out.append(s, at, std::string::npos);
   out += "\n#undef main\n";
   out += program.stage == ProgramStage::kVertex ? kFixedBlockGlsl : kPixelBlockGlsl;

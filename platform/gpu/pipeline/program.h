@@ -23,6 +23,7 @@ class Program {
   bool writes_point_size = false;
   bool writes_clip_distance = false;
   bool declares_pixel_offset = false;
+  bool reads_rows = false;             // pixel: reads gl_FragCoord or dFdy, which follow the target's row order
   bool redeclares_per_vertex = false;  // gl_PerVertex redeclared: only its members may be written
   std::string color_output;  // pixel: the output at location 0, empty when none was found
   // Compiled shaders by the mask of varyings added with their defaults (vertex), or 0.
