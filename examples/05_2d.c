@@ -42,9 +42,13 @@ int main(int argc, char** argv) {
   pOval(8, 8, 80, 32, 1);
   pSetBuffer(pBackBuffer());
 
-  PHandle chime = pLoadSound("media/chime.wav");
+  /* One sound for the side walls, one for the top and bottom: playing a sound again stops it
+   * where it was, so a chime of one kind never cuts off the other. */
+  PHandle side_chime = pLoadSound("media/chime.wav");
+  PHandle end_chime = pLoadSound("media/chime.wav");
 
   int x = 100, y = 120, dx = 5, dy = 4;
+  int side = 0, end = 0; /* the channels the chimes play on */
   for (int frame = 1; frames == 0 || frame <= frames; ++frame) {
     if (pKeyHit(kEscape)) break;
 
@@ -53,11 +57,13 @@ int main(int argc, char** argv) {
     y += dy;
     if (x < 32 || x > 640 - 32) {
       dx = -dx;
-      pChannelPan(pPlaySound(chime), x < 320 ? -1.0f : 1.0f);
+      side = pPlaySound(side_chime);
+      pChannelPan(side, x < 320 ? -1.0f : 1.0f);
     }
     if (y < 32 || y > 480 - 32) {
       dy = -dy;
-      pChannelPan(pPlaySound(chime), 0);
+      end = pPlaySound(end_chime);
+      pChannelPan(end, 0);
     }
 
     pCls(); /* clears to the pClsColor colour */
@@ -78,7 +84,10 @@ int main(int argc, char** argv) {
     if (save != NULL && frame == frames) pSaveBuffer(pBackBuffer(), save);
     pFlip();
   }
-  pFreeSound(chime);
+  /* Let the chimes ring out before the program ends. */
+  while ((side != 0 && pChannelPlaying(side)) || (end != 0 && pChannelPlaying(end))) pFlip();
+  pFreeSound(side_chime);
+  pFreeSound(end_chime);
   pFreeImage(badge);
   return 0;
 }
