@@ -362,7 +362,7 @@ class Direct3D : public Object {
   static void OverrideCompressedUpload(bool decode_on_cpu);
   // Whether devices made from now on may draw frames straight into a window whose formats
   // equal the back buffer's (see Device::DrawsIntoWindow), instead of copying the back buffer
-  // to it at Present. Off unless PELM_DRAW_INTO_WINDOW=1 is in the environment.
+  // to it at Present. On unless PELM_DRAW_INTO_WINDOW=0 is in the environment.
   static void AllowDrawingIntoWindow(bool allow);
 
  private:

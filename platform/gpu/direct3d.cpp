@@ -152,7 +152,7 @@ void Direct3D::AllowDrawingIntoWindow(bool allow) { window_drawing = allow ? 1 :
 bool WindowDrawingAllowed() {
   if (window_drawing < 0) {
     const char* value = SDL_getenv("PELM_DRAW_INTO_WINDOW");
-    window_drawing = value && value[0] == '1' ? 1 : 0;
+    window_drawing = value && value[0] == '0' ? 0 : 1;
   }
   return window_drawing == 1;
 }
